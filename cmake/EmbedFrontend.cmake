@@ -1,0 +1,28 @@
+# tn_embed_frontend(TARGET <lib> DIST <folder> [DEPENDS <stamp-or-target>...])
+#
+# Makes the static library <lib> that defines tn::config::embedded_frontend()
+# from every file under <folder>, Brotli-compressed at
+# TN_FRONTEND_BROTLI_QUALITY. DEPENDS names what produces <folder> (the front
+# end's build step or its stamp file); the generator's depfile adds every file
+# and folder it read, so changed, added or removed files rebuild the table.
+function(tn_embed_frontend)
+  cmake_parse_arguments(ARG "" "TARGET;DIST" "DEPENDS" ${ARGN})
+  if(NOT ARG_TARGET OR NOT ARG_DIST)
+    message(FATAL_ERROR "tn_embed_frontend needs TARGET and DIST")
+  endif()
+  if(NOT DEFINED TN_FRONTEND_BROTLI_QUALITY)
+    set(TN_FRONTEND_BROTLI_QUALITY 9)
+  endif()
+  get_filename_component(dist ${ARG_DIST} ABSOLUTE)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${ARG_TARGET}.cpp)
+  add_custom_command(
+    OUTPUT ${source}
+    COMMAND tn-embed-frontend --dist ${dist} --out ${source} --depfile ${source}.d
+            --quality ${TN_FRONTEND_BROTLI_QUALITY}
+    DEPENDS tn-embed-frontend ${ARG_DEPENDS}
+    DEPFILE ${source}.d
+    COMMENT "Embedding the front end from ${dist}"
+    VERBATIM)
+  add_library(${ARG_TARGET} STATIC ${source})
+  target_link_libraries(${ARG_TARGET} PUBLIC tn_config)
+endfunction()

@@ -1,0 +1,50 @@
+#pragma once
+
+// The command table: one body per command of the catalogue. A command whose
+// area is not built yet answers that it is not available, by name.
+
+#include "records/json/value.h"
+#include "records/result.h"
+#include "src/commands/arguments.h"
+#include "src/commands/catalogue.h"
+#include "src/commands/request.h"
+#include "src/commands/services.h"
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace tn::commands {
+
+struct CommandContext {
+    const CommandSpec& spec;
+    const Args& args;
+    Services& services;
+    const Request& request;
+};
+
+using CommandBody = std::function<Result<json::Value>(CommandContext&)>;
+
+class Registry {
+public:
+    // A table holding every catalogue command, with the bodies built so far.
+    static Registry with_all_commands();
+
+    // Replaces the body of a catalogue command; an unknown name is refused.
+    Result<void> add(std::string_view name, CommandBody body);
+    const CommandBody* find(std::string_view name) const;
+    // Names of the commands that still answer "not available".
+    std::vector<std::string> unavailable() const;
+
+private:
+    std::unordered_map<std::string, CommandBody> m_bodies;
+    std::unordered_map<std::string, bool> m_built;
+};
+
+// The text of a command whose body is not in this build.
+std::string not_available_text(std::string_view name);
+
+// Each area registers the bodies it owns.
+void register_shell_commands(Registry& registry);
+
+} // namespace tn::commands

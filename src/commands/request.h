@@ -1,0 +1,69 @@
+#pragma once
+
+// One command request as a transport hands it over: the name, the body, who
+// sent it and the one way back.
+
+#include "records/json/value.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tn::commands {
+
+using Bytes = std::vector<uint8_t>;
+using Body = std::variant<json::Value, Bytes>;
+
+// Only the main webview, showing the application's own pages, may call
+// commands; child webviews show outside sites.
+struct Sender {
+    enum class Kind { AppPage, OtherPage };
+    Kind kind = Kind::OtherPage;
+    std::string description; // for the refusal text, e.g. the page's address
+
+    static Sender app_page() { return { Kind::AppPage, "the application page" }; }
+    bool may_call_commands() const { return kind == Kind::AppPage; }
+};
+
+// A finished command: compact JSON of the value, or the error text.
+struct Answer {
+    bool ok = true;
+    std::string json; // the value's compact JSON, or the error as a JSON string
+
+    static Answer value(const json::Value& value);
+    static Answer error(std::string_view text);
+};
+
+// Sends exactly one answer; later attempts are dropped, so a body that fails
+// after answering cannot answer twice.
+class Responder {
+public:
+    explicit Responder(std::function<void(const Answer&)> send)
+        : m_send(std::move(send))
+    {
+    }
+
+    void respond(const Answer& answer)
+    {
+        if (!m_answered.exchange(true))
+            m_send(answer);
+    }
+    bool answered() const { return m_answered.load(); }
+
+private:
+    std::function<void(const Answer&)> m_send;
+    std::atomic<bool> m_answered { false };
+};
+
+struct Request {
+    std::string name;
+    Body body;
+    Sender sender;
+    std::shared_ptr<Responder> responder;
+};
+
+} // namespace tn::commands

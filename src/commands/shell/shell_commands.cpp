@@ -1,0 +1,65 @@
+// Commands the shell answers itself.
+
+#include "src/commands/registry.h"
+#include "src/commands/shell/shell_flags.h"
+#include "src/gnotebook/cancel_flag.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace tn::commands {
+
+namespace {
+
+Result<json::Value> is_force_quit(CommandContext&) { return json::Value(force_quit_flag().load()); }
+
+Result<json::Value> show_exit_tray(CommandContext& context)
+{
+    if (context.services.app)
+        context.services.app->set_tray_visible(true);
+    return json::Value();
+}
+
+Result<json::Value> exit_app(CommandContext& context)
+{
+    if (context.services.app) {
+        context.services.app->set_tray_visible(false);
+        context.services.app->request_exit(0);
+    }
+    // End at once, without waiting for the event loop: detached workers may
+    // still run, and static destructors must not race them.
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+Result<json::Value> set_update_ready(CommandContext&)
+{
+    // The value only has to be a boolean; nothing listens to it.
+    return json::Value();
+}
+
+Result<json::Value> gnb_cancel(CommandContext&)
+{
+    gnotebook::cancel_flag().store(true);
+    return json::Value();
+}
+
+Result<json::Value> take_pending_open(CommandContext& context)
+{
+    auto path = context.services.pending_open.take();
+    return path ? json::Value(*path) : json::Value();
+}
+
+} // namespace
+
+void register_shell_commands(Registry& registry)
+{
+    (void)registry.add("is_force_quit", is_force_quit);
+    (void)registry.add("show_exit_tray", show_exit_tray);
+    (void)registry.add("exit_app", exit_app);
+    (void)registry.add("set_update_ready", set_update_ready);
+    (void)registry.add("gnb_cancel", gnb_cancel);
+    (void)registry.add("take_pending_open", take_pending_open);
+}
+
+} // namespace tn::commands

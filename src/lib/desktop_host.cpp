@@ -1,0 +1,286 @@
+#include "src/lib/desktop_host.h"
+
+#include "config/app_icon.h"
+#include "config/asset_server.h"
+#include "config/origins.h"
+#include "records/json/writer.h"
+#include "src/commands/bridge_message.h"
+#include "src/lib/gobject_ptr.h"
+#include "src/lib/main_thread.h"
+#include "src/platform/user_folders.h"
+
+#include <cstdio>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+namespace tn::lib {
+
+namespace {
+
+constexpr const char* kBridgeHandler = "tessarine";
+
+std::string page_address(std::string_view page)
+{
+    return std::string(config::kAppOrigin) + "/" + std::string(page);
+}
+
+void finish_with_bytes(WebKitURISchemeRequest* request, int status, const std::string& body, const std::string& mime,
+    const std::vector<std::pair<std::string, std::string>>& headers)
+{
+    GBytes* bytes = g_bytes_new(body.data(), body.size());
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), body.size()));
+    webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
+    SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : headers)
+        soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
+    // Pages of the own scheme may be fetched by the own origin only.
+    soup_message_headers_append(soup_headers, "Access-Control-Allow-Origin", std::string(config::kAppOrigin).c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers); // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void serve_media_unavailable(WebKitURISchemeRequest* request, gpointer)
+{
+    // Media serving comes with the media store; until then every request
+    // fails plainly instead of answering empty bytes.
+    finish_with_bytes(request, 404, "media is not available in this version yet", "text/plain", {});
+}
+
+} // namespace
+
+struct DesktopHost::Widgets {
+    GtkWidget* window = nullptr;
+    GObjectPtr<WebKitWebContext> context;
+    GObjectPtr<WebKitUserContentManager> content_manager;
+    WebKitWebView* view = nullptr; // owned by the window
+};
+
+// The C callbacks reach the host through this friend-free set of functions.
+struct HostCallbacks {
+    static void serve_app_scheme(WebKitURISchemeRequest* request, gpointer data)
+    {
+        auto* host = static_cast<DesktopHost*>(data);
+        const char* path = webkit_uri_scheme_request_get_path(request);
+        auto served = config::serve_frontend_asset(host->m_context, path ? path : "/");
+        if (!served) {
+            finish_with_bytes(request, 404, served.error().text(), "text/plain", {});
+            return;
+        }
+        finish_with_bytes(request, 200, served->body, served->mime_type, served->headers);
+    }
+
+    static gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+        gpointer data)
+    {
+        auto* host = static_cast<DesktopHost*>(data);
+        const char* uri = host->m_widgets->view ? webkit_web_view_get_uri(host->m_widgets->view) : nullptr;
+        commands::Sender sender = commands::classify_sender(true, uri ? uri : "");
+
+        JSCContext* js_context = jsc_value_get_context(value);
+        g_object_ref(js_context);
+        webkit_script_message_reply_ref(reply);
+        auto send = [reply, js_context](const commands::Answer& answer) {
+            std::string text = std::string(answer.ok ? "{\"ok\":" : "{\"err\":") + answer.json + "}";
+            run_on_main_thread([reply, js_context, text] {
+                GObjectPtr<JSCValue> result(jsc_value_new_string(js_context, text.c_str()));
+                webkit_script_message_reply_return_value(reply, result.get());
+                webkit_script_message_reply_unref(reply);
+                g_object_unref(js_context);
+            });
+        };
+        auto responder = std::make_shared<commands::Responder>(std::move(send));
+
+        GCharPtr json_text(jsc_value_to_json(value, 0));
+        auto message = commands::parse_bridge_message(json_text ? json_text.get() : "");
+        if (!message) {
+            responder->respond(commands::Answer::error(message.error().text()));
+            return TRUE;
+        }
+        if (!host->m_dispatcher) {
+            responder->respond(commands::Answer::error("Tessarine is still starting."));
+            return TRUE;
+        }
+        host->m_dispatcher->handle(commands::Request {
+            std::move(message->name), std::move(message->body), std::move(sender), std::move(responder) });
+        return TRUE;
+    }
+
+    static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data)
+    {
+        return static_cast<DesktopHost*>(data)->m_widgets->view;
+    }
+
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data)
+    {
+        auto* host = static_cast<DesktopHost*>(data);
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, host->m_context.config.product_name.c_str());
+        const config::SemVer& version = host->m_context.package.version;
+        webkit_application_info_set_version(info, version.major, version.minor, version.patch);
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), host);
+    }
+
+    static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data)
+    {
+        // Until the tray keeps the program reachable, closing the window ends it.
+        static_cast<DesktopHost*>(data)->request_exit(0);
+        return TRUE;
+    }
+};
+
+DesktopHost::DesktopHost(const config::AppContext& context, Automation automation)
+    : m_context(context)
+    , m_automation(automation)
+    , m_widgets(std::make_unique<Widgets>())
+{
+}
+
+DesktopHost::~DesktopHost()
+{
+    if (m_widgets->window)
+        gtk_widget_destroy(m_widgets->window);
+}
+
+Result<std::unique_ptr<DesktopHost>> DesktopHost::create(const config::AppContext& context, Automation automation)
+{
+    std::unique_ptr<DesktopHost> host(new DesktopHost(context, automation));
+    TRY(host->build_window());
+    return host;
+}
+
+Result<void> DesktopHost::build_window()
+{
+    const config::WindowRecord* record = nullptr;
+    for (const config::WindowRecord& window : m_context.config.windows) {
+        if (window.label == "main")
+            record = &window;
+    }
+    if (!record)
+        return Error("the configuration has no window \"main\"");
+
+    // The main webview keeps its website data (the front end's own storage)
+    // across runs, in the user's local data folder.
+    std::filesystem::path data_root = platform::local_data_dir() / "Tessarine" / "webview" / "main";
+    GObjectPtr<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
+        "base-data-directory", (data_root / "data").c_str(), "base-cache-directory", (data_root / "cache").c_str(),
+        nullptr));
+    m_widgets->context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    WebKitWebContext* context = m_widgets->context.get();
+
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    for (std::string_view scheme : { config::kAppScheme, config::kMediaScheme }) {
+        std::string name(scheme);
+        webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+    }
+    webkit_web_context_register_uri_scheme(context, std::string(config::kAppScheme).c_str(),
+        HostCallbacks::serve_app_scheme, this, nullptr);
+    // The media scheme lives on the main view's context only: outside pages in
+    // child webviews get contexts of their own and never reach it.
+    webkit_web_context_register_uri_scheme(context, std::string(config::kMediaScheme).c_str(),
+        serve_media_unavailable, this, nullptr);
+
+    if (m_automation == Automation::Allowed) {
+        webkit_web_context_set_automation_allowed(context, TRUE);
+        g_signal_connect(context, "automation-started", G_CALLBACK(HostCallbacks::on_automation_started), this);
+    }
+
+    m_widgets->content_manager.reset(webkit_user_content_manager_new());
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+            m_widgets->content_manager.get(), kBridgeHandler, nullptr))
+        return Error("the command bridge could not be registered");
+    g_signal_connect(m_widgets->content_manager.get(), "script-message-with-reply-received::tessarine",
+        G_CALLBACK(HostCallbacks::on_bridge_message), this);
+
+    m_widgets->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+        "user-content-manager", m_widgets->content_manager.get(), "is-controlled-by-automation",
+        m_automation == Automation::Allowed ? TRUE : FALSE, nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(m_widgets->view);
+    webkit_settings_set_enable_javascript(settings, record->javascript);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    m_widgets->window = window;
+    gtk_window_set_title(GTK_WINDOW(window), record->title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(record->size.width),
+        static_cast<int>(record->size.height));
+    if (record->min_size) {
+        GdkGeometry geometry {};
+        geometry.min_width = static_cast<int>(record->min_size->width);
+        geometry.min_height = static_cast<int>(record->min_size->height);
+        gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    }
+    gtk_window_set_resizable(GTK_WINDOW(window), record->resizable);
+    gtk_window_set_decorated(GTK_WINDOW(window), record->decorations);
+    gtk_window_set_wmclass(GTK_WINDOW(window), "tessarine", m_context.config.product_name.c_str());
+    g_signal_connect(window, "delete-event", G_CALLBACK(HostCallbacks::on_delete_event), this);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(m_widgets->view));
+
+    if (m_context.default_window_icon) {
+        GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+        const auto& png = m_context.default_window_icon->png;
+        GError* raw_error = nullptr;
+        if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(), &raw_error)
+            && gdk_pixbuf_loader_close(loader.get(), &raw_error)) {
+            if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get()))
+                gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+        } else {
+            GErrorPtr error(raw_error);
+            // A window without its icon still works; say so and go on.
+            std::fprintf(stderr, "warning: the window icon could not be set: %s\n",
+                error ? error->message : "unknown error");
+        }
+    }
+    return {};
+}
+
+int DesktopHost::run()
+{
+    const config::WindowRecord& record = m_context.config.windows.front();
+    webkit_web_view_load_uri(m_widgets->view, page_address(record.page).c_str());
+    gtk_widget_show_all(m_widgets->window);
+    gtk_main();
+    return m_exit_code.load();
+}
+
+void DesktopHost::emit(std::string_view event, const json::Value& payload, platform::EventTarget)
+{
+    // Both targets mean the main view: it is the only one with the bridge.
+    std::string script = "window.__TESSARINE__&&window.__TESSARINE__.emit("
+        + json::write_compact(json::Value(event)) + "," + json::write_compact(json::Value(json::write_compact(payload)))
+        + ")";
+    run_on_main_thread([this, script] {
+        if (m_widgets->view)
+            webkit_web_view_evaluate_javascript(m_widgets->view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                nullptr, nullptr);
+    });
+}
+
+void DesktopHost::show_main_window()
+{
+    run_on_main_thread([this] {
+        if (m_widgets->window)
+            gtk_window_present(GTK_WINDOW(m_widgets->window));
+    });
+}
+
+void DesktopHost::set_tray_visible(bool)
+{
+    // No tray icon exists yet; a missing tray icon is ignored.
+}
+
+void DesktopHost::request_exit(int code)
+{
+    m_exit_code.store(code);
+    run_on_main_thread([] { gtk_main_quit(); });
+}
+
+std::string DesktopHost::version() const { return m_context.config.version; }
+
+} // namespace tn::lib

@@ -1,0 +1,13 @@
+#include "src/lib/startup_steps.h"
+
+namespace tn::lib {
+
+void start_git_sync(platform::AppHandle&) { }
+
+void set_render_app_handle(platform::AppHandle&) { }
+
+void start_startup_jobs(platform::AppHandle&, const state::AppState&) { }
+
+void close_kept_browser() { }
+
+} // namespace tn::lib

@@ -1,0 +1,54 @@
+#include "src/commands/catalogue.h"
+#include "src/commands/registry.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace tn::commands {
+namespace {
+
+TEST(CommandsCatalogue, HoldsEveryCommandOnceWithItsKind)
+{
+    const auto& specs = catalogue();
+    std::set<std::string> names;
+    size_t sync = 0;
+    for (const CommandSpec& spec : specs) {
+        EXPECT_TRUE(names.insert(spec.name).second) << "twice: " << spec.name;
+        EXPECT_GE(spec.name.size(), 6u) << spec.name;
+        EXPECT_LE(spec.name.size(), 25u) << spec.name;
+        sync += spec.kind == CommandKind::Sync;
+    }
+    EXPECT_EQ(specs.size(), 145u);
+    EXPECT_EQ(sync, 90u);
+}
+
+TEST(CommandsCatalogue, RegistryHasExactlyTheCatalogueCommands)
+{
+    Registry registry = Registry::with_all_commands();
+    for (const CommandSpec& spec : catalogue())
+        EXPECT_NE(registry.find(spec.name), nullptr) << spec.name;
+    EXPECT_EQ(registry.find("not_a_command"), nullptr);
+    EXPECT_FALSE(registry.add("not_a_command", [](CommandContext&) -> Result<json::Value> { return json::Value(); }));
+    // The shell's own commands are built; an area not built yet still answers.
+    auto unavailable = registry.unavailable();
+    EXPECT_EQ(std::count(unavailable.begin(), unavailable.end(), "is_force_quit"), 0);
+    EXPECT_EQ(std::count(unavailable.begin(), unavailable.end(), "load_note"), 1);
+}
+
+TEST(CommandsCatalogue, TypesParseAndBadOnesAreRefused)
+{
+    auto type = parse_arg_type("record:Bounds[]?");
+    ASSERT_TRUE(type);
+    EXPECT_EQ(type->base, ArgBase::Record);
+    EXPECT_EQ(type->record, "Bounds");
+    EXPECT_TRUE(type->list);
+    EXPECT_TRUE(type->optional);
+    EXPECT_FALSE(parse_arg_type("int"));
+    EXPECT_FALSE(parse_arg_type("record:"));
+    auto broken = parse_catalogue(R"({"commands":[{"name":"some_cmd","kind":"later"}]})");
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error().text(), "command some_cmd: kind must be sync or async");
+}
+
+} // namespace
+} // namespace tn::commands

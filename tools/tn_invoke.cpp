@@ -1,0 +1,104 @@
+// tn-invoke: runs the real command dispatcher without the desktop host, for
+// tests. Reads lines "<command> <json-body>" on standard input and prints, for
+// each, "ok <compact-json>" or "err <json-string>"; events the commands send
+// are printed as "event <name> <compact-json>". Each command is answered
+// before the next line is read, so the output follows the input.
+
+#include "records/json/reader.h"
+#include "records/json/writer.h"
+#include "src/commands/dispatcher.h"
+#include "src/commands/registry.h"
+#include "src/runtime/runtime.h"
+#include "src/state/app_paths.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace {
+
+std::mutex g_output_mutex;
+
+void print_line(const std::string& line)
+{
+    std::scoped_lock lock(g_output_mutex);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class HeadlessApp final : public tn::platform::AppHandle {
+public:
+    void emit(std::string_view event, const tn::json::Value& payload, tn::platform::EventTarget) override
+    {
+        print_line("event " + std::string(event) + " " + tn::json::write_compact(payload));
+    }
+    void show_main_window() override { }
+    void set_tray_visible(bool) override { }
+    void request_exit(int) override { }
+    std::string version() const override { return "1.3.28"; }
+};
+
+int usage()
+{
+    std::fputs("usage: tn-invoke [--appdata DIR] [--localappdata DIR] [--userprofile DIR] < commands\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        const char* variable = option == "--appdata" ? "APPDATA"
+            : option == "--localappdata"           ? "LOCALAPPDATA"
+            : option == "--userprofile"            ? "USERPROFILE"
+                                                   : nullptr;
+        if (!variable || i + 1 >= argc)
+            return usage();
+        setenv(variable, argv[++i], 1);
+    }
+
+    HeadlessApp app;
+    tn::commands::Services services;
+    services.app_state = tn::state::app_paths();
+    services.app = &app;
+    tn::commands::Dispatcher dispatcher(tn::commands::Registry::with_all_commands(), services,
+        tn::runtime::Runtime::process());
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.empty())
+            continue;
+        size_t space = line.find(' ');
+        std::string name = line.substr(0, space);
+        std::string body_text = space == std::string::npos ? "{}" : line.substr(space + 1);
+
+        auto body = tn::json::parse(body_text);
+        if (!body) {
+            print_line("err " + tn::json::write_compact(tn::json::Value(body.error().text())));
+            continue;
+        }
+
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<tn::commands::Answer> answer;
+        auto responder = std::make_shared<tn::commands::Responder>([&](const tn::commands::Answer& a) {
+            std::scoped_lock lock(mutex);
+            answer = a;
+            done.notify_all();
+        });
+        dispatcher.handle(tn::commands::Request {
+            name, body.release_value(), tn::commands::Sender::app_page(), responder });
+        std::unique_lock lock(mutex);
+        done.wait(lock, [&] { return answer.has_value(); });
+        print_line((answer->ok ? "ok " : "err ") + answer->json);
+    }
+    std::fflush(stdout);
+    _exit(0);
+}
