@@ -1,5 +1,7 @@
 #include "config/asset_codec.h"
 
+#include "records/text/base64.h"
+
 #include <brotli/decode.h>
 #include <brotli/encode.h>
 #include <openssl/evp.h>
@@ -65,18 +67,9 @@ std::string sha256(std::string_view bytes)
     return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
-std::string base64_encode(std::string_view bytes)
-{
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(length));
-    return out;
-}
-
 std::string script_hash_source(std::string_view bytes)
 {
-    return "'sha256-" + base64_encode(sha256(bytes)) + "'";
+    return "'sha256-" + text::base64_encode(sha256(bytes)) + "'";
 }
 
 } // namespace tn::config

@@ -7,6 +7,7 @@
 #include "src/commands/bridge_message.h"
 #include "src/lib/gobject_ptr.h"
 #include "src/lib/main_thread.h"
+#include "src/lib/startup_probe.h"
 #include "src/platform/user_folders.h"
 
 #include <cstdio>
@@ -243,6 +244,7 @@ Result<void> DesktopHost::build_window()
 int DesktopHost::run()
 {
     const config::WindowRecord& record = m_context.config.windows.front();
+    arm_startup_probe(m_widgets->view);
     webkit_web_view_load_uri(m_widgets->view, page_address(record.page).c_str());
     gtk_widget_show_all(m_widgets->window);
     gtk_main();

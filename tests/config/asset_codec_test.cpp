@@ -1,4 +1,5 @@
 #include "config/asset_codec.h"
+#include "records/text/base64.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +73,14 @@ TEST(ConfigCodec, Base64AndScriptHashes)
         { "", "" }, { "f", "Zg==" }, { "fo", "Zm8=" }, { "foo", "Zm9v" }, { "foob", "Zm9vYg==" }, { "fooba", "Zm9vYmE=" },
         { "foobar", "Zm9vYmFy" },
     };
-    for (auto [plain, encoded] : vectors)
-        EXPECT_EQ(base64_encode(plain), encoded) << plain;
+    for (auto [plain, encoded] : vectors) {
+        EXPECT_EQ(tn::text::base64_encode(plain), encoded) << plain;
+        auto decoded = tn::text::base64_decode(encoded);
+        ASSERT_TRUE(decoded) << encoded;
+        EXPECT_EQ(decoded.value(), plain);
+    }
+    for (const char* bad : { "Zg=", "Zg=a", "Z===", "Zm9v!A==", "=Zg=" })
+        EXPECT_TRUE(tn::text::base64_decode(bad).is_error()) << bad;
 
     // SHA-256 of the empty input and of "abc", as published.
     EXPECT_EQ(script_hash_source(""), "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");

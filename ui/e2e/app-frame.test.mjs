@@ -24,6 +24,14 @@ describe("the application frame", () => {
     await screenshot(driver, "frame");
   });
 
+  test("the page runs under the content security policy", async () => {
+    // 'wasm-unsafe-eval' is allowed, eval of script text is not.
+    const outcome = await app.driver.executeScript(
+      "try { new Function('return 1')(); return 'evaluated'; } catch (e) { return e.name; }",
+    );
+    assert.equal(outcome, "EvalError");
+  });
+
   test("the window opens at its configured size", async () => {
     const rect = await app.driver.manage().window().getRect();
     assert.equal(rect.width, 1280);

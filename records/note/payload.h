@@ -1,0 +1,97 @@
+#pragma once
+
+// The note as backend and front end exchange it: the document with the facts
+// that come from the note file, its media table and the canvas objects that
+// did not read. Written compact only (the load answer, recovery files). Both
+// records are closed and also read from the array form.
+
+#include "records/json/fields.h"
+#include "records/json/value.h"
+#include "records/note/document.h"
+#include "records/result.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tn::note {
+
+struct MediaInfo {
+    std::string mime;
+    uint64_t size = 0;
+
+    friend bool operator==(const MediaInfo&, const MediaInfo&) = default;
+};
+
+// Written in ascending key order; of a key given twice the later wins.
+using MediaTable = std::map<std::string, MediaInfo>;
+
+struct NotePayload {
+    std::string path;
+    std::string title;
+    std::string display_title;
+    bool empty_named = false;
+    // RFC 3339 UTC with three fraction digits (format_timestamp_millis).
+    std::string created;
+    std::string modified;
+    NoteDocument doc;
+    MediaTable media;
+    bool read_only = false;
+    std::vector<json::Value> unknown_objects;
+
+    friend bool operator==(const NotePayload&, const NotePayload&) = default;
+};
+
+// From a recovery file's text, a command argument (borrowed) or a value the
+// caller owns (a recovery file read as a value first).
+Result<NotePayload> read_note_payload(std::string_view text);
+Result<NotePayload> read_note_payload_value(const json::Value& value);
+Result<NotePayload> read_note_payload_value(json::Value&& value);
+std::string write_note_payload(const NotePayload& payload);
+
+Result<MediaInfo> read_media_info(std::string_view text);
+Result<MediaInfo> read_media_info_value(const json::Value& value);
+std::string write_media_info(const MediaInfo& info);
+
+} // namespace tn::note
+
+namespace tn::json {
+
+template<>
+struct RecordTraits<note::MediaInfo> {
+    static constexpr std::string_view name = "MediaInfo";
+    static constexpr bool array_form = true;
+    static const auto& fields()
+    {
+        static const auto table = std::make_tuple(
+            required<Text>("mime", &note::MediaInfo::mime),
+            required<U64>("size", &note::MediaInfo::size));
+        return table;
+    }
+};
+
+template<>
+struct RecordTraits<note::NotePayload> {
+    static constexpr std::string_view name = "NotePayload";
+    static constexpr bool array_form = true;
+    static const auto& fields()
+    {
+        using T = note::NotePayload;
+        static const auto table = std::make_tuple(
+            required<Text>("path", &T::path),
+            required<Text>("title", &T::title),
+            required<Text>("display_title", &T::display_title),
+            required<Bool>("empty_named", &T::empty_named),
+            required<Text>("created", &T::created),
+            required<Text>("modified", &T::modified),
+            required<RecordOf<note::NoteDocument>>("doc", &T::doc),
+            defaulted<MapOf<RecordOf<note::MediaInfo>>>("media", &T::media, {}),
+            defaulted<Bool>("read_only", &T::read_only, false),
+            defaulted<ListOf<Raw>>("unknown_objects", &T::unknown_objects, {}, Emit::WhenNotEmpty));
+        return table;
+    }
+};
+
+} // namespace tn::json
