@@ -14,18 +14,29 @@ std::string duplicate_field(std::string_view key)
 
 std::string unknown_variant(std::string_view given, std::span<const std::string_view> names)
 {
-    std::string text = "unknown variant `" + std::string(given) + "`, expected ";
+    std::string text = "unknown variant `";
+    text.append(given);
+    text += "`, expected ";
+    auto quoted = [&](std::string_view name) {
+        text += '`';
+        text.append(name);
+        text += '`';
+    };
     if (names.size() == 2) {
-        text += "`" + std::string(names[0]) + "` or `" + std::string(names[1]) + "`";
+        quoted(names[0]);
+        text += " or ";
+        quoted(names[1]);
         return text;
     }
-    if (names.size() == 1)
-        return text + "`" + std::string(names[0]) + "`";
+    if (names.size() == 1) {
+        quoted(names[0]);
+        return text;
+    }
     text += "one of ";
     for (size_t i = 0; i < names.size(); ++i) {
         if (i != 0)
             text += ", ";
-        text += "`" + std::string(names[i]) + "`";
+        quoted(names[i]);
     }
     return text;
 }

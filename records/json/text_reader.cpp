@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace tn::json {
 
@@ -223,7 +224,7 @@ struct Parser {
                 return r.fail("EOF while parsing an object");
             if (text[r.m_pos++] != ':')
                 return r.fail("expected `:`");
-            members.emplace_back(std::move(key), V());
+            members.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::forward_as_tuple());
             if (!value(members.back().second))
                 return false;
             r.skip_space();

@@ -101,7 +101,7 @@ public:
             TRY(digits(2, offset_minutes));
             if (offset_hours > 23 || offset_minutes > 59)
                 return out_of_range();
-            offset = (offset_hours * 3600 + offset_minutes * 60) * (sign == '-' ? -1 : 1);
+            offset = static_cast<int64_t>(offset_hours * 3600 + offset_minutes * 60) * (sign == '-' ? -1 : 1);
         } else {
             return invalid();
         }

@@ -196,6 +196,10 @@ TEST(records_json_value, DescribesUnexpectedValues)
 
 TEST(records_json_writer, PrettyForm)
 {
+    auto small = tn::json::parse(R"({"a":[1,{}],"b":[]})");
+    ASSERT_TRUE(small.is_ok());
+    EXPECT_EQ(tn::json::write_pretty(*small), "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": []\n}");
+
     auto value = tn::json::parse(R"({"a":[1,{}],"b":[],"c":{"d":"e"}})");
     ASSERT_TRUE(value.is_ok());
     EXPECT_EQ(tn::json::write_pretty(*value), "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": [],\n  \"c\": {\n    \"d\": \"e\"\n  }\n}");
