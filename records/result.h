@@ -27,6 +27,15 @@ public:
     Result(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : m_data(std::in_place_index<1>, std::move(error)) {}
 
+    // A result of a type that converts to T converts with it.
+    template<typename U>
+        requires(!std::is_same_v<U, T> && std::is_convertible_v<U, T>)
+    Result(Result<U>&& other)
+        : m_data(other.is_ok() ? std::variant<T, Error>(std::in_place_index<0>, T(other.release_value()))
+                               : std::variant<T, Error>(std::in_place_index<1>, other.release_error()))
+    {
+    }
+
     bool is_ok() const { return m_data.index() == 0; }
     bool is_error() const { return m_data.index() == 1; }
     explicit operator bool() const { return is_ok(); }

@@ -15,7 +15,7 @@ export default defineConfig({
     modulePreload: { polyfill: false },
   },
   test: {
-    include: ["app/**/*.test.{ts,tsx}"],
+    include: ["app/**/*.test.{ts,tsx}", "editor/**/*.test.{ts,tsx}", "ask/**/*.test.{ts,tsx}"],
     environment: "node",
   },
 });

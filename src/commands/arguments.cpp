@@ -1,5 +1,7 @@
 #include "src/commands/arguments.h"
 
+#include "records/app/record_arguments.h"
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -66,6 +68,19 @@ std::optional<std::string> integer_mismatch(const json::Value& value, const std:
     }
 }
 
+// A record is read by its own reader up front, so a body that cannot be the
+// record never reaches the command.
+std::optional<std::string> record_mismatch(const json::Value& value, const ArgType& type)
+{
+    if (value.is_null())
+        return invalid_type(value, expected_name(type));
+    std::string name = type.record + (type.list ? "[]" : "");
+    if (!app::is_record_argument(name))
+        return std::nullopt;
+    auto checked = app::check_record_argument(name, value);
+    return checked ? std::nullopt : std::optional(checked.error().text());
+}
+
 std::optional<std::string> scalar_mismatch(const json::Value& value, const ArgType& type)
 {
     const std::string expected = expected_name(type);
@@ -85,9 +100,7 @@ std::optional<std::string> scalar_mismatch(const json::Value& value, const ArgTy
     case ArgBase::F64:
         return value.is_number() ? std::nullopt : std::optional(invalid_type(value, expected));
     case ArgBase::Record:
-        // Records are read by their own readers when the command runs; here
-        // only what no record can be is refused.
-        return value.is_null() ? std::optional(invalid_type(value, expected)) : std::nullopt;
+        return record_mismatch(value, type);
     case ArgBase::Json:
         return std::nullopt;
     }
@@ -103,6 +116,8 @@ std::string argument_error(std::string_view command, std::string_view key, std::
 
 std::optional<std::string> type_mismatch(const json::Value& value, const ArgType& type)
 {
+    if (type.base == ArgBase::Record)
+        return record_mismatch(value, type);
     if (!type.list)
         return scalar_mismatch(value, type);
     if (!value.is_array())

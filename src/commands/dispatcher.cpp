@@ -8,6 +8,11 @@ namespace tn::commands {
 
 Answer Answer::value(const json::Value& value) { return Answer { true, json::write_compact(value) }; }
 
+Answer Answer::reply(const Reply& reply)
+{
+    return reply.text() ? Answer { true, *reply.text() } : value(reply.value());
+}
+
 Answer Answer::error(std::string_view text) { return Answer { false, json::write_compact(json::Value(text)) }; }
 
 std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
@@ -33,7 +38,7 @@ void Dispatcher::run(const CommandSpec& spec, const CommandBody& body, Request& 
     }
     CommandContext context { spec, args.value(), m_services, request };
     auto result = body(context);
-    request.responder->respond(result ? Answer::value(result.value()) : Answer::error(result.error().text()));
+    request.responder->respond(result ? Answer::reply(result.value()) : Answer::error(result.error().text()));
 }
 
 bool Dispatcher::dispatch(Request request)

@@ -20,6 +20,8 @@ Registry Registry::with_all_commands()
         registry.m_built.emplace(name, false);
     }
     register_shell_commands(registry);
+    register_path_commands(registry);
+    register_note_commands(registry);
     return registry;
 }
 

@@ -23,7 +23,8 @@ struct CommandContext {
     const Request& request;
 };
 
-using CommandBody = std::function<Result<json::Value>(CommandContext&)>;
+// Bodies answer a Reply; one written as Result<json::Value> converts.
+using CommandBody = std::function<Result<Reply>(CommandContext&)>;
 
 class Registry {
 public:
@@ -46,5 +47,7 @@ std::string not_available_text(std::string_view name);
 
 // Each area registers the bodies it owns.
 void register_shell_commands(Registry& registry);
+void register_path_commands(Registry& registry);
+void register_note_commands(Registry& registry);
 
 } // namespace tn::commands

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,12 +30,37 @@ struct Sender {
     bool may_call_commands() const { return kind == Kind::AppPage; }
 };
 
+// What a command body answers: a value, or an answer its record writer has
+// already written as compact JSON (records whose keys keep their declared
+// order rather than the byte order of a parsed value).
+class Reply {
+public:
+    Reply(json::Value value)
+        : m_value(std::move(value))
+    {
+    }
+    static Reply json_text(std::string compact_json)
+    {
+        Reply reply { json::Value() };
+        reply.m_text = std::move(compact_json);
+        return reply;
+    }
+
+    const std::optional<std::string>& text() const { return m_text; }
+    const json::Value& value() const { return m_value; }
+
+private:
+    json::Value m_value;
+    std::optional<std::string> m_text;
+};
+
 // A finished command: compact JSON of the value, or the error text.
 struct Answer {
     bool ok = true;
     std::string json; // the value's compact JSON, or the error as a JSON string
 
     static Answer value(const json::Value& value);
+    static Answer reply(const Reply& reply);
     static Answer error(std::string_view text);
 };
 

@@ -1,19 +1,19 @@
 #include "src/lib/desktop_host.h"
 
-#include "config/app_icon.h"
 #include "config/asset_server.h"
 #include "config/origins.h"
 #include "records/json/writer.h"
 #include "src/commands/bridge_message.h"
-#include "src/lib/gobject_ptr.h"
+#include "src/lib/tray_actions.h"
+#include "src/lib/desktop_host_parts.h"
 #include "src/lib/main_thread.h"
 #include "src/lib/startup_probe.h"
 #include "src/platform/user_folders.h"
 
+#include <chrono>
 #include <cstdio>
-#include <gtk/gtk.h>
 #include <libsoup/soup.h>
-#include <webkit2/webkit2.h>
+#include <thread>
 
 namespace tn::lib {
 
@@ -38,7 +38,7 @@ void finish_with_bytes(WebKitURISchemeRequest* request, int status, const std::s
     SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : headers)
         soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
-    // Pages of the own scheme may be fetched by the own origin only.
+    // Files of the own scheme may be fetched by the own origin only.
     soup_message_headers_append(soup_headers, "Access-Control-Allow-Origin", std::string(config::kAppOrigin).c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers); // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response.get());
@@ -53,14 +53,7 @@ void serve_media_unavailable(WebKitURISchemeRequest* request, gpointer)
 
 } // namespace
 
-struct DesktopHost::Widgets {
-    GtkWidget* window = nullptr;
-    GObjectPtr<WebKitWebContext> context;
-    GObjectPtr<WebKitUserContentManager> content_manager;
-    WebKitWebView* view = nullptr; // owned by the window
-};
-
-// The C callbacks reach the host through this friend-free set of functions.
+// The C callbacks of GTK and WebKit, with access to the host.
 struct HostCallbacks {
     static void serve_app_scheme(WebKitURISchemeRequest* request, gpointer data)
     {
@@ -101,6 +94,12 @@ struct HostCallbacks {
             responder->respond(commands::Answer::error(message.error().text()));
             return TRUE;
         }
+        if (message->name.starts_with("plugin:")) {
+            const json::Value* body = std::get_if<json::Value>(&message->body);
+            host->handle_framework_command(message->name, body ? *body : json::Value(json::Object()), sender,
+                std::move(responder));
+            return TRUE;
+        }
         if (!host->m_dispatcher) {
             responder->respond(commands::Answer::error("Tessarine is still starting."));
             return TRUE;
@@ -129,10 +128,39 @@ struct HostCallbacks {
 
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data)
     {
-        // Until the tray keeps the program reachable, closing the window ends it.
-        static_cast<DesktopHost*>(data)->request_exit(0);
-        return TRUE;
+        static_cast<DesktopHost*>(data)->close_requested();
+        return TRUE; // the window stays alive
     }
+
+    // The page (window.close()) or an automation session closing the view.
+    // A test driver ending its session ends the program; anything else is a
+    // close request like the title bar's.
+    static void on_view_close(WebKitWebView*, gpointer data)
+    {
+        auto* host = static_cast<DesktopHost*>(data);
+        if (host->m_automation == Automation::Allowed)
+            host->request_exit(0);
+        else
+            host->close_requested();
+    }
+
+    static gboolean on_configure(GtkWidget* window, GdkEventConfigure*, gpointer data)
+    {
+        auto* host = static_cast<DesktopHost*>(data);
+        int x = 0, y = 0, width = 0, height = 0;
+        gtk_window_get_position(GTK_WINDOW(window), &x, &y);
+        gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+        json::Object moved;
+        moved.set("x", json::Value(x));
+        moved.set("y", json::Value(y));
+        host->emit("window-moved", json::Value(std::move(moved)), platform::EventTarget::MainWindow);
+        json::Object resized;
+        resized.set("width", json::Value(width));
+        resized.set("height", json::Value(height));
+        host->emit("window-resized", json::Value(std::move(resized)), platform::EventTarget::MainWindow);
+        return FALSE;
+    }
+
 };
 
 DesktopHost::DesktopHost(const config::AppContext& context, Automation automation)
@@ -144,6 +172,7 @@ DesktopHost::DesktopHost(const config::AppContext& context, Automation automatio
 
 DesktopHost::~DesktopHost()
 {
+    m_widgets->tray.reset();
     if (m_widgets->window)
         gtk_widget_destroy(m_widgets->window);
 }
@@ -202,9 +231,12 @@ Result<void> DesktopHost::build_window()
     m_widgets->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
         "user-content-manager", m_widgets->content_manager.get(), "is-controlled-by-automation",
         m_automation == Automation::Allowed ? TRUE : FALSE, nullptr));
+    g_signal_connect(m_widgets->view, "close", G_CALLBACK(HostCallbacks::on_view_close), this);
     WebKitSettings* settings = webkit_web_view_get_settings(m_widgets->view);
     webkit_settings_set_enable_javascript(settings, record->javascript);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    // The page's zoom stays at 1: the canvas zooms by itself.
+    webkit_settings_set_zoom_text_only(settings, FALSE);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     m_widgets->window = window;
@@ -221,6 +253,7 @@ Result<void> DesktopHost::build_window()
     gtk_window_set_decorated(GTK_WINDOW(window), record->decorations);
     gtk_window_set_wmclass(GTK_WINDOW(window), "tessarine", m_context.config.product_name.c_str());
     g_signal_connect(window, "delete-event", G_CALLBACK(HostCallbacks::on_delete_event), this);
+    g_signal_connect(window, "configure-event", G_CALLBACK(HostCallbacks::on_configure), this);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(m_widgets->view));
 
     if (m_context.default_window_icon) {
@@ -239,6 +272,40 @@ Result<void> DesktopHost::build_window()
         }
     }
     return {};
+}
+
+Result<void> DesktopHost::create_tray(const std::filesystem::path& icon_file, bool visible)
+{
+    auto tray = TrayIcon::create(icon_file, [this](const std::string& id) { on_tray_menu(id); });
+    if (!tray)
+        return tray.release_error();
+    m_widgets->tray = tray.release_value();
+    m_widgets->tray->set_visible(visible);
+    return {};
+}
+
+void DesktopHost::on_tray_menu(const std::string& id)
+{
+    switch (tray_menu_action(id, m_widgets->window && !m_widgets->window_gone)) {
+    case TrayAction::ShowWindow:
+        show_main_window();
+        break;
+    case TrayAction::CloseWindow:
+        close_requested();
+        break;
+    case TrayAction::Exit:
+        request_exit(0);
+        break;
+    case TrayAction::Nothing:
+        break;
+    }
+}
+
+void DesktopHost::close_requested()
+{
+    if (m_widgets->window)
+        gtk_widget_hide(m_widgets->window);
+    emit("window-close-requested", json::Value(), platform::EventTarget::MainWindow);
 }
 
 int DesktopHost::run()
@@ -266,15 +333,26 @@ void DesktopHost::emit(std::string_view event, const json::Value& payload, platf
 
 void DesktopHost::show_main_window()
 {
-    run_on_main_thread([this] {
-        if (m_widgets->window)
-            gtk_window_present(GTK_WINDOW(m_widgets->window));
-    });
+    // Raised a moment later from its own thread, so that the caller (a menu,
+    // a second start) has finished with the focus first.
+    std::thread([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        run_on_main_thread([this] {
+            if (!m_widgets->window || m_widgets->window_gone)
+                return;
+            gtk_window_deiconify(GTK_WINDOW(m_widgets->window));
+            gtk_widget_show(m_widgets->window);
+            gtk_window_present_with_time(GTK_WINDOW(m_widgets->window), GDK_CURRENT_TIME);
+        });
+    }).detach();
 }
 
-void DesktopHost::set_tray_visible(bool)
+void DesktopHost::set_tray_visible(bool visible)
 {
-    // No tray icon exists yet; a missing tray icon is ignored.
+    run_on_main_thread([this, visible] {
+        if (m_widgets->tray)
+            m_widgets->tray->set_visible(visible);
+    });
 }
 
 void DesktopHost::request_exit(int code)

@@ -1,14 +1,17 @@
 #pragma once
 
-// The desktop host: window "main", its webview, the application's own URI
-// schemes and the command bridge. It is the AppHandle the commands see.
+// The desktop host: window "main", its webview, the tray icon, the
+// application's own URI schemes and the command bridge. It is the AppHandle
+// the commands see.
 
 #include "config/app_context.h"
 #include "records/result.h"
 #include "src/commands/dispatcher.h"
 #include "src/platform/app_handle.h"
+#include "src/updater/update_session.h"
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 
 namespace tn::lib {
@@ -24,9 +27,17 @@ public:
     // Commands are refused until a dispatcher is attached.
     void attach_dispatcher(commands::Dispatcher* dispatcher) { m_dispatcher = dispatcher; }
 
+    // Makes the tray icon from the PNG at `icon_file`, visible or not. A
+    // failure is the setup's failure.
+    Result<void> create_tray(const std::filesystem::path& icon_file, bool visible);
+
     // Loads the front end and runs the event loop until an exit is requested;
     // returns the requested exit code.
     int run();
+
+    // A close request of window "main" (title bar, window manager, the tray's
+    // Quit): the window is hidden, never closed, and the page hears of it.
+    void close_requested();
 
     void emit(std::string_view event, const json::Value& payload, platform::EventTarget target) override;
     void show_main_window() override;
@@ -40,12 +51,23 @@ public:
 private:
     DesktopHost(const config::AppContext& context, Automation automation);
     Result<void> build_window();
+    void on_tray_menu(const std::string& id);
+    // The framework's own commands ("plugin:window|hide", ...), judged by the
+    // permission table of window "main".
+    void handle_framework_command(const std::string& key, const json::Value& body, const commands::Sender& sender,
+        std::shared_ptr<commands::Responder> responder);
+    Result<json::Value> run_framework_command(const std::string& key, const json::Value& body);
+    Result<json::Value> run_dialog(const std::string& key, const json::Value& body);
+    // The updater's commands wait on the network: they run on the runtime.
+    void run_updater_command(const std::string& key, const json::Value& body,
+        std::shared_ptr<commands::Responder> responder);
 
     const config::AppContext& m_context;
     Automation m_automation;
     std::unique_ptr<Widgets> m_widgets;
     commands::Dispatcher* m_dispatcher = nullptr;
     std::atomic<int> m_exit_code { 0 };
+    updater::UpdateSession m_updates { updater::UpdaterSettings::built_in() };
 };
 
 } // namespace tn::lib

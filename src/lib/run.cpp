@@ -4,12 +4,21 @@
 #include "src/commands/dispatcher.h"
 #include "src/commands/registry.h"
 #include "src/lib/desktop_host.h"
+#include "config/app_icon.h"
+#include "records/json/reader.h"
+#include "src/lib/main_thread.h"
 #include "src/lib/startup_steps.h"
+#include "src/platform/linux/gtk_platform.h"
+#include "src/platform/single_instance.h"
 #include "src/runtime/runtime.h"
 #include "src/state/app_paths.h"
 
+#include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <gtk/gtk.h>
+#include <sstream>
+#include <unistd.h>
 #include <optional>
 #include <pthread.h>
 
@@ -68,12 +77,55 @@ bool has_switch(const std::vector<std::string>& arguments, std::string_view name
     return false;
 }
 
-// The set-up that follows the window's creation, in its order.
-void setup_app(DesktopHost& host, const state::AppState& paths)
+// The settings' tray flag; off when the file or the flag is missing.
+bool tray_flag(const state::AppState& paths)
 {
+    std::ifstream in(paths.settings, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto settings = json::parse(text.str());
+    const json::Value* tray = settings ? settings->find("tray") : nullptr;
+    return tray && tray->is_bool() && tray->as_bool();
+}
+
+// The indicator service reads the tray icon from a file; it lives beside the
+// instance socket in the user's private runtime folder.
+std::filesystem::path write_tray_icon()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::filesystem::path folder = (runtime && *runtime) ? std::filesystem::path(runtime) / "tessarine"
+                                                         : std::filesystem::path("/tmp") / ("tessarine-" + std::to_string(getuid()));
+    std::filesystem::path file = folder / "tessarine-tray.png";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::string_view png = config::app_icon_png();
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    return out ? file : std::filesystem::path("tessarine");
+}
+
+// A later start of the program: what it named is stored for the front end,
+// the window comes forward, and the page hears the whole argument list.
+void forward_open_request(DesktopHost& host, commands::Services& services, const platform::ForwardedStart& start)
+{
+    if (!start.arguments.empty()) {
+        std::vector<std::string> after_program(start.arguments.begin() + 1, start.arguments.end());
+        if (auto path = commands::first_note_argument(after_program))
+            services.pending_open.replace(*path);
+    }
+    host.show_main_window();
+    json::Array list;
+    for (const std::string& argument : start.arguments)
+        list.emplace_back(argument);
+    host.emit("open-file", json::Value(std::move(list)), platform::EventTarget::MainWindow);
+}
+
+// The set-up that follows the window's creation, in its order.
+Result<void> setup_app(DesktopHost& host, const state::AppState& paths)
+{
+    TRY(host.create_tray(write_tray_icon(), tray_flag(paths)));
     start_git_sync(host);
     set_render_app_handle(host);
     start_startup_jobs(host, paths);
+    return {};
 }
 
 } // namespace
@@ -89,12 +141,29 @@ int run(const std::vector<std::string>& arguments)
     if (auto path = commands::first_note_argument(after_program))
         services.pending_open.replace(*path);
 
+    // One instance per profile: a later start hands its arguments over and ends.
+    std::atomic<DesktopHost*> running_host { nullptr };
+    char working_folder[4096] = "";
+    (void)!getcwd(working_folder, sizeof(working_folder));
+    auto instance = platform::SingleInstance::claim(services.app_state.root,
+        platform::ForwardedStart { arguments, working_folder }, [&](platform::ForwardedStart start) {
+            run_on_main_thread([&running_host, &services, start = std::move(start)] {
+                if (DesktopHost* host = running_host.load())
+                    forward_open_request(*host, services, start);
+            });
+        });
+    if (instance && instance->first == platform::SingleInstance::Role::Forwarded)
+        return 0;
+    if (!instance)
+        std::fprintf(stderr, "warning: running without the single-instance guard: %s\n", instance.error().text().c_str());
+
     std::optional<config::AppContext> context = build_context_on_large_stack();
 
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fputs("error while building Tessarine: no display could be opened\n", stderr);
         return kStartupFailed;
     }
+    platform::linux_desktop::install_desktop_platform();
     Automation automation = has_switch(arguments, "--automation") ? Automation::Allowed : Automation::Off;
     auto host = DesktopHost::create(*context, automation);
     if (!host) {
@@ -105,8 +174,13 @@ int run(const std::vector<std::string>& arguments)
     commands::Dispatcher dispatcher(commands::Registry::with_all_commands(), services, runtime::Runtime::process());
     host.value()->attach_dispatcher(&dispatcher);
 
-    setup_app(*host.value(), services.app_state);
+    if (auto setup = setup_app(*host.value(), services.app_state); !setup) {
+        std::fprintf(stderr, "error while setting up Tessarine: %s\n", setup.error().text().c_str());
+        return kStartupFailed;
+    }
+    running_host.store(host.value().get());
     int code = host.value()->run();
+    running_host.store(nullptr);
     close_kept_browser();
     return code;
 }

@@ -140,11 +140,23 @@ TEST_F(CommandsDispatcher, AsynchronousCommandsRunOnTheRuntimeAndSurviveAThrow)
 
 TEST_F(CommandsDispatcher, UnbuiltCommandsSayTheyAreNotAvailable)
 {
-    auto dispatcher = make(Registry::with_all_commands());
-    dispatcher.handle(request("get_home", "{}"));
-    ASSERT_EQ(box.answers.size(), 1u);
-    EXPECT_FALSE(box.answers[0].ok);
-    EXPECT_NE(box.answers[0].json.find("get_home is not available"), std::string::npos);
+    Registry registry = Registry::with_all_commands();
+    // One not built yet that takes no keyed arguments, so only its body answers.
+    std::string name;
+    for (const std::string& candidate : registry.unavailable()) {
+        const CommandSpec* spec = find_command(candidate);
+        if (spec && spec->args.empty() && !spec->bytes_body) {
+            name = candidate;
+            break;
+        }
+    }
+    if (name.empty())
+        GTEST_SKIP() << "every command without arguments is built";
+    auto dispatcher = make(std::move(registry));
+    dispatcher.handle(request(name, "{}"));
+    Answer answer = box.wait_one();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.json, "\"" + not_available_text(name) + "\"");
 }
 
 TEST_F(CommandsDispatcher, RequestsFromOtherWebviewsAreRefusedAndRunNothing)

@@ -1,4 +1,5 @@
 #include "src/commands/pending_open.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ TEST(CommandsPendingOpen, NamesNotesAndNotebooksByTheirNames)
 
 TEST(CommandsPendingOpen, FolderQualifiesOnlyWithADataFile)
 {
-    auto root = std::filesystem::temp_directory_path() / ("tn-pending-" + std::to_string(::getpid()));
+    testing::TempFolder temp;
+    const std::filesystem::path& root = temp.path();
     std::filesystem::create_directories(root / "with");
     std::filesystem::create_directories(root / "folder-only" / ".notebook_data");
     std::ofstream(root / "with" / ".notebook_data") << "{}";
@@ -40,7 +42,6 @@ TEST(CommandsPendingOpen, FolderQualifiesOnlyWithADataFile)
     EXPECT_FALSE(is_note_or_notebook((root / "folder-only").string()));
     EXPECT_EQ(first_note_argument({ "--flag", "\"" + (root / "with").string() + "\"", "/b.note" }),
         (root / "with").string());
-    std::filesystem::remove_all(root);
 }
 
 TEST(CommandsPendingOpen, TakeEmptiesAndReplaceOverwrites)

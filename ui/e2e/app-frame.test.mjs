@@ -17,8 +17,11 @@ describe("the application frame", () => {
     const { driver } = app;
     await waitForFrame(driver);
     assert.equal(await driver.getTitle(), "Tessarine");
-    const heading = await driver.findElement(By.css("h1")).getText();
-    assert.equal(heading, "Tessarine");
+    assert.equal(await driver.executeScript("return document.documentElement.lang"), "en");
+    // The backend answered: either the frame, or the placeholder saying why not.
+    const ready = await driver.findElement(By.css("[data-ready='true']"));
+    const shown = await ready.getAttribute("class");
+    assert.ok(shown === "app-frame" || shown.startsWith("app-frame ") || shown === "empty-state", shown);
     assert.deepEqual(await invokeFromPage(driver, "is_force_quit", {}), { ok: false });
     assert.deepEqual(await invokeFromPage(driver, "Exit_app", {}), { err: "Command Exit_app not found" });
     await screenshot(driver, "frame");

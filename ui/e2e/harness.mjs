@@ -1,11 +1,11 @@
 // Starts the real executable under WebKitWebDriver with fresh user folders and
 // hands the test a selenium driver. Later suites reuse these helpers.
 
-import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { Builder, By, until } from "selenium-webdriver";
 
 const repo = resolve(import.meta.dirname, "../..");
@@ -37,9 +37,44 @@ async function waitForDriver(url, process, deadline) {
   throw new Error("WebKitWebDriver did not start");
 }
 
+/// Ends the processes whose environment holds APPDATA=<appData>, waiting for
+/// them to go (at most 5 s, then SIGKILL).
+export async function endProcessesUsing(appData) {
+  const marker = `APPDATA=${appData}`;
+  const owners = () =>
+    readdirSync("/proc")
+      .filter((name) => /^\d+$/.test(name) && Number(name) !== process.pid)
+      .filter((pid) => {
+        try {
+          return readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(marker);
+        } catch {
+          return false;
+        }
+      })
+      .map(Number);
+  for (const pid of owners()) {
+    try {
+      process.kill(pid, "SIGTERM");
+    } catch {
+      // already gone
+    }
+  }
+  const deadline = Date.now() + 5000;
+  while (owners().length > 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+  for (const pid of owners()) {
+    try {
+      process.kill(pid, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  }
+}
+
 /// Starts Tessarine with fresh APPDATA, LOCALAPPDATA and USERPROFILE folders
-/// (or the given ones, to test a restart) and waits for its page.
-export async function startApp({ folders } = {}) {
+/// (or the given ones, to test a restart) and waits for its page. With
+/// `create` false the given folders are left as they are (a test of folders
+/// that cannot be made).
+export async function startApp({ folders, create = true } = {}) {
   const root = folders?.root ?? mkdtempSync(join(tmpdir(), "tn-e2e-"));
   const dirs = folders ?? {
     root,
@@ -47,7 +82,7 @@ export async function startApp({ folders } = {}) {
     localAppData: join(root, "localappdata"),
     userProfile: join(root, "profile"),
   };
-  for (const dir of [dirs.appData, dirs.localAppData, dirs.userProfile]) mkdirSync(dir, { recursive: true });
+  if (create) for (const dir of [dirs.appData, dirs.localAppData, dirs.userProfile]) mkdirSync(dir, { recursive: true });
 
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
@@ -80,15 +115,40 @@ export async function startApp({ folders } = {}) {
       // the application may already have ended
     }
     driverProcess.kill("SIGTERM");
+    // The application is the driver's child and outlives it; end whatever
+    // still runs with this test's folders, and let go of the driver's pipes.
+    await endProcessesUsing(dirs.appData);
+    driverProcess.stdout.destroy();
+    driverProcess.stderr.destroy();
     if (!keepFolders) rmSync(dirs.root, { recursive: true, force: true });
   }
 
   return { driver, dirs, stop, driverLog: () => driverLog };
 }
 
-/// Waits until the front end has heard back from the backend.
+/// Waits until the front end has heard back from the backend: the frame, or
+/// the loading placeholder with the reason the settings could not be read.
 export async function waitForFrame(driver, timeout = 20000) {
   return driver.wait(until.elementLocated(By.css("[data-ready='true']")), timeout);
+}
+
+/// Waits for the application frame itself (the settings were read).
+export async function waitForAppFrame(driver, timeout = 20000) {
+  return driver.wait(until.elementLocated(By.css(".app-frame[data-ready='true']")), timeout);
+}
+
+/// The environment a process of the test's instance runs with.
+export function appEnv(dirs) {
+  return { ...process.env, APPDATA: dirs.appData, LOCALAPPDATA: dirs.localAppData, USERPROFILE: dirs.userProfile };
+}
+
+/// The text a command answers with when its backend has not been built yet,
+/// or null when it is there. Tests that need such a command skip with it.
+export async function missingCommand(driver, cmd, args = {}) {
+  const answer = await invokeFromPage(driver, cmd, args);
+  return typeof answer.err === "string" && answer.err.includes("is not available in this version of Tessarine yet")
+    ? answer.err
+    : null;
 }
 
 /// Calls a backend command through the page's own bridge; resolves with
@@ -116,3 +176,32 @@ export function readJson(path) {
 }
 
 export { By, until, existsSync };
+
+/// Runs one command through tn-invoke, beside the binary, with the test's
+/// folders; answers {ok: value} or {err: text}.
+export function tnInvoke(dirs, cmd, args = {}) {
+  const tool = join(dirname(binary), "tn-invoke");
+  const run = spawnSync(
+    tool,
+    ["--appdata", dirs.appData, "--localappdata", dirs.localAppData, "--userprofile", dirs.userProfile],
+    { input: `${cmd} ${JSON.stringify(args)}\n`, encoding: "utf8", timeout: 20000 },
+  );
+  const line = run.stdout.trim().split("\n").pop() ?? "";
+  const space = line.indexOf(" ");
+  const kind = line.slice(0, space);
+  const value = JSON.parse(line.slice(space + 1));
+  return kind === "ok" ? { ok: value } : { err: value };
+}
+
+/// Makes fresh APPDATA, LOCALAPPDATA and USERPROFILE folders without starting anything.
+export function freshFolders() {
+  const root = mkdtempSync(join(tmpdir(), "tn-e2e-"));
+  const dirs = {
+    root,
+    appData: join(root, "appdata"),
+    localAppData: join(root, "localappdata"),
+    userProfile: join(root, "profile"),
+  };
+  for (const dir of [dirs.appData, dirs.localAppData, dirs.userProfile]) mkdirSync(dir, { recursive: true });
+  return dirs;
+}

@@ -1,8 +1,11 @@
 // Commands the shell answers itself.
 
+#include "src/capture/screen_region.h"
 #include "src/commands/registry.h"
+#include "src/commands/shell/save_jobs.h"
 #include "src/commands/shell/shell_flags.h"
 #include "src/gnotebook/cancel_flag.h"
+#include "src/shell_open/file_association.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -20,8 +23,13 @@ Result<json::Value> show_exit_tray(CommandContext& context)
     return json::Value();
 }
 
+// An edit being written when the user quits is finished first; a save that
+// hangs must not keep the program from ending.
+constexpr std::chrono::seconds kExitSaveWait { 5 };
+
 Result<json::Value> exit_app(CommandContext& context)
 {
+    (void)wait_for_saves(kExitSaveWait);
     if (context.services.app) {
         context.services.app->set_tray_visible(false);
         context.services.app->request_exit(0);
@@ -44,6 +52,20 @@ Result<json::Value> gnb_cancel(CommandContext&)
     return json::Value();
 }
 
+Result<json::Value> capture_screen_region(CommandContext& context)
+{
+    const Args& args = context.args;
+    std::string png
+        = TRY(capture::capture_screen_region(args.i32("x"), args.i32("y"), args.u32("width"), args.u32("height")));
+    return json::Value(std::move(png));
+}
+
+Result<json::Value> register_file_association(CommandContext&)
+{
+    TRY(shell_open::register_file_association());
+    return json::Value();
+}
+
 Result<json::Value> take_pending_open(CommandContext& context)
 {
     auto path = context.services.pending_open.take();
@@ -60,6 +82,8 @@ void register_shell_commands(Registry& registry)
     (void)registry.add("set_update_ready", set_update_ready);
     (void)registry.add("gnb_cancel", gnb_cancel);
     (void)registry.add("take_pending_open", take_pending_open);
+    (void)registry.add("capture_screen_region", capture_screen_region);
+    (void)registry.add("register_file_association", register_file_association);
 }
 
 } // namespace tn::commands

@@ -44,11 +44,12 @@ beforeEach(() => {
 });
 
 describe("command catalogue", () => {
-  it("holds 145 distinct commands, 90 synchronous and 55 asynchronous", () => {
+  // uninstall_app deletes files, so it runs on a worker like the asynchronous ones.
+  it("holds 145 distinct commands, 89 synchronous and 56 asynchronous", () => {
     expect(catalogue).toHaveLength(145);
     expect(byName.size).toBe(145);
-    expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(90);
-    expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(55);
+    expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(89);
+    expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(56);
     // All synchronous commands come before the asynchronous ones.
     const firstAsync = catalogue.findIndex((e) => e.kind === "async");
     expect(catalogue.slice(firstAsync).every((e) => e.kind === "async")).toBe(true);

@@ -1,0 +1,246 @@
+#include "src/atomic/atomic_write.h"
+
+#include "src/atomic/sha256.h"
+#include "src/naming/text_case.h"
+#include "src/platform/user_folders.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tn::atomic {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRenameTries = 6;
+constexpr std::chrono::milliseconds kRenamePause { 60 };
+constexpr std::chrono::seconds kStaleAge { 3600 };
+
+std::atomic<uint64_t> g_temp_counter { 0 };
+
+std::string target_name(const fs::path& target)
+{
+    fs::path name = target.filename();
+    return name.empty() ? std::string("file") : naming::lossy_text(name);
+}
+
+FileError os_error(const std::error_code& error)
+{
+    return FileError::os(error.value());
+}
+
+void remove_quietly(const fs::path& path)
+{
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+FileResult<void> write_all(int descriptor, std::string_view data)
+{
+    size_t written = 0;
+    while (written < data.size()) {
+        ssize_t n = ::write(descriptor, data.data() + written, data.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return FileError::os(errno);
+        }
+        written += static_cast<size_t>(n);
+    }
+    return {};
+}
+
+} // namespace
+
+fs::path temp_path_for(const fs::path& target)
+{
+    uint64_t counter = g_temp_counter.fetch_add(1);
+    std::string name = target_name(target) + "." + std::to_string(::getpid()) + "-" + std::to_string(counter) + ".tmp";
+    return target.parent_path() / name;
+}
+
+void sweep_stale_temps(const fs::path& target)
+{
+    fs::path name_path = target.filename();
+    fs::path parent = target.parent_path();
+    if (name_path.empty() || parent.empty())
+        return;
+    std::string prefix = naming::lossy_text(name_path) + ".";
+    std::error_code error;
+    fs::directory_iterator entries(parent, error);
+    if (error)
+        return;
+    auto now = fs::file_time_type::clock::now();
+    for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
+        if (error)
+            break;
+        std::string name = naming::lossy_text(it->path().filename());
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp") || name.size() < prefix.size() + 4)
+            continue;
+        std::error_code time_error;
+        auto modified = it->last_write_time(time_error);
+        if (time_error || modified > now)
+            continue;
+        if (std::chrono::duration_cast<std::chrono::seconds>(now - modified) > kStaleAge)
+            remove_quietly(it->path());
+    }
+}
+
+fs::path backups_folder()
+{
+    return platform::roaming_data_dir() / "Tessarine" / "backups";
+}
+
+std::string backup_key(const fs::path& target)
+{
+    std::string resolved;
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+        resolved = real;
+        std::free(real);
+    } else {
+        resolved = target.native();
+    }
+    std::string key = naming::unicode_lower(naming::lossy_utf8(resolved));
+    for (char& c : key)
+        if (c == '/')
+            c = '\\';
+    return key;
+}
+
+FileResult<fs::path> backup_path_for(const fs::path& target)
+{
+    fs::path folder = backups_folder();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        return os_error(error);
+    std::string name = target_name(target);
+    for (char& c : name)
+        if (c == '/' || c == ':' || c == '\\')
+            c = '_';
+    return folder / (sha256_prefix16(backup_key(target)) + "_" + name + ".bak");
+}
+
+FileResult<void> backup_existing_file(const fs::path& target)
+{
+    fs::path backup = TRY(backup_path_for(target));
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(backup, error))) {
+        if (!fs::remove(backup, error) && error)
+            return FileError("replace the old backup " + naming::lossy_text(backup), os_error(error));
+    }
+    fs::copy_file(target, backup, fs::copy_options::overwrite_existing, error);
+    if (error) {
+        return FileError(
+            "backup " + naming::lossy_text(target) + " \xE2\x86\x92 " + naming::lossy_text(backup), os_error(error));
+    }
+    return {};
+}
+
+void backup_before_replace(const fs::path& target)
+{
+    std::error_code error;
+    (void)fs::status(target, error);
+    if (error)
+        return;
+    if (auto result = backup_existing_file(target); result.is_error()) {
+        std::string line
+            = "backup of " + naming::lossy_text(target) + " skipped: " + result.error().chain_text() + "\n";
+        std::fputs(line.c_str(), stderr);
+    }
+    remove_quietly(target.parent_path() / (target_name(target) + ".bak"));
+}
+
+int system_rename(const fs::path& from, const fs::path& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+FileResult<void> replace_with_retries(const fs::path& temp, const fs::path& target, const RenameFn& rename)
+{
+    int last_error = 0;
+    for (int attempt = 1; attempt <= kRenameTries; ++attempt) {
+        last_error = rename(temp, target);
+        if (last_error == 0)
+            return {};
+        bool busy = last_error == EBUSY || last_error == ETXTBSY;
+        if (!busy || attempt == kRenameTries)
+            break;
+        std::this_thread::sleep_for(kRenamePause);
+    }
+    remove_quietly(temp);
+    return FileError("replace " + naming::lossy_text(target), FileError::os(last_error));
+}
+
+FileResult<void> flush_and_close(int descriptor)
+{
+    if (::fsync(descriptor) != 0) {
+        int error = errno;
+        ::close(descriptor);
+        return FileError::os(error);
+    }
+    if (::close(descriptor) != 0)
+        return FileError::os(errno);
+    return {};
+}
+
+FileResult<void> write_file_atomic(const fs::path& target, std::string_view data, Backup backup)
+{
+    fs::path parent = target.parent_path();
+    std::error_code error;
+    fs::create_directories(parent.empty() ? fs::path(".") : parent, error);
+    if (error)
+        return os_error(error);
+
+    sweep_stale_temps(target);
+    fs::path temp = temp_path_for(target);
+    int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return FileError("create temp " + naming::lossy_text(temp), FileError::os(errno));
+    auto written = write_all(descriptor, data);
+    if (written.is_error()) {
+        ::close(descriptor);
+        remove_quietly(temp);
+        return written.release_error();
+    }
+    if (auto flushed = flush_and_close(descriptor); flushed.is_error()) {
+        remove_quietly(temp);
+        return flushed.release_error();
+    }
+
+    if (backup == Backup::Yes)
+        backup_before_replace(target);
+    return replace_with_retries(temp, target);
+}
+
+FileResult<std::string> read_file_bytes(const fs::path& path)
+{
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return FileError::os(errno);
+    std::string content;
+    char buffer[65536];
+    while (true) {
+        ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int error = errno;
+            ::close(descriptor);
+            return FileError::os(error);
+        }
+        if (n == 0)
+            break;
+        content.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(descriptor);
+    return content;
+}
+
+} // namespace tn::atomic

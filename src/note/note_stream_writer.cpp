@@ -1,0 +1,187 @@
+#include "src/note/note_stream_writer.h"
+
+#include "src/archive/zip_writer.h"
+#include "src/media/media_registry.h"
+#include "src/naming/text_case.h"
+#include "src/note/note_archive.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <system_error>
+#include <unistd.h>
+
+namespace tn::note {
+
+namespace fs = std::filesystem;
+using atomic::FileError;
+using atomic::FileResult;
+
+namespace {
+
+constexpr size_t kBufferSize = 8192;
+
+FileResult<void> copy_cache_file(archive::ZipWriter& writer, const std::string& key, const fs::path& file)
+{
+    int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return FileError::os(errno);
+    struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer { descriptor };
+    std::error_code error;
+    uint64_t size = fs::file_size(file, error);
+    TRY(writer.begin_entry(key, archive::ZipWriter::Method::Stored, 0, error ? 0 : size));
+    char buffer[kBufferSize];
+    while (true) {
+        ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FileError::os(errno);
+        if (n == 0)
+            break;
+        TRY(writer.write(buffer, static_cast<size_t>(n)));
+    }
+    return writer.end_entry();
+}
+
+FileResult<void> copy_decompressed(
+    archive::ZipWriter& writer, archive::ZipReader& source, const archive::ZipEntryInfo& info, const std::string& key)
+{
+    TRY(source.open_entry());
+    TRY(writer.begin_entry(key, archive::ZipWriter::Method::Stored, 0, info.uncompressed_size));
+    char buffer[kBufferSize];
+    while (true) {
+        auto n = source.read(buffer, sizeof buffer);
+        if (n.is_error()) {
+            (void)source.close_entry();
+            return n.release_error();
+        }
+        if (n.value() == 0)
+            break;
+        TRY(writer.write(buffer, n.value()));
+    }
+    TRY(source.close_entry());
+    return writer.end_entry();
+}
+
+// Each source note is opened at most once per save.
+class SourceArchives {
+public:
+    FileResult<archive::ZipReader*> get(const fs::path& note)
+    {
+        auto it = m_open.find(note);
+        if (it != m_open.end())
+            return it->second.get();
+        int probe = ::open(note.c_str(), O_RDONLY | O_CLOEXEC);
+        if (probe < 0)
+            return FileError("read " + naming::lossy_text(note), FileError::os(errno));
+        ::close(probe);
+        auto reader = TRY(archive::ZipReader::open_file(note));
+        archive::ZipReader* raw = reader.get();
+        m_open.emplace(note, std::move(reader));
+        return raw;
+    }
+
+private:
+    std::map<fs::path, std::unique_ptr<archive::ZipReader>> m_open;
+};
+
+FileResult<void> write_archive(const fs::path& temp, std::string_view note_json, const std::vector<std::string>& keys,
+    const std::set<std::string>& previous)
+{
+    auto created = archive::ZipWriter::create(temp);
+    if (created.is_error())
+        return FileError("create temp " + naming::lossy_text(temp), created.release_error());
+    archive::ZipWriter& writer = *created.value();
+    TRY(writer.begin_entry(
+        "note.json", archive::ZipWriter::Method::Deflate, archive::kNoteJsonLevel, note_json.size()));
+    TRY(writer.write(note_json.data(), note_json.size()));
+    TRY(writer.end_entry());
+
+    SourceArchives sources;
+    std::set<std::string> written;
+    for (const std::string& key : keys) {
+        media::MediaLocation location = media::locate_media(key);
+        if (location.kind == media::MediaLocation::Kind::CacheFile) {
+            TRY(copy_cache_file(writer, key, location.path));
+            written.insert(key);
+        } else if (location.kind == media::MediaLocation::Kind::ArchiveEntry) {
+            archive::ZipReader* source = TRY(sources.get(location.path));
+            bool found = TRY(source->go_to(location.entry.entry_name));
+            if (!found)
+                continue;
+            archive::ZipEntryInfo info = TRY(source->current());
+            written.insert(key);
+            if (info.stored())
+                TRY(writer.copy_raw_entry(*source, info, key));
+            else
+                TRY(copy_decompressed(writer, *source, info, key));
+        }
+    }
+    for (const std::string& key : keys) {
+        if (previous.contains(key) && !written.contains(key))
+            return FileError(
+                "media-lost: " + key + " is in the saved note but could not be read, so nothing was written");
+    }
+    TRY(writer.finish());
+    int descriptor = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return FileError::os(errno);
+    return atomic::flush_and_close(descriptor);
+}
+
+} // namespace
+
+FileResult<void> verify_note_archive(const fs::path& path)
+{
+    auto reader = TRY(archive::ZipReader::open_file(path));
+    bool more = TRY(reader->go_first());
+    char buffer[kBufferSize];
+    for (; more; more = TRY(reader->go_next())) {
+        archive::ZipEntryInfo info = TRY(reader->current());
+        auto damaged = [&](FileError cause) { return FileError("damaged entry " + info.name, std::move(cause)); };
+        if (auto opened = reader->open_entry(); opened.is_error())
+            return damaged(opened.release_error());
+        while (true) {
+            auto n = reader->read(buffer, sizeof buffer);
+            if (n.is_error()) {
+                (void)reader->close_entry();
+                return damaged(n.release_error());
+            }
+            if (n.value() == 0)
+                break;
+        }
+        if (auto closed = reader->close_entry(); closed.is_error())
+            return damaged(closed.release_error());
+    }
+    return {};
+}
+
+FileResult<void> write_note_streaming(const fs::path& target, atomic::Backup backup, std::string_view note_json,
+    const std::vector<std::string>& keys, const std::set<std::string>& previous)
+{
+    fs::path parent = target.parent_path();
+    std::error_code error;
+    fs::create_directories(parent.empty() ? fs::path(".") : parent, error);
+    if (error)
+        return FileError::os(error.value());
+    atomic::sweep_stale_temps(target);
+    fs::path temp = atomic::temp_path_for(target);
+
+    auto written = write_archive(temp, note_json, keys, previous);
+    if (written.is_ok())
+        written = verify_note_archive(temp);
+    if (written.is_error()) {
+        fs::remove(temp, error);
+        return written;
+    }
+    if (backup == atomic::Backup::Yes)
+        atomic::backup_before_replace(target);
+    return atomic::replace_with_retries(temp, target);
+}
+
+} // namespace tn::note

@@ -1,0 +1,22 @@
+#pragma once
+
+// The cache folders and the default notes folder. Built from the environment
+// each time; nothing here creates a folder.
+
+#include <filesystem>
+#include <string_view>
+
+namespace tn::state {
+
+// %LOCALAPPDATA%/Tessarine/cache/<name> (else the XDG cache folder).
+std::filesystem::path cache_dir(std::string_view name);
+// %USERPROFILE%/Documents/Tessarine (else the home folder's).
+std::filesystem::path default_notes_dir();
+
+// "<name>.corrupt-<local %Y%m%d%H%M%S>" beside the file: where a damaged
+// state or notebook file is moved so that nothing of it is lost.
+std::filesystem::path corrupt_aside_path(const std::filesystem::path& file);
+// Moves the file there; a failure is ignored (the file then stays).
+void move_aside_corrupt(const std::filesystem::path& file);
+
+} // namespace tn::state

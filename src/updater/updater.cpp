@@ -1,0 +1,208 @@
+#include "src/updater/updater.h"
+
+#include "config/app_context.h"
+#include "config/update_server.h"
+#include "src/platform/program_file.h"
+#include "src/updater/http_get.h"
+#include "src/updater/minisign.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tn::updater {
+
+namespace {
+
+constexpr std::string_view kNotAProgram = "The update package is not a program for this computer.";
+
+std::string os_error(int error_number)
+{
+    return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+std::string build_arch()
+{
+#if defined(__x86_64__)
+    return "x86_64";
+#elif defined(__aarch64__)
+    return "aarch64";
+#elif defined(__i386__)
+    return "i686";
+#else
+    return "unknown";
+#endif
+}
+
+// A temporary file beside the target that is removed unless it was renamed
+// into place.
+class TemporaryBeside {
+public:
+    static Result<TemporaryBeside> create(const std::filesystem::path& target)
+    {
+        std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
+        int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return Error(os_error(errno));
+        return TemporaryBeside(fd, pattern);
+    }
+    TemporaryBeside(TemporaryBeside&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+        , m_path(std::move(other.m_path))
+        , m_keep(other.m_keep)
+    {
+        other.m_keep = true;
+    }
+    ~TemporaryBeside()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_keep)
+            ::unlink(m_path.c_str());
+    }
+
+    Result<void> write_all(std::string_view bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t wrote = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote < 0)
+                return Error(os_error(errno));
+            done += static_cast<size_t>(wrote);
+        }
+        return {};
+    }
+
+    Result<void> finish(mode_t mode)
+    {
+        if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0)
+            return Error(os_error(errno));
+        int fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0)
+            return Error(os_error(errno));
+        return {};
+    }
+
+    Result<void> rename_over(const std::filesystem::path& target)
+    {
+        if (::rename(m_path.c_str(), target.c_str()) != 0)
+            return Error(os_error(errno));
+        m_keep = true;
+        return {};
+    }
+
+private:
+    TemporaryBeside(int fd, std::string path)
+        : m_fd(fd)
+        , m_path(std::move(path))
+    {
+    }
+
+    int m_fd = -1;
+    std::string m_path;
+    bool m_keep = false;
+};
+
+void sync_folder(const std::filesystem::path& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+UpdaterSettings UpdaterSettings::built_in()
+{
+    UpdaterSettings settings;
+    settings.endpoint = config::update_endpoint_template();
+    settings.public_key = std::string(config::update_public_key());
+    auto version = config::SemVer::parse(config::kAppVersion);
+    if (version)
+        settings.current_version = version.release_value();
+    settings.arch = build_arch();
+    return settings;
+}
+
+std::string manifest_address(const UpdaterSettings& settings)
+{
+    std::string address = settings.endpoint;
+    replace_all(address, "{{target}}", settings.target);
+    replace_all(address, "{{arch}}", settings.arch);
+    replace_all(address, "{{current_version}}", settings.current_version.to_string());
+    return address;
+}
+
+Result<std::optional<UpdateOffer>> check_for_update(const UpdaterSettings& settings, std::chrono::milliseconds limit)
+{
+    std::string address = manifest_address(settings);
+    HttpLimits limits;
+    limits.total = limit;
+    limits.connect = std::min(limits.connect, limit);
+    limits.max_bytes = 1024 * 1024; // a manifest is a few hundred bytes
+    HttpAnswer answer = TRY(http_get(address, limits));
+    if (answer.status == 204)
+        return std::optional<UpdateOffer>();
+    if (answer.status != 200)
+        return Error(status_error(address, answer.status));
+    return read_manifest(answer.body, settings.current_version, settings.target + "-" + settings.arch);
+}
+
+Result<VerifiedPackage> download_update(const UpdateOffer& offer, const UpdaterSettings& settings)
+{
+    // Both are read before the download, so a broken key or signature costs
+    // no transfer.
+    MinisignPublicKey key = TRY(parse_public_key(settings.public_key));
+    MinisignSignature signature = TRY(parse_signature(offer.signature));
+
+    HttpLimits limits;
+    limits.max_bytes = kMaxPackageBytes;
+    HttpAnswer answer = TRY(http_get(offer.url, limits));
+    if (answer.status != 200)
+        return Error(status_error(offer.url, answer.status));
+    TRY(verify(key, signature, answer.body));
+    return VerifiedPackage(offer.version, std::move(answer.body));
+}
+
+Result<void> install_update(const VerifiedPackage& package, const std::filesystem::path& program_file)
+{
+    // Signed or not, a file that cannot run here must not replace the program.
+    if (package.bytes().compare(0, 4,
+            "\x7f"
+            "ELF")
+        != 0)
+        return Error(std::string(kNotAProgram));
+
+    struct stat current { };
+    if (::stat(program_file.c_str(), &current) != 0)
+        return Error(os_error(errno));
+    if (!S_ISREG(current.st_mode))
+        return Error(program_file.string() + " is not a program file.");
+
+    TemporaryBeside temporary = TRY(TemporaryBeside::create(program_file));
+    TRY(temporary.write_all(package.bytes()));
+    TRY(temporary.finish(current.st_mode & 0777));
+    TRY(temporary.rename_over(program_file));
+    sync_folder(program_file.parent_path());
+    return {};
+}
+
+Result<void> install_update(const VerifiedPackage& package)
+{
+    std::filesystem::path program = TRY(platform::running_program_file());
+    return install_update(package, program);
+}
+
+} // namespace tn::updater

@@ -1,0 +1,69 @@
+// Elements of the other kinds. Text windows, PDF objects and file chips get
+// their own components later; until then they show as read-only boxes at
+// their bounds (a text window with its runs' text), through the same props.
+
+import { memo, type PointerEvent as ReactPointerEvent } from "react";
+import { fileChipSize } from "./geometry/bounds";
+import { pdfSize } from "./geometry/pdfLayout";
+import type { Block, CanvasObject, ImageObject, MediaInfo } from "./model";
+
+export function mediaAddress(key: string, base?: string): string {
+  const name = encodeURIComponent(key.replace(/^media\//, ""));
+  return base ? `${base}/${name}` : `tnmedia://localhost/${name}`;
+}
+
+export function plainText(blocks: readonly Block[]): string {
+  const lines: string[] = [];
+  for (const b of blocks ?? []) {
+    if (b.kind === "p") lines.push(b.runs.map((r) => r.text).join(""));
+    else for (const row of b.rows ?? []) lines.push(row.cells.map((c) => c.blocks.map((p) => p.runs.map((r) => r.text).join("")).join(" ")).join("\t"));
+  }
+  return lines.join("\n");
+}
+
+interface Props {
+  obj: CanvasObject;
+  selected: boolean;
+  media: Record<string, MediaInfo> | undefined;
+  height?: number;
+  found?: boolean;
+  mediaBase?: string;
+  onPress(e: ReactPointerEvent, id: string): void;
+}
+
+function ImageView({ obj, selected, media, mediaBase, onPress }: Props & { obj: ImageObject }) {
+  const known = !!media?.[obj.media];
+  return (
+    <div className={`img-obj${selected ? " selected" : ""}`} data-oid={obj.id} style={{ position: "absolute", left: obj.x, top: obj.y, width: obj.width, height: obj.height, zIndex: 2 + obj.z }} onPointerDown={(e) => onPress(e, obj.id)}>
+      {known ? <img src={mediaAddress(obj.media, mediaBase)} alt="" draggable={false} style={{ width: "100%", height: "100%" }} /> : "missing image"}
+      {selected && <div className="handle se" data-handle="se" />}
+    </div>
+  );
+}
+
+function ObjectViewImpl(p: Props) {
+  const { obj, selected, onPress } = p;
+  const sel = selected ? " selected" : "";
+  switch (obj.type) {
+    case "image":
+      return <ImageView {...p} obj={obj} />;
+    case "text":
+      return (
+        <div className={`text-window read-only${sel}${p.found ? " found" : ""}`} data-oid={obj.id} style={{ position: "absolute", left: obj.x, top: obj.y, width: obj.width, minHeight: Math.max(p.height ?? 40, obj.min_height ?? 0), zIndex: 2 + obj.z, whiteSpace: "pre-wrap" }} onPointerDown={(e) => onPress(e, obj.id)}>
+          <div className="content">{plainText(obj.blocks)}</div>
+        </div>
+      );
+    case "pdf": {
+      const s = pdfSize(obj);
+      return <div className={`pdf-obj read-only${sel}${obj.locked ? " locked" : ""}`} data-oid={obj.id} style={{ position: "absolute", left: obj.x, top: obj.y, width: Math.max(s.w, obj.pageWidth), height: Math.max(s.h, 40), zIndex: 1 }} onPointerDown={(e) => onPress(e, obj.id)}>PDF</div>;
+    }
+    case "file": {
+      const s = fileChipSize(obj);
+      return <div className={`file-chip read-only${sel}`} data-oid={obj.id} style={{ position: "absolute", left: obj.x, top: obj.y, width: s.w, height: s.h, zIndex: 2 + obj.z }} onPointerDown={(e) => onPress(e, obj.id)}>{obj.name}</div>;
+    }
+    default:
+      return null;
+  }
+}
+
+export const ObjectView = memo(ObjectViewImpl);

@@ -1,0 +1,19 @@
+import { describe, expect, it } from "vitest";
+import { DEFAULT_DRAW_PREFS, HL_WIDTHS, parseDrawPrefs, PEN_WIDTHS, stepWidth } from "./drawPrefs";
+
+describe("drawing preferences", () => {
+  it("a bad field takes its default and the good ones stay", () => {
+    const p = parseDrawPrefs(JSON.stringify({ width: 3, hlWidth: 22, eraserMode: "shape", arrowHead: "fancy", hlOpacity: 0.9, color: 5 }));
+    expect(p).toEqual({ ...DEFAULT_DRAW_PREFS, width: 2, hlWidth: 22, eraserMode: "shape", hlOpacity: 0.72 });
+  });
+
+  it.each(["not json", "[1,2]", "null", ""])("unreadable %j gives all defaults", (text) => {
+    expect(parseDrawPrefs(text)).toEqual(DEFAULT_DRAW_PREFS);
+  });
+
+  it("width steps clamp at the ends; an unknown width counts as the first", () => {
+    expect(stepWidth(PEN_WIDTHS, 8, 1)).toBe(8);
+    expect(stepWidth(PEN_WIDTHS, 3, 1)).toBe(1);
+    expect(stepWidth(HL_WIDTHS, 14, -1)).toBe(8);
+  });
+});
