@@ -37,6 +37,10 @@ public:
     {
         print_line("event " + std::string(event) + " " + tn::json::write_compact(payload));
     }
+    void emit_json(std::string_view event, const std::string& compact_json, tn::platform::EventTarget) override
+    {
+        print_line("event " + std::string(event) + " " + compact_json);
+    }
     void show_main_window() override { }
     void set_tray_visible(bool) override { }
     void request_exit(int) override { }

@@ -4,6 +4,8 @@
 #include "records/json/reader.h"
 #include "records/text/base64.h"
 
+#include <cctype>
+
 namespace tn::commands {
 
 Result<BridgeMessage> parse_bridge_message(std::string_view json_text)
@@ -12,12 +14,23 @@ Result<BridgeMessage> parse_bridge_message(std::string_view json_text)
     const json::Value* name = message.find("cmd");
     if (!name || !name->is_string())
         return Error("A command message needs a command name.");
+    Headers headers;
+    if (const json::Value* given = message.find("headers"); given && given->is_object()) {
+        for (const auto& [key, value] : given->as_object()) {
+            if (!value.is_string())
+                continue;
+            std::string lower = key;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            headers.emplace_back(std::move(lower), value.as_string());
+        }
+    }
     if (const json::Value* bytes = message.find("bytesB64"); bytes && bytes->is_string()) {
         std::string decoded = TRY(text::base64_decode(bytes->as_string()));
-        return BridgeMessage { name->as_string(), Bytes(decoded.begin(), decoded.end()) };
+        return BridgeMessage { name->as_string(), Bytes(decoded.begin(), decoded.end()), std::move(headers) };
     }
     const json::Value* args = message.find("args");
-    return BridgeMessage { name->as_string(), args ? *args : json::Value(json::Object()) };
+    return BridgeMessage { name->as_string(), args ? *args : json::Value(json::Object()), std::move(headers) };
 }
 
 Sender classify_sender(bool from_main_view, std::string_view page_uri)

@@ -2,7 +2,7 @@
 
 // What the command bridge of the main webview carries, without the webview:
 // the page posts {"cmd": name, "args": {...}} or {"cmd": name, "bytesB64":
-// "..."}, and the host decides whether the sender may call commands at all.
+// "...", "headers": {"x-ext": "png"}}, and the host decides whether the sender may call commands at all.
 
 #include "records/result.h"
 #include "src/commands/request.h"
@@ -15,6 +15,9 @@ namespace tn::commands {
 struct BridgeMessage {
     std::string name;
     Body body;
+    // From an optional "headers" object of texts, names lower-cased; other
+    // members are left out.
+    Headers headers;
 };
 
 // A message that is not of that form is refused with a text saying why.

@@ -38,6 +38,8 @@ void Dispatcher::run(const CommandSpec& spec, const CommandBody& body, Request& 
     }
     CommandContext context { spec, args.value(), m_services, request };
     auto result = body(context);
+    if (result && result.value().is_deferred())
+        return;
     request.responder->respond(result ? Answer::reply(result.value()) : Answer::error(result.error().text()));
 }
 

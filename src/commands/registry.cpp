@@ -22,6 +22,10 @@ Registry Registry::with_all_commands()
     register_shell_commands(registry);
     register_path_commands(registry);
     register_note_commands(registry);
+    register_export_commands(registry);
+    register_gitsync_commands(registry);
+    register_state_commands(registry);
+    register_media_commands(registry);
     return registry;
 }
 

@@ -49,5 +49,9 @@ std::string not_available_text(std::string_view name);
 void register_shell_commands(Registry& registry);
 void register_path_commands(Registry& registry);
 void register_note_commands(Registry& registry);
+void register_export_commands(Registry& registry);
+void register_gitsync_commands(Registry& registry);
+void register_state_commands(Registry& registry);
+void register_media_commands(Registry& registry);
 
 } // namespace tn::commands

@@ -6,11 +6,14 @@
 #include "records/json/value.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -46,12 +49,23 @@ public:
         return reply;
     }
 
+    // A synchronous body that handed its responder to a job on the pool
+    // (so the main loop is not held while it waits); the job answers.
+    static Reply deferred()
+    {
+        Reply reply { json::Value() };
+        reply.m_deferred = true;
+        return reply;
+    }
+
     const std::optional<std::string>& text() const { return m_text; }
     const json::Value& value() const { return m_value; }
+    bool is_deferred() const { return m_deferred; }
 
 private:
     json::Value m_value;
     std::optional<std::string> m_text;
+    bool m_deferred = false;
 };
 
 // A finished command: compact JSON of the value, or the error text.
@@ -85,11 +99,29 @@ private:
     std::atomic<bool> m_answered { false };
 };
 
+// Request headers a transport carried beside the body (names lower-case);
+// `media_put` reads its extension from "x-ext".
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
 struct Request {
     std::string name;
     Body body;
     Sender sender;
     std::shared_ptr<Responder> responder;
+    Headers headers = {};
+
+    // The first header of that name (letter case ignored), or nothing.
+    std::optional<std::string> header(std::string_view wanted) const
+    {
+        for (const auto& [key, value] : headers) {
+            bool same = key.size() == wanted.size();
+            for (size_t i = 0; same && i < key.size(); ++i)
+                same = std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(wanted[i]));
+            if (same)
+                return value;
+        }
+        return std::nullopt;
+    }
 };
 
 } // namespace tn::commands

@@ -8,7 +8,9 @@
 #include "src/lib/desktop_host_parts.h"
 #include "src/lib/main_thread.h"
 #include "src/lib/startup_probe.h"
+#include "src/media/media_protocol.h"
 #include "src/platform/user_folders.h"
+#include "src/runtime/runtime.h"
 
 #include <chrono>
 #include <cstdio>
@@ -26,8 +28,10 @@ std::string page_address(std::string_view page)
     return std::string(config::kAppOrigin) + "/" + std::string(page);
 }
 
+enum class OwnOriginOnly { No, Yes };
+
 void finish_with_bytes(WebKitURISchemeRequest* request, int status, const std::string& body, const std::string& mime,
-    const std::vector<std::pair<std::string, std::string>>& headers)
+    const std::vector<std::pair<std::string, std::string>>& headers, OwnOriginOnly own_origin = OwnOriginOnly::Yes)
 {
     GBytes* bytes = g_bytes_new(body.data(), body.size());
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
@@ -39,16 +43,49 @@ void finish_with_bytes(WebKitURISchemeRequest* request, int status, const std::s
     for (const auto& [name, value] : headers)
         soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
     // Files of the own scheme may be fetched by the own origin only.
-    soup_message_headers_append(soup_headers, "Access-Control-Allow-Origin", std::string(config::kAppOrigin).c_str());
+    if (own_origin == OwnOriginOnly::Yes)
+        soup_message_headers_append(soup_headers, "Access-Control-Allow-Origin", std::string(config::kAppOrigin).c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers); // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void serve_media_unavailable(WebKitURISchemeRequest* request, gpointer)
+// Media by key: the store's answer is made on the blocking pool (it reads
+// files) and handed back to the main thread, where the request lives.
+void serve_media(WebKitURISchemeRequest* request, gpointer)
 {
-    // Media serving comes with the media store; until then every request
-    // fails plainly instead of answering empty bytes.
-    finish_with_bytes(request, 404, "media is not available in this version yet", "text/plain", {});
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* range = headers ? soup_message_headers_get_one(headers, "Range") : nullptr;
+    media::MediaRequest media_request = media::media_request_from(uri ? uri : "", method ? method : "GET", range);
+    g_object_ref(request);
+    runtime::Runtime::process().spawn(
+        [request, media_request] {
+            auto answer = media::media_request_task(media_request);
+            run_on_main_thread([request, answer = std::move(answer)] {
+                if (answer) {
+                    std::string mime = "application/octet-stream";
+                    for (const auto& [name, value] : answer->headers) {
+                        if (g_ascii_strcasecmp(name.c_str(), "content-type") == 0)
+                            mime = value;
+                    }
+                    finish_with_bytes(request, answer->status, answer->body, mime, answer->headers, OwnOriginOnly::No);
+                } else {
+                    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the media answer is not valid HTTP");
+                    webkit_uri_scheme_request_finish_error(request, error);
+                    g_error_free(error);
+                }
+                g_object_unref(request);
+            });
+        },
+        [request](std::string) {
+            run_on_main_thread([request] {
+                GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the media request failed");
+                webkit_uri_scheme_request_finish_error(request, error);
+                g_error_free(error);
+                g_object_unref(request);
+            });
+        });
 }
 
 } // namespace
@@ -104,8 +141,8 @@ struct HostCallbacks {
             responder->respond(commands::Answer::error("Tessarine is still starting."));
             return TRUE;
         }
-        host->m_dispatcher->handle(commands::Request {
-            std::move(message->name), std::move(message->body), std::move(sender), std::move(responder) });
+        host->m_dispatcher->handle(commands::Request { std::move(message->name), std::move(message->body),
+            std::move(sender), std::move(responder), std::move(message->headers) });
         return TRUE;
     }
 
@@ -213,8 +250,8 @@ Result<void> DesktopHost::build_window()
         HostCallbacks::serve_app_scheme, this, nullptr);
     // The media scheme lives on the main view's context only: outside pages in
     // child webviews get contexts of their own and never reach it.
-    webkit_web_context_register_uri_scheme(context, std::string(config::kMediaScheme).c_str(),
-        serve_media_unavailable, this, nullptr);
+    webkit_web_context_register_uri_scheme(context, std::string(config::kMediaScheme).c_str(), serve_media, this,
+        nullptr);
 
     if (m_automation == Automation::Allowed) {
         webkit_web_context_set_automation_allowed(context, TRUE);
@@ -318,12 +355,16 @@ int DesktopHost::run()
     return m_exit_code.load();
 }
 
-void DesktopHost::emit(std::string_view event, const json::Value& payload, platform::EventTarget)
+void DesktopHost::emit(std::string_view event, const json::Value& payload, platform::EventTarget target)
+{
+    emit_json(event, json::write_compact(payload), target);
+}
+
+void DesktopHost::emit_json(std::string_view event, const std::string& compact_json, platform::EventTarget)
 {
     // Both targets mean the main view: it is the only one with the bridge.
-    std::string script = "window.__TESSARINE__&&window.__TESSARINE__.emit("
-        + json::write_compact(json::Value(event)) + "," + json::write_compact(json::Value(json::write_compact(payload)))
-        + ")";
+    std::string script = "window.__TESSARINE__&&window.__TESSARINE__.emit(" + json::write_compact(json::Value(event))
+        + "," + json::write_compact(json::Value(compact_json)) + ")";
     run_on_main_thread([this, script] {
         if (m_widgets->view)
             webkit_web_view_evaluate_javascript(m_widgets->view, script.c_str(), -1, nullptr, nullptr, nullptr,

@@ -40,6 +40,7 @@ public:
     void close_requested();
 
     void emit(std::string_view event, const json::Value& payload, platform::EventTarget target) override;
+    void emit_json(std::string_view event, const std::string& compact_json, platform::EventTarget target) override;
     void show_main_window() override;
     void set_tray_visible(bool visible) override;
     void request_exit(int code) override;

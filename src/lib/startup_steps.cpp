@@ -1,8 +1,10 @@
 #include "src/lib/startup_steps.h"
 
+#include "src/gitsync/pass_runner.h"
+
 namespace tn::lib {
 
-void start_git_sync(platform::AppHandle&) { }
+void start_git_sync(platform::AppHandle& app) { gitsync::start_git_sync(app); }
 
 void set_render_app_handle(platform::AppHandle&) { }
 

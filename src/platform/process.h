@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace tn::platform {
@@ -33,6 +34,29 @@ public:
     // Whether `program` names an executable file (PATH lookup for a bare name).
     virtual bool can_run(const std::string& program) const = 0;
 };
+
+// One finished run whose output was captured (see run_captured).
+struct CapturedRun {
+    int status = -1; // exit status, or 128 + the signal that ended it
+    std::string out;
+    std::string err;
+};
+
+// Why a program could not be started: the errno value and the system's text.
+struct StartFailure {
+    int error_number = 0;
+    std::string text;
+};
+
+// Runs `program` with `arguments` in `folder` and waits for it: standard
+// input is /dev/null, standard output and standard error are read whole
+// (both pipes drained together, so a chatty program never blocks), the
+// environment is the parent's with `extra_environment` ("NAME=value")
+// added or replacing, and the program runs in a process group of its own.
+// Never through a shell. Answers the run, or why it did not start.
+std::variant<CapturedRun, StartFailure> run_captured(const std::string& program,
+    const std::vector<std::string>& arguments, const std::string& folder,
+    const std::vector<std::string>& extra_environment);
 
 // The installed implementation (see installed.h), or the posix_spawn one.
 std::shared_ptr<Processes> processes();

@@ -1,23 +1,50 @@
 #include "src/platform/user_folders.h"
 
+#include "records/json/utf8.h"
+
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
 
 namespace tn::platform {
 
+bool is_valid_utf8(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t left = text.size();
+    while (left > 0) {
+        size_t length = *p < 0x80 ? 1 : tn::json::utf8_sequence(p, left);
+        if (length == 0)
+            return false;
+        p += length;
+        left -= length;
+    }
+    return true;
+}
+
 namespace {
 
+// A variable that is set, not empty and valid UTF-8 (paths travel as UTF-8
+// text to the front end and into the state files).
 const char* non_empty_env(const char* name)
 {
     const char* value = std::getenv(name);
-    return (value && *value) ? value : nullptr;
+    return (value && *value && is_valid_utf8(value)) ? value : nullptr;
+}
+
+// The XDG variables count only when absolute: a relative one would put the
+// application's data wherever the program happened to be started.
+const char* absolute_env(const char* name)
+{
+    const char* value = non_empty_env(name);
+    return (value && value[0] == '/') ? value : nullptr;
 }
 
 std::filesystem::path home_dir()
 {
-    if (const char* home = non_empty_env("HOME"))
+    if (const char* home = absolute_env("HOME"))
         return home;
     if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
         return entry->pw_dir;
@@ -29,7 +56,7 @@ std::filesystem::path env_or_xdg(const char* windows_name, const char* xdg_name,
 {
     if (const char* value = non_empty_env(windows_name))
         return value;
-    if (const char* value = non_empty_env(xdg_name))
+    if (const char* value = absolute_env(xdg_name))
         return value;
     return home_dir() / fallback;
 }

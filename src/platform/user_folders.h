@@ -5,14 +5,18 @@
 // are not set, the XDG folders and the home folder stand in.
 
 #include <filesystem>
+#include <string_view>
 
 namespace tn::platform {
 
-// %APPDATA% when set, else $XDG_CONFIG_HOME, else ~/.config.
+// %APPDATA% when set and valid UTF-8, else $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path roaming_data_dir();
-// %LOCALAPPDATA% when set, else $XDG_CACHE_HOME, else ~/.cache.
+// %LOCALAPPDATA% when set and valid UTF-8, else $XDG_CACHE_HOME, else ~/.cache.
 std::filesystem::path local_data_dir();
-// %USERPROFILE% when set, else $HOME, else the password database's home.
+// %USERPROFILE% when set and valid UTF-8, else $HOME, else the password database's home.
 std::filesystem::path user_profile_dir();
+
+// Environment texts become paths the front end shows: only UTF-8 counts.
+bool is_valid_utf8(std::string_view text);
 
 } // namespace tn::platform

@@ -10,10 +10,10 @@
 
 namespace tn::state {
 
-// A missing file gives an empty Home; one that does not parse is moved
-// aside and gives an empty Home; one that exists but cannot be read fails
-// with the read error. Top-level groups without an id get one, and the
-// file is then written back (a failed write is ignored).
+// A missing file gives an empty Home; one that cannot be read or does not
+// parse is moved aside and gives an empty Home, so this never fails (the
+// Result stays for the callers that chain it). Top-level groups without an
+// id get one, and the file is then written back (a failed write is ignored).
 Result<app::HomeState> load_home(const AppState& paths);
 
 // Pretty, through the atomic writer, without a backup.

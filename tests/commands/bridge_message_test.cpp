@@ -19,6 +19,14 @@ TEST(CommandsBridgeMessage, CarriesArgumentsOrBytes)
     auto bytes = parse_bridge_message(R"({"cmd":"media_put","bytesB64":"AAEC/w=="})");
     ASSERT_TRUE(bytes);
     EXPECT_EQ(std::get<Bytes>(bytes->body), (Bytes { 0, 1, 2, 255 }));
+    EXPECT_TRUE(bytes->headers.empty());
+
+    auto with_header = parse_bridge_message(R"({"cmd":"media_put","bytesB64":"","headers":{"X-Ext":".JPG","n":1}})");
+    ASSERT_TRUE(with_header);
+    EXPECT_EQ(with_header->headers, (Headers { { "x-ext", ".JPG" } }));
+    Request request { "media_put", with_header->body, Sender::app_page(), nullptr, with_header->headers };
+    EXPECT_EQ(request.header("X-EXT"), ".JPG");
+    EXPECT_FALSE(request.header("x-ex"));
 }
 
 TEST(CommandsBridgeMessage, RefusesMalformedMessages)

@@ -19,8 +19,9 @@ TEST(CommandsCatalogue, HoldsEveryCommandOnceWithItsKind)
         sync += spec.kind == CommandKind::Sync;
     }
     EXPECT_EQ(specs.size(), 145u);
-    // uninstall_app deletes files, so it runs on a worker like the asynchronous ones.
-    EXPECT_EQ(sync, 89u);
+    // uninstall_app deletes files, and the feedback exchanges wait for a server,
+    // so they run on a worker like the asynchronous ones.
+    EXPECT_EQ(sync, 85u);
 }
 
 TEST(CommandsCatalogue, RegistryHasExactlyTheCatalogueCommands)

@@ -9,6 +9,7 @@ interface HostMessage {
   cmd: string;
   args?: Record<string, unknown>;
   bytesB64?: string;
+  headers?: Record<string, string>;
 }
 
 interface HostChannel {
@@ -73,14 +74,17 @@ export function decodeAnswer<T>(reply: unknown): T {
 }
 
 /// Calls a backend command. Fails with the command's plain error text.
+/// A raw-bytes body (`media_put`) may carry request headers, such as "x-ext".
 export async function invoke<T = unknown>(
   cmd: string,
   args: Record<string, unknown> | Uint8Array = {},
+  options: { headers?: Record<string, string> } = {},
 ): Promise<T> {
   const host = channel();
   if (!host) throw BACKEND_MISSING;
   const message: HostMessage =
     args instanceof Uint8Array ? { cmd, bytesB64: toBase64(args) } : { cmd, args };
+  if (options.headers) message.headers = options.headers;
   const reply = await host.postMessage(message);
   return decodeAnswer<T>(reply);
 }

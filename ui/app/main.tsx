@@ -1,6 +1,10 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "./AppRoot";
+// The interface font (standing in for Selawik) and the note text font.
+import "@fontsource/open-sans/400.css";
+import "@fontsource/open-sans/600.css";
+import "@fontsource/newsreader/400.css";
 import "./themes.css";
 import "./app.css";
 import iconUrl from "../../icons/32x32.png";

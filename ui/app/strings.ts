@@ -93,6 +93,25 @@ export interface StringTable {
   readonly checklistClearDone: (n: number) => string;
 
   // Sync panel.
+  // Sync panel.
+  readonly settingsSync: string;
+  readonly gitSync: string;
+  readonly gitSyncHint: string;
+  readonly gitSyncNow: string;
+  readonly gitSyncWhen: string;
+  readonly gitSyncPickTitle: string;
+  readonly gitSyncNoFolder: string;
+  readonly gitSyncPick: string;
+  readonly gitSyncChange: string;
+  readonly gitSyncNever: string;
+  readonly gitSyncing: string;
+  readonly gitSyncDone: string;
+  readonly gitSyncConflictTitle: string;
+  readonly gitSyncConflictIntro: string;
+  readonly gitSyncKeepMine: string;
+  readonly gitSyncKeepTheirs: string;
+  readonly gitSyncOpenNote: string;
+  readonly gitSyncConflictLater: string;
   readonly gitSyncRemote: (address: string) => string;
   readonly gitSyncLast: (time: string) => string;
   readonly gitSyncConflictLine: (n: number) => string;
@@ -148,6 +167,25 @@ export const strings: StringTable = Object.freeze({
   checklistLeft: (n: number) => (n === 0 ? "All done" : n + " to do"),
   checklistClearDone: (n: number) => "Clear " + n + " done",
 
+  settingsSync: "Sync",
+  gitSync: "Sync with GitHub",
+  gitSyncHint: "Keeps your notes in sync with a git repository.",
+  gitSyncNow: "Sync now",
+  gitSyncWhen: "Runs on start, on close, and two minutes after you leave a changed note.",
+  gitSyncPickTitle: "Folder of your notes repository",
+  gitSyncNoFolder: "No folder chosen",
+  gitSyncPick: "Choose folder",
+  gitSyncChange: "Change folder",
+  gitSyncNever: "Not synced yet. It runs the next time Tessarine starts or closes.",
+  gitSyncing: "Syncing…",
+  gitSyncDone: "Synced",
+  gitSyncConflictTitle: "Pick a version",
+  gitSyncConflictIntro:
+    "These files changed on this computer and in the repository since the last sync. Choose which version to keep. The other one stays in the repository's history.",
+  gitSyncKeepMine: "Keep mine",
+  gitSyncKeepTheirs: "Keep theirs",
+  gitSyncOpenNote: "Open note",
+  gitSyncConflictLater: "Later",
   gitSyncRemote: (address: string) => "Remote: " + address,
   gitSyncLast: (time: string) => "Last synced " + time,
   gitSyncConflictLine: (n: number) =>

@@ -5,6 +5,7 @@
 // into the page and re-renders objects only when the view leaves the band.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import "./editor.css";
 import { DragGhost, Minimap, previewObject, scrollsInside, wrapCentre } from "./EditorParts";
 import { registerCanvasView, tickCanvasViews } from "../ask/canvasViews";
 import {
@@ -34,6 +35,9 @@ import { DEFAULT_EDITOR_SETTINGS, readEditorSettings } from "./settings";
 import { clipboardContents, copyObjects, isMarker, MARKER, pasteObjects, setClipboard } from "./tools/clipboard";
 import { addObject, deleteObjects, drawingFrom, joinImages, newTextWindow, restack, separateImages, setLocked } from "./tools/operations";
 import { placePicture } from "./tools/pictures";
+import { PdfView } from "./pdf/PdfView";
+import { TextWindow } from "./richtext/TextWindow";
+import { useTextWindowCalls } from "./textWindowCalls";
 
 const noop = () => {};
 
@@ -69,6 +73,8 @@ export function CanvasEditor(props: EditorProps) {
   const [lasso, setLasso] = useState<Pt[] | null>(null);
   const [preview, setPreview] = useState<CanvasObject | null>(null);
   const [ring, setRing] = useState(false);
+  // The text window just made by a click, which takes the caret on mount.
+  const [typing, setTyping] = useState<string | null>(null);
 
   const wrapRef = useRef<HTMLDivElement>(null);
   const worldRef = useRef<HTMLDivElement>(null);
@@ -186,6 +192,7 @@ export function CanvasEditor(props: EditorProps) {
     if (label) p.snapshot(label);
     update(addObject(list, t, foldAt(list, at[0], at[1], heights)?.id ?? null));
     p.onTextEditStart?.(t.id);
+    setTyping(t.id);
     setSelection([t.id]);
   }, [heights, setSelection, update]);
 
@@ -362,6 +369,9 @@ export function CanvasEditor(props: EditorProps) {
     }, p.studyItems?.({ x: client[0], y: client[1] }) ?? []));
   }, [copy, heights, pasteClipboard, remove, setSelection, update, worldOf]);
 
+  // ---- text windows ------------------------------------------------------------
+  const { commitText, textHeight, growText } = useTextWindowCalls({ objectsRef, selRef, heights, update, setSelection, setTyping });
+
   // ---- object presses (select and lasso tools) ---------------------------------
   const objectPress = useCallback((e: PointerEvent, id: string, handle: string | null): boolean => {
     const p = propsRef.current;
@@ -429,6 +439,13 @@ export function CanvasEditor(props: EditorProps) {
     const downBubble = (e: PointerEvent) => {
       const el = e.target instanceof Element ? e.target : null;
       const objEl = el?.closest("[data-oid]");
+      const textContent = el?.closest(".text-window .content");
+      if (objEl && textContent && (propsRef.current.tool ?? "select") === "select" && e.button === 0) {
+        // Typing place: the webview puts the caret; the window is selected.
+        const id = objEl.getAttribute("data-oid")!;
+        if (!(e.ctrlKey || e.metaKey) && selRef.current.join("|") !== id) setSelection([id]);
+        return;
+      }
       if (objEl && !el?.closest(".fold-field") && objectPress(e, objEl.getAttribute("data-oid")!, el?.closest("[data-handle]")?.getAttribute("data-handle") ?? null)) return;
       dispatch({ ...rec(e, "down"), phase: "bubble" }, e);
     };
@@ -690,6 +707,8 @@ export function CanvasEditor(props: EditorProps) {
     };
   }
 
+  useEffect(() => propsRef.current.onRender?.());
+
   // ---- rendering -------------------------------------------------------------------
   const band = useMemo(() => renderBand(cam, size.w, size.h), [cam, size.w, size.h]);
   const sorted = useMemo(() => [...objects].sort((a, b) => (a.type === "pdf" ? 0 : 1) - (b.type === "pdf" ? 0 : 1) || a.z - b.z), [objects]);
@@ -707,8 +726,17 @@ export function CanvasEditor(props: EditorProps) {
       return <DrawingView key={o.id} obj={o} selected={selSet.has(o.id)} onPress={noop} />;
     }
     if (o.type === "group") return null;
-    const found = !!query && o.type === "text" && plainText(o.blocks).toLowerCase().includes(query);
-    return <ObjectView key={o.id} obj={o} selected={selSet.has(o.id)} media={props.note.media} height={heights.get(o.id)} found={found} mediaBase={props.mediaBase} onPress={noop} />;
+    if (o.type === "text") {
+      const found = !!query && plainText(o.blocks).toLowerCase().includes(query);
+      return (
+        <TextWindow key={o.id} obj={o} selected={selSet.has(o.id)} editable={!locked && !props.note.read_only} highlight={found}
+          canvasHighlight={props.highlightedTextId === o.id} autoFocus={typing === o.id}
+          onCommit={commitText} onHeight={textHeight} onGrowWidth={growText} onEditStart={props.onTextEditStart ? (id) => props.onTextEditStart?.(id) : undefined}
+          snapshot={props.snapshot} />
+      );
+    }
+    if (o.type === "pdf") return <PdfView key={o.id} obj={o} size={props.note.media?.[o.media]?.size ?? 0} zoom={cam.z} view={band} active={selSet.has(o.id)} mediaBase={props.mediaBase} />;
+    return <ObjectView key={o.id} obj={o} selected={selSet.has(o.id)} media={props.note.media} height={heights.get(o.id)} found={false} mediaBase={props.mediaBase} onPress={noop} />;
   };
 
   const paper = paperBackground(locked ? "blank" : (props.paper ?? "dots"), cam);
@@ -716,7 +744,7 @@ export function CanvasEditor(props: EditorProps) {
   const worldCls = ["canvas-world", tool !== "select" ? "drawing" : "", tool === "lasso" ? "lasso" : "", selection.length > 1 ? "multi" : ""].filter(Boolean).join(" ");
   const mm = !locked && objects.length > 0 && size.w > 0 && content ? minimapMapping(content, viewRect(cam, size.w, size.h)) : null;
   const radius = props.eraserRadius ?? 12;
-  const wrapStyle: CSSProperties = { position: "relative", overflow: "hidden", touchAction: "none", cursor: tool === "eraser" ? "none" : tool === "select" ? "default" : "crosshair", ...paper };
+  const wrapStyle: CSSProperties = { overflow: "hidden", touchAction: "none", cursor: tool === "eraser" ? "none" : tool === "select" ? "default" : "crosshair", ...paper };
 
   return (
     <div ref={wrapRef} className={cls} tabIndex={-1} style={wrapStyle}>

@@ -1,10 +1,9 @@
-// Elements of the other kinds. Text windows, PDF objects and file chips get
-// their own components later; until then they show as read-only boxes at
-// their bounds (a text window with its runs' text), through the same props.
+// Elements of pictures, and the read-only box a file chip shows at its
+// bounds until its own component replaces it. Text windows are
+// richtext/TextWindow, PDF objects pdf/PdfView.
 
 import { memo, type PointerEvent as ReactPointerEvent } from "react";
 import { fileChipSize } from "./geometry/bounds";
-import { pdfSize } from "./geometry/pdfLayout";
 import type { Block, CanvasObject, ImageObject, MediaInfo } from "./model";
 
 export function mediaAddress(key: string, base?: string): string {
@@ -47,16 +46,6 @@ function ObjectViewImpl(p: Props) {
   switch (obj.type) {
     case "image":
       return <ImageView {...p} obj={obj} />;
-    case "text":
-      return (
-        <div className={`text-window read-only${sel}${p.found ? " found" : ""}`} data-oid={obj.id} style={{ position: "absolute", left: obj.x, top: obj.y, width: obj.width, minHeight: Math.max(p.height ?? 40, obj.min_height ?? 0), zIndex: 2 + obj.z, whiteSpace: "pre-wrap" }} onPointerDown={(e) => onPress(e, obj.id)}>
-          <div className="content">{plainText(obj.blocks)}</div>
-        </div>
-      );
-    case "pdf": {
-      const s = pdfSize(obj);
-      return <div className={`pdf-obj read-only${sel}${obj.locked ? " locked" : ""}`} data-oid={obj.id} style={{ position: "absolute", left: obj.x, top: obj.y, width: Math.max(s.w, obj.pageWidth), height: Math.max(s.h, 40), zIndex: 1 }} onPointerDown={(e) => onPress(e, obj.id)}>PDF</div>;
-    }
     case "file": {
       const s = fileChipSize(obj);
       return <div className={`file-chip read-only${sel}`} data-oid={obj.id} style={{ position: "absolute", left: obj.x, top: obj.y, width: s.w, height: s.h, zIndex: 2 + obj.z }} onPointerDown={(e) => onPress(e, obj.id)}>{obj.name}</div>;

@@ -82,5 +82,7 @@ export interface EditorProps {
   /** Where media addresses start (the print page sets its server's). */
   mediaBase?: string;
   readSettings?: () => Promise<EditorSettings>;
+  /** Told after each render of the object layer (the benchmark counts them). */
+  onRender?: () => void;
   clock?: Clock;
 }

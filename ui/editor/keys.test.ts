@@ -1,9 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { canvasKeyCommand, editorKey, keyString, mouseString, type BindingLookup, type CanvasKeyContext, type KeyInput } from "./keys";
+import { createKeyBindings } from "../app/keys/keyBindings";
+import { canvasKeyCommand, editorKey, keyString, mouseString, noteKeyCommand, type CanvasKeyContext, type KeyInput } from "./keys";
 
 const key = (k: string, mods: Partial<KeyInput> = {}): KeyInput => ({ key: k, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, ...mods });
-const table: Record<string, string> = { A: "tool.arrow", P: "tool.pen", "Ctrl+Z": "undo", "]": "width.up", "Shift+E": "eraser.mode" };
-const bindings: BindingLookup = { lookup: (k, layers) => (layers.includes("canvas") && table[k] ? [table[k]] : []), capturing: () => false };
+// The frame's own registry with its default bindings, kept in memory.
+const memory = new Map<string, string>();
+const bindings = createKeyBindings({
+  storage: () => ({ getItem: (k) => memory.get(k) ?? null, setItem: (k, v) => void memory.set(k, v), removeItem: (k) => void memory.delete(k) }),
+  announce: () => {},
+});
 const ctx = (c: Partial<CanvasKeyContext> = {}): CanvasKeyContext => ({ handled: false, modalOpen: false, noteOpen: true, selectedCount: 0, focus: "wrap", ...c });
 
 describe("key strings", () => {
@@ -38,7 +43,22 @@ describe("canvas layer", () => {
 
   it("nothing runs under a modal or while a key is being captured", () => {
     expect(canvasKeyCommand(key("p"), bindings, ctx({ modalOpen: true }))).toBeNull();
-    expect(canvasKeyCommand(key("p"), { ...bindings, capturing: () => true }, ctx())).toBeNull();
+    bindings.setCapturing(true);
+    try {
+      expect(canvasKeyCommand(key("p"), bindings, ctx())).toBeNull();
+      expect(noteKeyCommand(key("s", { ctrlKey: true }), bindings)).toBeNull();
+    } finally {
+      bindings.setCapturing(false);
+    }
+  });
+
+  it("the note layer answers the frame's note actions, and follows a rebinding", () => {
+    expect(noteKeyCommand(key("s", { ctrlKey: true }), bindings)).toBe("save");
+    expect(noteKeyCommand(key("z", { ctrlKey: true, shiftKey: true }), bindings)).toBe("redo");
+    expect(noteKeyCommand(key("p"), bindings)).toBeNull();
+    bindings.bindCombo("save", "F9");
+    expect(noteKeyCommand(key("F9"), bindings)).toBe("save");
+    bindings.resetBindings();
   });
 });
 

@@ -1,7 +1,9 @@
 // Keys of the note and canvas layers and the editor's own keys. The bindings
-// registry belongs to the application frame; these functions take its lookup
-// as an argument and answer what to do, so the shell and the editor only run
-// the answer.
+// registry belongs to the application frame (`keyBindings`); these functions
+// take it as an argument and answer what to do, so the shell and the editor
+// only run the answer.
+
+import type { KeyBindings, Layer } from "../app/keys/keyBindings";
 
 export interface KeyInput {
   key: string;
@@ -34,14 +36,10 @@ export function mouseString(e: Pick<KeyInput, "ctrlKey" | "altKey" | "shiftKey" 
   return e.button >= 3 ? `${prefix(e)}Mouse${e.button + 1}` : null;
 }
 
-export type Layer = "note" | "canvas" | "app";
+export type { Layer };
 
-/** The frame's registry as this module needs it. */
-export interface BindingLookup {
-  lookup(key: string, layers: readonly Layer[]): string[];
-  /** True while the settings screen waits for a key to bind. */
-  capturing(): boolean;
-}
+/** The frame's registry as this module needs it: `keyBindings` itself. */
+export type BindingLookup = Pick<KeyBindings, "actionsFor" | "isCapturing">;
 
 export type FocusKind = "body" | "wrap" | "input" | "editable" | "other";
 
@@ -59,9 +57,9 @@ function isPlain(e: KeyInput): boolean {
 
 /** The note layer: the first bound command, or null. */
 export function noteKeyCommand(e: KeyInput, bindings: BindingLookup): string | null {
-  if (bindings.capturing()) return null;
+  if (bindings.isCapturing()) return null;
   const k = keyString(e);
-  return k ? (bindings.lookup(k, ["note"])[0] ?? null) : null;
+  return k ? (bindings.actionsFor(k, ["note"])[0] ?? null) : null;
 }
 
 /**
@@ -69,14 +67,14 @@ export function noteKeyCommand(e: KeyInput, bindings: BindingLookup): string | n
  * text, and a plain tool key never switches tools under a selection.
  */
 export function canvasKeyCommand(e: KeyInput, bindings: BindingLookup, ctx: CanvasKeyContext): string | null {
-  if (bindings.capturing() || ctx.handled || ctx.modalOpen) return null;
+  if (bindings.isCapturing() || ctx.handled || ctx.modalOpen) return null;
   const plain = isPlain(e);
   if (plain && (ctx.focus === "input" || ctx.focus === "editable")) return null;
   if (plain && e.key === "Escape") return "tool.select";
   if (!ctx.noteOpen) return null;
   const k = keyString(e);
   if (!k) return null;
-  const id = bindings.lookup(k, ["canvas"])[0];
+  const id = bindings.actionsFor(k, ["canvas"])[0];
   if (!id) return null;
   if (id.startsWith("tool.") && plain && (ctx.selectedCount > 0 || (ctx.focus !== "body" && ctx.focus !== "wrap"))) return null;
   return id;

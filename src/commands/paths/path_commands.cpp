@@ -4,6 +4,7 @@
 
 #include "config/app_context.h"
 #include "src/commands/registry.h"
+#include "src/feedback/feedback.h"
 #include "src/platform/file_manager.h"
 #include "src/platform/process.h"
 #include "src/platform/program_file.h"
@@ -17,18 +18,6 @@
 namespace tn::commands {
 
 namespace {
-
-// The processor architecture the program was built for.
-constexpr std::string_view kArchitecture =
-#if defined(__x86_64__)
-    "x86_64";
-#elif defined(__aarch64__)
-    "aarch64";
-#elif defined(__i386__)
-    "x86";
-#else
-    "unknown";
-#endif
 
 Result<json::Value> paths_exist(CommandContext& context)
 {
@@ -66,15 +55,6 @@ Result<json::Value> uninstall_app(CommandContext& context)
     return json::Value(answer);
 }
 
-// The first section of the diagnostics report: the program, the system and
-// the web engine. The settings and log sections join it once the settings
-// area provides them.
-std::string diagnostics_header(std::string_view app_version, std::string_view engine_version)
-{
-    return "Tessarine " + std::string(app_version) + "\nLinux (" + std::string(kArchitecture) + "), WebKitGTK "
-        + std::string(engine_version);
-}
-
 Result<json::Value> feedback_details(CommandContext& context)
 {
     std::string app_version = context.services.app ? context.services.app->version() : std::string(config::kAppVersion);
@@ -83,7 +63,7 @@ Result<json::Value> feedback_details(CommandContext& context)
         if (auto version = runtime->version(); version && !version->empty())
             engine_version = *version;
     }
-    return json::Value(diagnostics_header(app_version, engine_version));
+    return json::Value(feedback::diagnostics_text(context.services.app_state, app_version, engine_version));
 }
 
 } // namespace

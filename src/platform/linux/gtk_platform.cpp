@@ -1,5 +1,6 @@
 #include "src/platform/linux/gtk_platform.h"
 
+#include "src/platform/clipboard.h"
 #include "src/platform/file_manager.h"
 #include "src/platform/installed.h"
 #include "src/platform/screen_capture.h"
@@ -11,6 +12,7 @@ namespace tn::platform::linux_desktop {
 
 std::shared_ptr<FileManager> make_dbus_file_manager();
 std::shared_ptr<ScreenCapture> make_gdk_screen_capture();
+std::shared_ptr<Clipboard> make_gtk_clipboard();
 
 namespace {
 
@@ -29,6 +31,7 @@ void install_desktop_platform()
 {
     Installed<FileManager>::set(make_dbus_file_manager());
     Installed<ScreenCapture>::set(make_gdk_screen_capture());
+    Installed<Clipboard>::set(make_gtk_clipboard());
     Installed<WebViewRuntime>::set(std::make_shared<WebKitRuntime>());
 }
 

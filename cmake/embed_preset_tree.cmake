@@ -1,0 +1,26 @@
+# cmake -DROOT=<presets folder> -DOUT=<file.cpp> -P embed_preset_tree.cmake
+# Writes every folder and file below ROOT as one table of entries, sorted
+# byte-wise by their "/"-separated relative paths; files carry their bytes.
+file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/*")
+list(SORT entries COMPARE STRING)
+set(arrays "")
+set(rows "")
+set(index 0)
+foreach(entry IN LISTS entries)
+  # Escapes for a C string literal; paths here are plain printable text.
+  string(REPLACE "\\" "\\\\" literal "${entry}")
+  string(REPLACE "\"" "\\\"" literal "${literal}")
+  if(IS_DIRECTORY "${ROOT}/${entry}")
+    string(APPEND rows "    { \"${literal}\", true, nullptr, 0 },\n")
+  else()
+    file(READ "${ROOT}/${entry}" hex HEX)
+    string(LENGTH "${hex}" hex_length)
+    math(EXPR size "${hex_length} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(APPEND arrays "static const unsigned char entry_${index}[] = { ${bytes} 0 };\n")
+    string(APPEND rows "    { \"${literal}\", false, entry_${index}, ${size} },\n")
+  endif()
+  math(EXPR index "${index} + 1")
+endforeach()
+file(WRITE "${OUT}.tmp" "// Generated from presets/ at build time; do not edit.\n#include \"src/presets/preset_tree.h\"\n\nnamespace tn::presets {\n\nnamespace {\n${arrays}\nconst PresetEntry entries[] = {\n${rows}};\n\n} // namespace\n\nstd::span<const PresetEntry> preset_tree() { return entries; }\n\n} // namespace tn::presets\n")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

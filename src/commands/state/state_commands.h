@@ -1,0 +1,19 @@
+#pragma once
+
+// The application-state commands, registered in groups by the files that
+// hold their bodies.
+
+#include "src/commands/registry.h"
+
+#include <string>
+
+
+namespace tn::commands {
+
+void add_settings_commands(Registry& registry);
+void add_home_commands(Registry& registry);
+void add_side_commands(Registry& registry);
+// The mailbox commands against the server at `origin` (tests give a local one).
+void add_feedback_commands(Registry& registry, std::string origin);
+
+} // namespace tn::commands

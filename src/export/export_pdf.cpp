@@ -1,0 +1,186 @@
+#include "src/export/export_pdf.h"
+
+#include "src/atomic/atomic_write.h"
+#include "src/export/geometry.h"
+#include "src/export/measures.h"
+#include "src/export/paginate.h"
+
+#include <ctime>
+#include <system_error>
+
+namespace tn::exporting {
+
+namespace {
+
+std::string today_text()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y. %m. %d.", &local);
+    return buffer;
+}
+
+Result<void> create_parent(const std::filesystem::path& dest)
+{
+    std::filesystem::path parent = dest.parent_path();
+    if (parent.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::create_directories(parent, error);
+    if (error)
+        return Error(atomic::FileError::os(error.value()).chain_text());
+    return {};
+}
+
+Result<void> export_markdown_unavailable()
+{
+    return Error("Markdown export is not available in this version of Tessarine yet.");
+}
+
+} // namespace
+
+std::string title_block_text(const NoteExportEntry& entry) { return entry.title_header.value_or(entry.title); }
+
+bool is_markdown_format(const std::string& format)
+{
+    return format == "md" || format == "ai" || format == "md-ai" || format == "ai.md";
+}
+
+Result<void> save_pdf_document(
+    const pdf::PdfDocument& document, const std::filesystem::path& dest, const BeforeReplace& before_replace)
+{
+    std::string bytes = document.serialise();
+    TRY(create_parent(dest));
+    auto failed = [&](const atomic::FileError& cause) {
+        return Error(atomic::FileError("create " + dest.string(), cause).chain_text());
+    };
+    if (!before_replace) {
+        auto written = atomic::write_file_atomic(dest, bytes, atomic::Backup::No);
+        if (written.is_error())
+            return failed(written.error());
+        return {};
+    }
+    std::filesystem::path temp = atomic::temp_path_for(dest);
+    auto written = atomic::write_file_atomic(temp, bytes, atomic::Backup::No);
+    if (written.is_error())
+        return failed(written.error());
+    Result<void> allowed = before_replace();
+    if (allowed.is_error()) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return allowed;
+    }
+    auto replaced = atomic::replace_with_retries(temp, dest);
+    if (replaced.is_error())
+        return failed(replaced.error());
+    return {};
+}
+
+pdf::PdfDocument build_export_document(const std::vector<NoteExportEntry>& notes, bool page_numbers, bool export_date)
+{
+    struct Planned {
+        const NoteExportEntry* entry;
+        std::string title;
+        double width, height;
+        std::vector<ExportPage> pages;
+    };
+    std::vector<Planned> plan;
+    size_t total = 0;
+    for (const NoteExportEntry& entry : notes) {
+        std::string title = title_block_text(entry);
+        auto [W, H] = sheet_size(entry.contents->document);
+        plan.push_back({&entry, title, W, H, paginate_note(entry.contents->document, W, H, !title.empty())});
+        total += plan.back().pages.size();
+    }
+
+    pdf::PdfDocument document(notes.empty() ? std::string() : notes.front().title);
+    std::string multiply = document.multiply_state();
+    PdfRasterCache cache;
+    size_t counter = 0;
+    for (const Planned& note : plan) {
+        std::vector<const note::CanvasObject*> visible
+            = drawing_order(note.entry->contents->document.canvas.objects.readable);
+        float width_mm = note.width > note.height ? 297 : 210;
+        float height_mm = note.width > note.height ? 210 : 297;
+        for (size_t j = 0; j < note.pages.size(); ++j) {
+            const ExportPage& p = note.pages[j];
+            double t = j == 0 && !note.title.empty() ? 40 : 0;
+            pdf::PageOps page {{}, multiply, width_mm, height_mm};
+            PageFrame frame {p.x, p.top, p.scale, note.height, p.ox, p.oy + t};
+            if (p.clip) {
+                page.ops.push_back(pdf::SaveState {});
+                page.ops.push_back(pdf::ClipPath {{to_sheet(frame, p.left, p.top), to_sheet(frame, p.right, p.top),
+                    to_sheet(frame, p.right, p.bottom), to_sheet(frame, p.left, p.bottom)}});
+            }
+            PageRegion region {p.top, p.bottom, p.left, p.right, p.filter.get()};
+            double scale = p.scale;
+            draw_export_page(document, page, visible, note.entry->contents->media, frame, region, cache,
+                [scale](double w) { return pdf_raster_width(w, scale); });
+            if (p.clip)
+                page.ops.push_back(pdf::RestoreState {});
+            page.ops.push_back(pdf::FillColour {{0.35f, 0.35f, 0.35f}});
+            if (t == 40) {
+                page.ops.push_back(pdf::FillColour {{0.1f, 0.1f, 0.1f}});
+                pdf::PointPt at = sheet_point(40, 55.6, note.height);
+                page.ops.push_back(pdf::Text {at.x, at.y, 5, 15, winansi_bytes(note.title)});
+                page.ops.push_back(pdf::FillColour {{0.35f, 0.35f, 0.35f}});
+            }
+            if (page_numbers) {
+                float x_mm = static_cast<float>(note.width * 0.26458333 * 0.5 - 5);
+                write_text_mm(page, std::to_string(counter + 1) + " / " + std::to_string(total), 9, x_mm, 8, 4);
+            }
+            if (export_date) {
+                pdf::PointPt at = sheet_point(40, 0, note.height);
+                page.ops.push_back(pdf::Text {at.x, 8 * pt_per_mm, 4, 9, winansi_bytes(today_text())});
+            }
+            document.add_page(page);
+            ++counter;
+        }
+    }
+    return document;
+}
+
+Result<void> export_pdf(const std::vector<NoteExportEntry>& notes, const std::filesystem::path& dest,
+    bool page_numbers, bool export_date, const BeforeReplace& before_replace)
+{
+    if (notes.empty())
+        return Error("no notes to export");
+    return save_pdf_document(build_export_document(notes, page_numbers, export_date), dest, before_replace);
+}
+
+Result<void> export_note_file(const NoteContents& contents, const std::string& title,
+    const std::filesystem::path& dest, const ExportOptions& options, const BeforeReplace& before_replace)
+{
+    if (options.format == "pdf") {
+        return export_pdf({NoteExportEntry {&contents, title, options.title_header}}, dest, options.page_numbers,
+            options.export_date, before_replace);
+    }
+    if (is_markdown_format(options.format))
+        return export_markdown_unavailable();
+    return Error("unknown format " + options.format);
+}
+
+Result<void> export_merged(const std::vector<NoteExportEntry>& notes, const std::filesystem::path& dest,
+    const ExportOptions& options, const BeforeReplace& before_replace)
+{
+    if (notes.size() == 1) {
+        ExportOptions copy = options;
+        copy.title_header = notes.front().title_header;
+        return export_note_file(*notes.front().contents, notes.front().title, dest, copy, before_replace);
+    }
+    if (notes.empty())
+        return Error("no notes to export");
+    if (options.format == "pdf") {
+        std::vector<NoteExportEntry> entries;
+        for (const NoteExportEntry& entry : notes)
+            entries.push_back({entry.contents, entry.title, entry.title_header.value_or(entry.title)});
+        return export_pdf(entries, dest, options.page_numbers, options.export_date, before_replace);
+    }
+    if (is_markdown_format(options.format))
+        return export_markdown_unavailable();
+    return Error("unknown format " + options.format);
+}
+
+} // namespace tn::exporting

@@ -1,0 +1,61 @@
+#pragma once
+
+// Every git run of the sync goes through git_run: fixed leading options,
+// GIT_TERMINAL_PROMPT=0, null input, both outputs captured. The wrappers read
+// the few answers the sync needs; git_error_class turns a failed fetch or
+// push into a code the sync panel has its own text for.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tn::gitsync {
+
+struct GitOutput {
+    std::string stdout_text;
+    std::string stderr_text;
+    bool success = false;
+
+    // Standard output, a line feed, standard error: the "output" of a run.
+    std::string output() const { return stdout_text + "\n" + stderr_text; }
+};
+
+struct GitError {
+    std::string detail; // one line, at most 300 characters, maybe empty
+    std::string code; // never empty
+};
+
+using GitRun = std::variant<GitOutput, GitError>;
+using Args = std::vector<std::string>;
+
+GitRun git_run(const std::string& folder, const Args& arguments);
+// Nothing on success, else the error text.
+std::optional<std::string> git_ok(const std::string& folder, const Args& arguments);
+bool git_succeeds(const std::string& folder, const Args& arguments);
+// First non-empty trimmed line of a successful run's output, else empty.
+std::string git_stdout(const std::string& folder, const Args& arguments);
+uint64_t git_count(const std::string& folder, const std::string& range);
+
+std::variant<std::string, GitError> git_repo_root(const std::string& folder);
+std::variant<std::string, GitError> git_first_remote(const std::string& top);
+std::vector<std::string> git_conflicted_files(const std::string& top);
+std::string git_path_join(const std::string& top, const std::string& relative);
+std::vector<std::string> git_full_paths(const std::string& top, const std::vector<std::string>& relative);
+
+std::vector<std::string> output_lines(std::string_view text);
+std::string first_message_line(std::string_view text);
+GitError git_error(const std::string& code, std::string_view text);
+GitError git_error_class(const GitOutput& failed);
+
+// An address or a text with "scheme://user:secret@host" turned into
+// "scheme://host", so that tokens never reach the screen.
+std::string without_credentials(std::string_view text);
+
+// Text helpers shared by the sync.
+std::string trimmed(std::string_view text);
+std::string ascii_lower(std::string_view text);
+
+} // namespace tn::gitsync

@@ -1,0 +1,187 @@
+#include "src/gitsync/resolve.h"
+
+#include "records/json/writer.h"
+#include "src/gitsync/git_runner.h"
+#include "src/gitsync/pass_runner.h"
+#include "src/gitsync/sync_pass.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tn::gitsync {
+
+namespace {
+
+    constexpr const char* sync_off_text = "Sync github is off.";
+
+    bool exists(const std::string& path)
+    {
+        struct stat info { };
+        return ::lstat(path.c_str(), &info) == 0;
+    }
+
+    std::string json_string(const std::string& text)
+    {
+        return json::write_compact(json::Value(text));
+    }
+
+} // namespace
+
+std::optional<std::string> find_conflicted_entry(
+    const std::string& top, const std::vector<std::string>& relative, const std::string& path)
+{
+    std::string wanted = path_key(path);
+    for (const std::string& entry : relative)
+        if (path_key(git_path_join(top, entry)) == wanted)
+            return entry;
+    return std::nullopt;
+}
+
+Result<void> keep_copy_of_edits(const std::string& full_path)
+{
+    std::filesystem::path full(full_path);
+    std::string stem = full.stem().string();
+    std::string extension = full.has_extension() ? full.extension().string() : std::string();
+    std::filesystem::path folder = full.parent_path();
+    if (folder.empty())
+        return Error("No folder.");
+    for (int number = 1; number <= 999; ++number) {
+        std::string suffix = number == 1 ? " (my edits)" : " (my edits " + std::to_string(number) + ")";
+        std::filesystem::path copy = folder / (stem + suffix + extension);
+        if (exists(copy.string()))
+            continue;
+        std::error_code error;
+        std::filesystem::copy_file(full, copy, std::filesystem::copy_options::none, error);
+        if (error)
+            return Error(error.message());
+        return {};
+    }
+    return Error("Could not keep a copy of your edits.");
+}
+
+Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::string& choice)
+{
+    auto folder = git_sync_folder();
+    if (!folder)
+        return Error(sync_off_text);
+    auto root = git_repo_root(*folder);
+    if (auto* error = std::get_if<GitError>(&root))
+        return Error(error->detail.empty() ? error->code : error->detail);
+    const std::string top = std::get<std::string>(root);
+    auto rel = find_conflicted_entry(top, git_conflicted_files(top), path);
+    if (!rel)
+        return Error("This file has no conflict anymore.");
+    std::string full = git_path_join(top, *rel);
+
+    if (choice == "mine") {
+        auto failed = exists(full) ? git_ok(top, { "add", "--", *rel }) : git_ok(top, { "rm", "--quiet", "--", *rel });
+        if (failed)
+            return Error(*failed);
+    } else if (choice == "theirs") {
+        if (exists(full)) {
+            std::string mine = git_stdout(top, { "hash-object", "--", *rel });
+            std::string ours = git_stdout(top, { "rev-parse", ":2:" + *rel });
+            // Edits made after the conflict are in neither side: keep them aside.
+            if (!mine.empty() && mine != ours)
+                TRY(keep_copy_of_edits(full));
+        }
+        bool has_theirs = git_succeeds(top, { "cat-file", "-e", ":3:" + *rel });
+        std::optional<std::string> failed;
+        if (has_theirs) {
+            failed = git_ok(top, { "checkout", "--theirs", "--", *rel });
+            if (!failed)
+                failed = git_ok(top, { "add", "--", *rel });
+        } else {
+            failed = git_ok(top, { "rm", "--quiet", "--", *rel });
+        }
+        if (failed)
+            return Error(*failed);
+        emit_git_sync_changed({ full });
+    } else {
+        return Error("Unknown choice.");
+    }
+
+    auto remaining = build_git_conflicts(top, git_conflicted_files(top));
+    GitSyncStatus status = git_sync_status_snapshot();
+    if (!remaining.empty()) {
+        status.conflicts = std::move(remaining);
+        publish_git_sync_status(status);
+        return status;
+    }
+    std::thread([] { (void)run_git_sync(); }).detach();
+    status = git_sync_status_snapshot();
+    status.state = "syncing";
+    status.conflicts.clear();
+    publish_git_sync_status(status);
+    return status;
+}
+
+std::vector<std::string> big_staged_files(const std::string& top, const std::vector<std::string>& relative)
+{
+    std::vector<std::string> big;
+    for (const std::string& rel : relative) {
+        struct stat info { };
+        std::string full = git_path_join(top, rel);
+        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+            && static_cast<uint64_t>(info.st_size) >= exclusion_size)
+            big.push_back(rel);
+    }
+    return big;
+}
+
+Result<void> git_undo_to_upstream(const std::string& top)
+{
+    if (!git_succeeds(top, { "rev-parse", "-q", "--verify", "@{u}" }))
+        return Error("There is no remote branch to go back to.");
+    GitRun reset = git_run(top, { "reset", "--soft", "@{u}" });
+    if (auto* error = std::get_if<GitError>(&reset))
+        return Error(error->detail.empty() ? error->code : error->detail);
+    const auto& output = std::get<GitOutput>(reset);
+    if (!output.success)
+        return Error(without_credentials(output.output()));
+    std::vector<std::string> staged;
+    GitRun cached = git_run(top, { "diff", "--cached", "--name-only" });
+    if (auto* listed = std::get_if<GitOutput>(&cached))
+        staged = output_lines(listed->stdout_text);
+    auto big = big_staged_files(top, staged);
+    if (!big.empty()) {
+        Args unstage { "reset", "-q", "--" };
+        unstage.insert(unstage.end(), big.begin(), big.end());
+        (void)git_run(top, unstage);
+    }
+    return {};
+}
+
+Result<GitSyncStatus> git_sync_undo_big_task()
+{
+    auto folder = git_sync_folder();
+    if (!folder)
+        return Error(sync_off_text);
+    auto root = git_repo_root(*folder);
+    if (auto* error = std::get_if<GitError>(&root))
+        return Error(error->detail);
+    TRY(git_undo_to_upstream(std::get<std::string>(root)));
+    return run_git_sync();
+}
+
+GitRemoteCheck git_sync_check_task(const std::string& folder)
+{
+    auto root = git_repo_root(folder);
+    if (auto* error = std::get_if<GitError>(&root))
+        return { error->code, error->detail, "" };
+    const std::string top = std::get<std::string>(root);
+    auto remote = git_first_remote(top);
+    if (auto* error = std::get_if<GitError>(&remote))
+        return { error->code, error->detail, "" };
+    std::string address = git_stdout(top, { "remote", "get-url", std::get<std::string>(remote) });
+    return { "", "", without_credentials(address) };
+}
+
+std::string remote_check_json(const GitRemoteCheck& check)
+{
+    return "{\"code\":" + json_string(check.code) + ",\"detail\":" + json_string(check.detail)
+        + ",\"remote\":" + json_string(check.remote) + "}";
+}
+
+} // namespace tn::gitsync

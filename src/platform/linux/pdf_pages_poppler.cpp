@@ -1,0 +1,134 @@
+// PDF pages through poppler-glib, painted into a cairo image surface that
+// is filled white first, and written out as PNG by cairo.
+
+#include "src/platform/installed.h"
+#include "src/platform/pdf_pages.h"
+
+#include <cairo.h>
+#include <poppler.h>
+
+#include <cmath>
+
+namespace tn::platform {
+
+namespace {
+
+// cairo refuses image surfaces larger than this on either side.
+constexpr uint32_t max_surface_side = 32767;
+
+cairo_status_t append_png(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+class PopplerPages final : public PdfPages {
+public:
+    PopplerPages(std::shared_ptr<std::string> bytes, GBytes* gbytes, PopplerDocument* document)
+        : m_bytes(std::move(bytes))
+        , m_gbytes(gbytes)
+        , m_document(document)
+    {
+    }
+    ~PopplerPages() override
+    {
+        g_object_unref(m_document);
+        g_bytes_unref(m_gbytes);
+    }
+
+    uint32_t page_count() const override
+    {
+        int n = poppler_document_get_n_pages(m_document);
+        return n < 0 ? 0 : static_cast<uint32_t>(n);
+    }
+
+    Result<std::pair<float, float>> page_size(uint32_t index) const override
+    {
+        PopplerPage* page = poppler_document_get_page(m_document, static_cast<int>(index));
+        if (!page)
+            return Error("get page");
+        double w = 0, h = 0;
+        poppler_page_get_size(page, &w, &h);
+        g_object_unref(page);
+        return std::pair {static_cast<float>(w), static_cast<float>(h)};
+    }
+
+    Result<std::string> render_png(uint32_t index, uint32_t width, uint32_t height) const override
+    {
+        if (width > max_surface_side || height > max_surface_side)
+            return Error("render page: " + std::to_string(width) + " x " + std::to_string(height)
+                + " pixels is larger than a picture can be");
+        PopplerPage* page = poppler_document_get_page(m_document, static_cast<int>(index));
+        if (!page)
+            return Error("get page");
+        double w = 0, h = 0;
+        poppler_page_get_size(page, &w, &h);
+        cairo_surface_t* surface
+            = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            std::string reason = cairo_status_to_string(cairo_surface_status(surface));
+            cairo_surface_destroy(surface);
+            g_object_unref(page);
+            return Error("render page: " + reason);
+        }
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_scale(cr, width / std::max(w, 1e-6), height / std::max(h, 1e-6));
+        poppler_page_render_for_printing(page, cr);
+        cairo_status_t status = cairo_status(cr);
+        cairo_destroy(cr);
+        g_object_unref(page);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return Error(std::string("render page: ") + cairo_status_to_string(status));
+        }
+        std::string png;
+        status = cairo_surface_write_to_png_stream(surface, append_png, &png);
+        cairo_surface_destroy(surface);
+        if (status != CAIRO_STATUS_SUCCESS)
+            return Error(std::string("encode page: ") + cairo_status_to_string(status));
+        return png;
+    }
+
+private:
+    std::shared_ptr<std::string> m_bytes;
+    GBytes* m_gbytes;
+    PopplerDocument* m_document;
+};
+
+class PopplerRenderer final : public PdfRenderer {
+public:
+    Result<std::unique_ptr<PdfPages>> open(std::string_view pdf) const override
+    {
+        auto bytes = std::make_shared<std::string>(pdf);
+        GBytes* gbytes = g_bytes_new_static(bytes->data(), bytes->size());
+        GError* error = nullptr;
+        PopplerDocument* document = poppler_document_new_from_bytes(gbytes, nullptr, &error);
+        if (!document) {
+            std::string reason = error ? error->message : "unknown error";
+            if (error)
+                g_error_free(error);
+            g_bytes_unref(gbytes);
+            return Error("load pdf: " + reason);
+        }
+        return std::unique_ptr<PdfPages>(new PopplerPages(std::move(bytes), gbytes, document));
+    }
+};
+
+} // namespace
+
+std::shared_ptr<PdfRenderer> poppler_pdf_renderer()
+{
+    static const auto renderer = std::make_shared<PopplerRenderer>();
+    return renderer;
+}
+
+std::shared_ptr<PdfRenderer> pdf_renderer()
+{
+    if (auto installed = Installed<PdfRenderer>::get())
+        return installed;
+    return poppler_pdf_renderer();
+}
+
+} // namespace tn::platform

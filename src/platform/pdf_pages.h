@@ -1,0 +1,36 @@
+#pragma once
+
+// Reading and rendering the pages of a PDF held in memory. Errors name the
+// step that failed ("load pdf: ...", "render page: ...").
+
+#include "records/result.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tn::platform {
+
+class PdfPages {
+public:
+    virtual ~PdfPages() = default;
+    virtual uint32_t page_count() const = 0;
+    // Width and height of the page with this index (from 0), in points.
+    virtual Result<std::pair<float, float>> page_size(uint32_t index) const = 0;
+    // The whole page scaled to exactly width x height pixels on white, as PNG.
+    virtual Result<std::string> render_png(uint32_t index, uint32_t width, uint32_t height) const = 0;
+};
+
+class PdfRenderer {
+public:
+    virtual ~PdfRenderer() = default;
+    // The bytes are copied; the pages outlive the call's buffer.
+    virtual Result<std::unique_ptr<PdfPages>> open(std::string_view pdf) const = 0;
+};
+
+// The installed renderer, or the poppler one of platform/linux when linked.
+std::shared_ptr<PdfRenderer> pdf_renderer();
+std::shared_ptr<PdfRenderer> poppler_pdf_renderer();
+
+} // namespace tn::platform

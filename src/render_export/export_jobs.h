@@ -1,0 +1,54 @@
+#pragma once
+
+// The browser export jobs' shared state: the job counter, the cancelled job,
+// the recorded print browser, and the lock that runs browser jobs one at a
+// time. cancel_export reads and writes only the atomic values, never the lock.
+
+#include "records/result.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tn::render_export {
+
+struct ExportJobState {
+    std::atomic<uint64_t> job_counter {0};
+    std::atomic<uint64_t> cancelled_job {0};
+    std::atomic<uint32_t> browser_pid {0};
+    std::atomic<uint16_t> devtools_port {0};
+};
+
+ExportJobState& export_jobs();
+std::mutex& browser_job_lock();
+
+// The newest job counts as cancelled: the counter is not 0 and equals the cancelled job.
+bool current_job_cancelled();
+
+// Marks the newest job cancelled (nothing before the first job). Closing and
+// killing a recorded print browser arrive with the browser road.
+void cancel_export();
+
+// One note handed to the browser print road.
+struct ExportItem {
+    std::string note_path;
+    std::string title;
+    std::optional<std::string> title_header;
+};
+
+struct BrowserOptions {
+    bool page_numbers = false;
+    bool export_date = false;
+};
+
+// The browser print road. Always takes a job number; refuses when
+// TESSARINE_RENDER is "0", when the job is already cancelled, when there is
+// nothing to export, and (until the print page is built into this program)
+// for the missing print bundle.
+Result<void> render_via_browser(const std::vector<ExportItem>& items, const std::string& dest,
+    const BrowserOptions& options);
+
+} // namespace tn::render_export

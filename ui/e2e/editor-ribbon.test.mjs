@@ -1,0 +1,94 @@
+// The Edit section's text controls on the editor's test page.
+
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { Key } from "selenium-webdriver";
+import { By, startApp, until, waitForFrame } from "./harness.mjs";
+import { openNote, withObjects } from "./editorDriver.mjs";
+
+const para = (text) => ({ kind: "p", indent: 0, bullet: null, align: "left", runs: [{ text }] });
+
+/// Waits until the math editor's field is there and has the focus.
+async function mathFieldReady(driver) {
+  await driver.wait(until.elementLocated(By.css(".math-pop math-field")), 10000);
+  await driver.wait(async () => driver.executeScript("return document.activeElement?.tagName === 'MATH-FIELD'"), 5000);
+}
+
+describe("the Edit section", () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await waitForFrame(app.driver);
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  test("Bold without a text window toasts", async () => {
+    const { driver } = app;
+    await openNote(driver);
+    await driver.findElement(By.css('.edit-ribbon [data-command="bold"]')).click();
+    await driver.wait(until.elementLocated(By.css(".toast")), 3000);
+    assert.deepEqual(await driver.executeScript("return [...document.querySelectorAll('.toast')].map((t) => t.textContent)"), ["Click into a text window first"]);
+  });
+
+  test("300 typed in the size field changes nothing and empties the field", async () => {
+    const { driver } = app;
+    await openNote(driver, (doc) => withObjects(doc, [{ id: "t_a", type: "text", x: 200, y: 200, z: 1, width: 300, blocks: [para("hello")] }]));
+    const before = await driver.executeScript("return JSON.stringify(window.__editor.note().doc)");
+    const field = await driver.findElement(By.css(".edit-ribbon .rb-size"));
+    await field.click();
+    await driver.actions().keyDown(Key.CONTROL).sendKeys("a").keyUp(Key.CONTROL).sendKeys("300", Key.ENTER).perform();
+    assert.equal(await field.getAttribute("value"), "");
+    assert.equal(await driver.executeScript("return JSON.stringify(window.__editor.note().doc)"), before);
+    assert.equal(await driver.executeScript("return JSON.parse(localStorage.getItem('tessarine-text-prefs') || '{}').size ?? null"), null);
+  });
+
+  test("math: Ctrl+M, a / b, Enter makes a fraction; Escape leaves none; an edit cancelled restores the TeX", async () => {
+    const { driver } = app;
+    await openNote(driver);
+    const r = await driver.findElement(By.css(".canvas-wrap")).getRect();
+    await driver.actions().move({ x: Math.round(r.x + 200), y: Math.round(r.y + 150) }).click().perform();
+    await driver.wait(until.elementLocated(By.css(".text-window .content:focus")), 5000);
+    await driver.actions().sendKeys("x ").perform();
+    const texes = () => driver.executeScript("return [...document.querySelectorAll('.text-window span.tn-math')].map((s) => s.dataset.tex)");
+
+    await driver.actions().keyDown(Key.CONTROL).sendKeys("m").keyUp(Key.CONTROL).perform();
+    await mathFieldReady(driver);
+    await driver.actions().sendKeys("a", "/", "b", Key.ENTER).perform();
+    await driver.wait(async () => (await driver.findElements(By.css(".math-pop"))).length === 0, 5000);
+    assert.deepEqual(await texes(), ["\\frac{a}{b}"]);
+
+    await driver.actions().keyDown(Key.CONTROL).sendKeys("m").keyUp(Key.CONTROL).perform();
+    await mathFieldReady(driver);
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await driver.wait(async () => (await driver.findElements(By.css(".math-pop"))).length === 0, 5000);
+    assert.deepEqual(await texes(), ["\\frac{a}{b}"]);
+
+    const formula = await driver.findElement(By.css(".text-window span.tn-math"));
+    await driver.actions().doubleClick(formula).perform();
+    await mathFieldReady(driver);
+    await driver.actions().sendKeys("c", Key.ESCAPE).perform();
+    await driver.wait(async () => (await driver.findElements(By.css(".math-pop"))).length === 0, 5000);
+    assert.deepEqual(await texes(), ["\\frac{a}{b}"]);
+  });
+
+  test("a window selected as a whole takes a swatch as its own colour, on every run after the commit", async () => {
+    const { driver } = app;
+    const blocks = [para("one"), { ...para("two"), runs: [{ text: "tw" }, { text: "o", b: true, color: "#3f7fd6" }] }];
+    await openNote(driver, (doc) => withObjects(doc, [{ id: "t_c", type: "text", x: 200, y: 200, z: 1, width: 300, blocks }]));
+    const r = await driver.findElement(By.css(".canvas-wrap")).getRect();
+    const [a, b] = await driver.executeScript("const h = window.__editor.handle; return [h.point(0, 0), h.point(100, 0)]");
+    const z = (b.x - a.x) / 100;
+    const client = (wx, wy) => ({ x: Math.round(r.x + (wx - a.x) / z), y: Math.round(r.y + (wy - a.y) / z) });
+    await driver.actions().move(client(150, 150)).press().move({ ...client(400, 300), duration: 100 }).move({ ...client(560, 320), duration: 100 }).release().perform();
+    await driver.wait(until.elementLocated(By.css('.text-window.selected[data-oid="t_c"]')), 3000);
+    await driver.findElement(By.css('.edit-ribbon .swatch[data-color="#d64545"]')).click();
+    const own = await driver.executeScript("return document.querySelector('.text-window[data-oid=\"t_c\"] .content').style.color");
+    assert.equal(own, "rgb(214, 69, 69)");
+    await driver.wait(async () => {
+      const runs = await driver.executeScript("return window.__editor.note().doc.canvas.objects[0].blocks.flatMap((b) => b.runs)");
+      return runs.every((run) => run.color === "#d64545");
+    }, 3000);
+  });
+});

@@ -1,0 +1,47 @@
+// The shared PDF documents: one loading per media key for as long as the
+// front end runs; a failed loading leaves the cache so a later try starts
+// afresh. pdf.js is loaded on first use, with its worker from /assets/ and
+// eval off (the page's policy allows none).
+
+import type { PDFDocumentProxy } from "pdfjs-dist";
+import { mediaAddress } from "../ObjectViews";
+import { openSource, RANGE_CHUNK, type Fetcher } from "./fetchPlan";
+
+const cache = new Map<string, Promise<PDFDocumentProxy>>();
+
+async function pdfjs() {
+  const lib = await import("pdfjs-dist");
+  if (!lib.GlobalWorkerOptions.workerSrc) {
+    lib.GlobalWorkerOptions.workerSrc = new URL("pdfjs-dist/build/pdf.worker.min.mjs", import.meta.url).href;
+  }
+  return lib;
+}
+
+const browserFetch: Fetcher = (url, init) => fetch(url, init);
+
+async function load(key: string, size: number, mediaBase?: string): Promise<PDFDocumentProxy> {
+  const lib = await pdfjs();
+  const url = mediaAddress(key, mediaBase);
+  const source = await openSource(browserFetch, url, key, size);
+  const common = { isEvalSupported: false, wasmUrl: "/pdfjs/wasm/" };
+  if (source.kind === "whole") return lib.getDocument({ ...common, data: source.data }).promise;
+  const transport = new lib.PDFDataRangeTransport(source.length, source.initial);
+  transport.requestDataRange = (begin: number, end: number) => {
+    // A range failing twice is not delivered: pdf.js then fails what waits for it.
+    source.range(begin, end).then((chunk) => transport.onDataRange(begin, chunk), () => transport.abort());
+  };
+  return lib.getDocument({ ...common, range: transport, rangeChunkSize: RANGE_CHUNK, disableAutoFetch: true, disableStream: true }).promise;
+}
+
+/** The document of a media key; size 0 (not in the note's media table) fails. */
+export function openDocument(key: string, size: number, mediaBase?: string): Promise<PDFDocumentProxy> {
+  if (!(size > 0)) return Promise.reject(new Error(`media-missing: ${key}`));
+  const cacheKey = `${mediaBase ?? ""}|${key}`;
+  let loading = cache.get(cacheKey);
+  if (!loading) {
+    loading = load(key, size, mediaBase);
+    cache.set(cacheKey, loading);
+    loading.catch(() => cache.delete(cacheKey));
+  }
+  return loading;
+}

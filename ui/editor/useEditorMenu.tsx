@@ -1,0 +1,15 @@
+// Hosts the frame's ContextMenu for an editor: the `showMenu` to pass as a
+// prop and the element to render beside the editor.
+
+import { useCallback, useState, type ReactNode } from "react";
+import { ContextMenu } from "../app/dialogs/ContextMenu";
+import type { MenuItem, ShowMenu } from "./contextMenu";
+
+export function useEditorMenu(): [ShowMenu, ReactNode] {
+  const [open, setOpen] = useState<{ x: number; y: number; items: MenuItem[] } | null>(null);
+  const show = useCallback<ShowMenu>((client, items) => {
+    if (items.length > 0) setOpen({ x: client.x, y: client.y, items });
+  }, []);
+  const element = open ? <ContextMenu x={open.x} y={open.y} items={open.items} onClose={() => setOpen(null)} /> : null;
+  return [show, element];
+}
