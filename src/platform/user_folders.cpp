@@ -48,8 +48,10 @@ std::filesystem::path home_dir()
         return home;
     if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
         return entry->pw_dir;
-    // No home at all: the only per-user place left is one named after the uid.
-    return std::filesystem::path("/tmp") / ("tessarine-" + std::to_string(getuid()));
+    // No home at all: name the conventional home of users without one, so that
+    // every write fails with a plain error instead of landing in a shared or
+    // current folder.
+    return std::filesystem::path("/nonexistent");
 }
 
 std::filesystem::path env_or_xdg(const char* windows_name, const char* xdg_name, const char* fallback)
