@@ -1,5 +1,7 @@
 #include "src/archive/zip_reader.h"
 
+#include "src/archive/zip_stream.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,11 +70,6 @@ int ZCALLBACK memory_error(voidpf, voidpf)
 
 // File archives: the FILE* is opened here (so that its failure carries the
 // system's text) and handed to minizip in place of a file name.
-voidpf ZCALLBACK handed_open(voidpf, const void* file, int)
-{
-    return const_cast<void*>(file);
-}
-
 } // namespace
 
 struct ZipReader::Impl {
@@ -99,19 +96,11 @@ ZipReader::~ZipReader() = default;
 
 FileResult<std::unique_ptr<ZipReader>> ZipReader::open_file(const std::filesystem::path& path)
 {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return FileError::os(errno);
-    FILE* file = ::fdopen(descriptor, "rb");
-    if (!file) {
-        int error = errno;
-        ::close(descriptor);
-        return FileError::os(error);
-    }
-    std::setvbuf(file, nullptr, _IOFBF, 8192);
-    zlib_filefunc64_def functions;
-    fill_fopen64_filefunc(&functions);
-    functions.zopen64_file = handed_open;
+    auto stream = open_zip_stream(path, O_RDONLY, "rb");
+    if (!stream)
+        return stream.release_error();
+    FILE* file = stream.value().file;
+    zlib_filefunc64_def functions = stream.value().functions;
     auto impl = std::make_unique<Impl>();
     impl->zip = unzOpen2_64(file, &functions);
     // On failure minizip has already closed the stream through its callbacks.

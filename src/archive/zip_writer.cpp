@@ -1,5 +1,7 @@
 #include "src/archive/zip_writer.h"
 
+#include "src/archive/zip_stream.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,11 +15,6 @@ namespace tn::archive {
 namespace {
 
 constexpr uint64_t kZip64Threshold = 0xFFFFFFFFull;
-
-voidpf ZCALLBACK handed_open(voidpf, const void* file, int)
-{
-    return const_cast<void*>(file);
-}
 
 FileError write_error(int code)
 {
@@ -106,19 +103,11 @@ ZipWriter::~ZipWriter() = default;
 
 FileResult<std::unique_ptr<ZipWriter>> ZipWriter::create(const std::filesystem::path& path)
 {
-    int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return FileError::os(errno);
-    FILE* file = ::fdopen(descriptor, "w+b");
-    if (!file) {
-        int error = errno;
-        ::close(descriptor);
-        return FileError::os(error);
-    }
-    std::setvbuf(file, nullptr, _IOFBF, 8192);
-    zlib_filefunc64_def functions;
-    fill_fopen64_filefunc(&functions);
-    functions.zopen64_file = handed_open;
+    auto stream = open_zip_stream(path, O_RDWR | O_CREAT | O_TRUNC, "w+b");
+    if (!stream)
+        return stream.release_error();
+    FILE* file = stream.value().file;
+    zlib_filefunc64_def functions = stream.value().functions;
     auto impl = std::make_unique<Impl>();
     impl->zip = zipOpen2_64(file, APPEND_STATUS_CREATE, nullptr, &functions);
     if (!impl->zip) {
