@@ -9,6 +9,7 @@
 #include "src/lib/main_thread.h"
 #include "src/lib/startup_steps.h"
 #include "src/platform/linux/gtk_platform.h"
+#include "src/platform/linux/private_runtime_folder.h"
 #include "src/platform/single_instance.h"
 #include "src/runtime/runtime.h"
 #include "src/state/app_paths.h"
@@ -89,13 +90,14 @@ bool tray_flag(const state::AppState& paths)
 }
 
 // The indicator service reads the tray icon from a file; it lives beside the
-// instance socket in the user's private runtime folder.
+// instance socket in the user's private runtime folder. Without one the
+// indicator is given the icon's name instead.
 std::filesystem::path write_tray_icon()
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::filesystem::path folder = (runtime && *runtime) ? std::filesystem::path(runtime) / "tessarine"
-                                                         : std::filesystem::path("/tmp") / ("tessarine-" + std::to_string(getuid()));
-    std::filesystem::path file = folder / "tessarine-tray.png";
+    auto folder = platform::private_runtime_folder();
+    if (!folder)
+        return "tessarine";
+    std::filesystem::path file = folder.value() / "tessarine-tray.png";
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     std::string_view png = config::app_icon_png();
     out.write(png.data(), static_cast<std::streamsize>(png.size()));

@@ -4,6 +4,7 @@
 
 #include "records/json/reader.h"
 #include "records/json/writer.h"
+#include "src/platform/linux/private_runtime_folder.h"
 #include "src/platform/single_instance.h"
 
 #include <cerrno>
@@ -21,27 +22,6 @@ namespace tn::platform {
 namespace {
 
 constexpr size_t kMaxMessage = 1 << 20;
-
-std::filesystem::path runtime_folder()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::filesystem::path base = (runtime && *runtime) ? std::filesystem::path(runtime) / "tessarine"
-                                                       : std::filesystem::path("/tmp") / ("tessarine-" + std::to_string(getuid()));
-    return base;
-}
-
-Result<void> ensure_private_folder(const std::filesystem::path& folder)
-{
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return Error(std::string("cannot create ") + folder.string() + ": " + std::strerror(errno));
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0)
-        return Error(std::string("cannot inspect ") + folder.string() + ": " + std::strerror(errno));
-    // A folder someone else made for us, or a link, is not ours to trust.
-    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0)
-        return Error(folder.string() + " is not a private folder of this user");
-    return {};
-}
 
 sockaddr_un address_of(const std::filesystem::path& path)
 {
@@ -187,8 +167,7 @@ bool forward_to_running(const std::filesystem::path& path, const ForwardedStart&
 Result<std::pair<SingleInstance::Role, std::unique_ptr<SingleInstance>>> SingleInstance::claim(
     const std::filesystem::path& profile_key, const ForwardedStart& start, OnForward on_forward)
 {
-    std::filesystem::path folder = runtime_folder();
-    TRY(ensure_private_folder(folder));
+    std::filesystem::path folder = TRY(private_runtime_folder());
     // One instance per profile: starts with another application folder (as
     // tests make them) run side by side.
     std::string name = "instance-" + std::to_string(std::hash<std::string> {}(profile_key.string())) + ".sock";
