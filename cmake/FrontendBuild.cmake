@@ -1,10 +1,18 @@
 # The front end is built by Vite into ui/dist whenever one of its sources
 # changes; the stamp file is what the embedding step depends on.
 set(TN_UI_STAMP ${CMAKE_BINARY_DIR}/ui-build.stamp)
-file(GLOB_RECURSE tn_ui_sources CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/ui/app/*.ts ${CMAKE_SOURCE_DIR}/ui/app/*.tsx ${CMAKE_SOURCE_DIR}/ui/app/*.css
-  ${CMAKE_SOURCE_DIR}/ui/*/*.ts ${CMAKE_SOURCE_DIR}/ui/*/*.tsx ${CMAKE_SOURCE_DIR}/ui/*/*.css)
-list(FILTER tn_ui_sources EXCLUDE REGEX "/node_modules/|/dist/|/e2e/")
+# Every folder of ui/ except the installed packages, the build output and the
+# end-to-end tests, at any depth (screens keep sub-folders and harness pages).
+file(GLOB tn_ui_entries CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/ui/*)
+set(tn_ui_sources "")
+foreach(entry IN LISTS tn_ui_entries)
+  get_filename_component(entry_name ${entry} NAME)
+  if(IS_DIRECTORY ${entry} AND NOT entry_name MATCHES "^(node_modules|dist|e2e)$")
+    file(GLOB_RECURSE entry_sources CONFIGURE_DEPENDS
+      ${entry}/*.ts ${entry}/*.tsx ${entry}/*.css ${entry}/*.html)
+    list(APPEND tn_ui_sources ${entry_sources})
+  endif()
+endforeach()
 find_program(TN_NPM npm REQUIRED)
 add_custom_command(
   OUTPUT ${TN_UI_STAMP}

@@ -2,6 +2,7 @@
 
 #include "config/asset_codec.h"
 #include "config/content_policy.h"
+#include "records/text/percent.h"
 
 #include <algorithm>
 #include <array>
@@ -41,38 +42,6 @@ constexpr std::array<MimeEntry, 22> kMimeTypes = { {
     { "xml", "application/xml" },
 } };
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> percent_decode(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        int high = hex_value(text[i + 1]);
-        int low = hex_value(text[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
-
 std::string_view strip_query_and_fragment(std::string_view path)
 {
     return path.substr(0, path.find_first_of("?#"));
@@ -104,7 +73,7 @@ std::string_view mime_type_for_path(std::string_view path)
 
 std::optional<std::string> normalize_asset_path(std::string_view request_path)
 {
-    std::optional<std::string> decoded = percent_decode(strip_query_and_fragment(request_path));
+    std::optional<std::string> decoded = text::percent_decode(strip_query_and_fragment(request_path));
     if (!decoded || decoded->find('\0') != std::string::npos)
         return std::nullopt;
 

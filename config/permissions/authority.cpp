@@ -126,7 +126,7 @@ Capability main_capability()
     capability.permissions = { "core:default", "autostart:default", "dialog:default", "process:default",
         "updater:default", "core:window:allow-close", "core:window:allow-destroy", "core:window:allow-hide",
         "core:window:allow-maximize", "core:window:allow-set-fullscreen", "core:window:allow-set-position",
-        "core:window:allow-set-size" };
+        "core:window:allow-set-size", "core:window:allow-show" };
     return capability;
 }
 

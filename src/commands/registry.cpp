@@ -26,6 +26,8 @@ Registry Registry::with_all_commands()
     register_gitsync_commands(registry);
     register_state_commands(registry);
     register_media_commands(registry);
+    register_md_import_commands(registry);
+    register_search_commands(registry);
     return registry;
 }
 

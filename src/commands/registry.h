@@ -53,5 +53,7 @@ void register_export_commands(Registry& registry);
 void register_gitsync_commands(Registry& registry);
 void register_state_commands(Registry& registry);
 void register_media_commands(Registry& registry);
+void register_md_import_commands(Registry& registry);
+void register_search_commands(Registry& registry);
 
 } // namespace tn::commands

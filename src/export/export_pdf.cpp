@@ -1,6 +1,7 @@
 #include "src/export/export_pdf.h"
 
 #include "src/atomic/atomic_write.h"
+#include "src/export/export_markdown.h"
 #include "src/export/geometry.h"
 #include "src/export/measures.h"
 #include "src/export/paginate.h"
@@ -34,9 +35,15 @@ Result<void> create_parent(const std::filesystem::path& dest)
     return {};
 }
 
-Result<void> export_markdown_unavailable()
+// The text is complete before the destination is touched, so a failed
+// export leaves an earlier file as it was.
+Result<void> write_markdown(const std::string& text, const std::filesystem::path& dest)
 {
-    return Error("Markdown export is not available in this version of Tessarine yet.");
+    TRY(create_parent(dest));
+    auto written = atomic::write_file_atomic(dest, text, atomic::Backup::No);
+    if (written.is_error())
+        return Error(written.error().chain_text());
+    return {};
 }
 
 } // namespace
@@ -158,7 +165,7 @@ Result<void> export_note_file(const NoteContents& contents, const std::string& t
             options.export_date, before_replace);
     }
     if (is_markdown_format(options.format))
-        return export_markdown_unavailable();
+        return write_markdown(TRY(export_markdown(contents, title, options)), dest);
     return Error("unknown format " + options.format);
 }
 
@@ -178,8 +185,17 @@ Result<void> export_merged(const std::vector<NoteExportEntry>& notes, const std:
             entries.push_back({entry.contents, entry.title, entry.title_header.value_or(entry.title)});
         return export_pdf(entries, dest, options.page_numbers, options.export_date, before_replace);
     }
-    if (is_markdown_format(options.format))
-        return export_markdown_unavailable();
+    if (is_markdown_format(options.format)) {
+        std::string text;
+        for (const NoteExportEntry& entry : notes) {
+            ExportOptions copy = options;
+            copy.title_header = entry.title_header;
+            if (&entry != &notes.front())
+                text += "\n\n---\n\n";
+            text += TRY(export_markdown(*entry.contents, entry.title, copy));
+        }
+        return write_markdown(text, dest);
+    }
     return Error("unknown format " + options.format);
 }
 

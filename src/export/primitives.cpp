@@ -1,5 +1,6 @@
 #include "src/export/primitives.h"
 
+#include "records/text/percent.h"
 #include "src/export/measures.h"
 #include "src/export/pdf/images.h"
 
@@ -10,16 +11,7 @@ namespace tn::exporting {
 
 namespace {
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using text::hex_digit;
 
 // A pair of hexadecimal digits, a leading "+" accepted; anything else is 0.
 int hex_pair(std::string_view pair)

@@ -6,6 +6,7 @@
 #include "src/commands/bridge_message.h"
 #include "src/lib/tray_actions.h"
 #include "src/lib/desktop_host_parts.h"
+#include "src/lib/file_drops.h"
 #include "src/lib/main_thread.h"
 #include "src/lib/startup_probe.h"
 #include "src/media/media_protocol.h"
@@ -269,6 +270,7 @@ Result<void> DesktopHost::build_window()
         "user-content-manager", m_widgets->content_manager.get(), "is-controlled-by-automation",
         m_automation == Automation::Allowed ? TRUE : FALSE, nullptr));
     g_signal_connect(m_widgets->view, "close", G_CALLBACK(HostCallbacks::on_view_close), this);
+    connect_file_drops(m_widgets->view, *this);
     WebKitSettings* settings = webkit_web_view_get_settings(m_widgets->view);
     webkit_settings_set_enable_javascript(settings, record->javascript);
     webkit_settings_set_enable_developer_extras(settings, FALSE);

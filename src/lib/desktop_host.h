@@ -34,6 +34,10 @@ public:
     // Loads the front end and runs the event loop until an exit is requested;
     // returns the requested exit code.
     int run();
+    // Whether the page asked for a restart ("plugin:process|restart"): the
+    // caller starts the program again once this instance has let go of the
+    // single-instance guard, so that the new one becomes the running one.
+    bool restart_requested() const { return m_restart.load(); }
 
     // A close request of window "main" (title bar, window manager, the tray's
     // Quit): the window is hidden, never closed, and the page hears of it.
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<Widgets> m_widgets;
     commands::Dispatcher* m_dispatcher = nullptr;
     std::atomic<int> m_exit_code { 0 };
+    std::atomic<bool> m_restart { false };
     updater::UpdateSession m_updates { updater::UpdaterSettings::built_in() };
 };
 

@@ -7,9 +7,9 @@
 #include "records/json/value.h"
 #include "src/runtime/runtime.h"
 #include "src/lib/desktop_host_parts.h"
+#include "src/platform/program_file.h"
 #include "src/shell_open/autostart.h"
 
-#include <climits>
 #include <unistd.h>
 
 namespace tn::lib {
@@ -74,9 +74,8 @@ void keep_on_a_monitor(GtkWindow* window, int& x, int& y)
 
 std::filesystem::path own_program()
 {
-    char buffer[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    return length > 0 ? std::filesystem::path(std::string(buffer, static_cast<size_t>(length))) : std::filesystem::path();
+    auto program = platform::running_program_file();
+    return program ? program.value() : std::filesystem::path();
 }
 
 Result<json::Value> ok_or_error(Result<void> result)
@@ -148,6 +147,13 @@ Result<json::Value> DesktopHost::run_framework_command(const std::string& key, c
         gtk_widget_hide(m_widgets->window);
         return json::Value();
     }
+    if (key == "plugin:window|show") {
+        // A close the notebook shell keeps (a failed save, a question about
+        // unsaved changes) must bring back the window the close request hid.
+        gtk_widget_show(m_widgets->window);
+        gtk_window_present(window);
+        return json::Value();
+    }
     if (key == "plugin:window|close") {
         close_requested();
         return json::Value();
@@ -216,6 +222,17 @@ Result<json::Value> DesktopHost::run_framework_command(const std::string& key, c
         return json::Value(m_context.config.product_name);
     if (key == "plugin:app|identifier")
         return json::Value(m_context.config.identifier);
+    if (key == "plugin:process|exit") {
+        request_exit(number_member(body, "code"));
+        return json::Value();
+    }
+    if (key == "plugin:process|restart") {
+        m_restart.store(true);
+        m_widgets->window_gone = true;
+        gtk_widget_hide(m_widgets->window);
+        request_exit(0);
+        return json::Value();
+    }
     if (key == "plugin:autostart|enable")
         return ok_or_error(shell_open::enable_autostart(own_program()));
     if (key == "plugin:autostart|disable")

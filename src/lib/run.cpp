@@ -10,6 +10,8 @@
 #include "src/lib/startup_steps.h"
 #include "src/platform/linux/gtk_platform.h"
 #include "src/platform/linux/private_runtime_folder.h"
+#include "src/platform/process.h"
+#include "src/platform/program_file.h"
 #include "src/platform/single_instance.h"
 #include "src/runtime/runtime.h"
 #include "src/state/app_paths.h"
@@ -132,6 +134,19 @@ Result<void> setup_app(DesktopHost& host, const state::AppState& paths)
 
 } // namespace
 
+// Starts this program again with the switches it was given; a file it was
+// asked to open has been opened already.
+static Result<void> start_again(const std::vector<std::string>& arguments)
+{
+    std::filesystem::path program = TRY(platform::running_program_file());
+    std::vector<std::string> switches;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i].starts_with("--"))
+            switches.push_back(arguments[i]);
+    }
+    return platform::processes()->start(program.string(), switches);
+}
+
 int run(const std::vector<std::string>& arguments)
 {
     commands::Services services;
@@ -184,6 +199,14 @@ int run(const std::vector<std::string>& arguments)
     int code = host.value()->run();
     running_host.store(nullptr);
     close_kept_browser();
+    if (host.value()->restart_requested()) {
+        // The new process must find no running instance, or it would hand
+        // its start over to this one and end.
+        if (instance)
+            instance->second.reset();
+        if (auto started = start_again(arguments); !started)
+            std::fprintf(stderr, "error while restarting Tessarine: %s\n", started.error().text().c_str());
+    }
     return code;
 }
 

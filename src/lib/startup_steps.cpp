@@ -1,6 +1,7 @@
 #include "src/lib/startup_steps.h"
 
 #include "src/gitsync/pass_runner.h"
+#include "src/startup/startup_jobs.h"
 
 namespace tn::lib {
 
@@ -8,7 +9,7 @@ void start_git_sync(platform::AppHandle& app) { gitsync::start_git_sync(app); }
 
 void set_render_app_handle(platform::AppHandle&) { }
 
-void start_startup_jobs(platform::AppHandle&, const state::AppState&) { }
+void start_startup_jobs(platform::AppHandle& app, const state::AppState&) { startup::start_startup_jobs(&app); }
 
 void close_kept_browser() { }
 

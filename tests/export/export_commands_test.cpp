@@ -85,7 +85,8 @@ TEST_F(ExportCommands, MergedRoadsAndFailures)
     ::testing::internal::CaptureStderr();
     auto md = export_note_blocking(markdown);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "Markdown never tries the browser";
-    EXPECT_TRUE(md.is_error());
+    ASSERT_TRUE(md.is_ok()) << md.error().text();
+    EXPECT_EQ(read_text(out("t.md")).rfind("<!--tn:doc v=1 note=\"Two\" created=", 0), 0u);
 }
 
 TEST(ExportItems, HeadersFallBackToStemsOnlyForSeveral)

@@ -94,10 +94,10 @@ TEST(ConfigPermissions, DialogAliasesAllStandForMessage)
     EXPECT_EQ(dialog.default_set->members, (std::vector<std::string> { "allow-message", "allow-save", "allow-open" }));
 }
 
-TEST(ConfigPermissions, MainWindowTableHas111KeysWithOneLocalMainGrantEach)
+TEST(ConfigPermissions, MainWindowTableHas112KeysWithOneLocalMainGrantEach)
 {
     const ResolvedPermissions& table = main_window_permissions();
-    EXPECT_EQ(table.allowed.size(), 111u);
+    EXPECT_EQ(table.allowed.size(), 112u);
     EXPECT_TRUE(table.denied.empty());
     EXPECT_TRUE(table.command_scopes.empty());
     EXPECT_TRUE(table.global_scopes.empty());
@@ -112,7 +112,7 @@ TEST(ConfigPermissions, MainWindowTableHas111KeysWithOneLocalMainGrantEach)
 
     const std::map<std::string, size_t> per_plugin { { "app", 8 }, { "autostart", 3 }, { "dialog", 3 }, { "event", 4 },
         { "image", 5 }, { "menu", 22 }, { "path", 8 }, { "process", 2 }, { "resources", 1 }, { "tray", 12 },
-        { "updater", 4 }, { "webview", 4 }, { "window", 35 } };
+        { "updater", 4 }, { "webview", 4 }, { "window", 36 } };
     for (const auto& [plugin, count] : per_plugin)
         EXPECT_EQ(allowed_in_plugin(table, plugin), count) << plugin;
 }
@@ -152,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(FrontEndCalls, ConfigPermissionsJudging,
         // What the front end calls.
         CallCase { "plugin:dialog|open", true }, CallCase { "plugin:dialog|save", true },
         CallCase { "plugin:dialog|message", true }, CallCase { "plugin:window|hide", true },
+        CallCase { "plugin:window|show", true }, CallCase { "plugin:process|restart", true },
         CallCase { "plugin:window|close", true }, CallCase { "plugin:window|destroy", true },
         CallCase { "plugin:window|set_position", true }, CallCase { "plugin:window|set_size", true },
         CallCase { "plugin:window|maximize", true }, CallCase { "plugin:window|set_fullscreen", true },
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(FrontEndCalls, ConfigPermissionsJudging,
         CallCase { "exit_app", true },
         // Outside the table.
         CallCase { "plugin:window|set_title", false }, CallCase { "plugin:window|minimize", false },
-        CallCase { "plugin:window|show", false }, CallCase { "plugin:window|create", false },
+        CallCase { "plugin:window|unminimize", false }, CallCase { "plugin:window|create", false },
         CallCase { "plugin:webview|create_webview", false }, CallCase { "plugin:webview|set_webview_position", false },
         CallCase { "plugin:app|exit", false }, CallCase { "plugin:app|app_hide", false },
         CallCase { "plugin:core:window|hide", false }, CallCase { "plugin:window|Hide", false },

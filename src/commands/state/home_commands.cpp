@@ -81,17 +81,6 @@ Result<Reply> detect_notes_full_scan(CommandContext& context)
     return answer_json_text(app::write_answer(items));
 }
 
-// The newest notes of each notebook (or the note itself) for the tiles'
-// recent lists; a path that cannot be read simply has none.
-Result<Reply> home_recent(CommandContext& context)
-{
-    constexpr size_t per_path = 5;
-    std::map<std::string, std::vector<app::RecentNote>> recent;
-    for (const std::string& path : context.args.strings("paths"))
-        recent[path] = notebook::list_note_entries(path, per_path);
-    return answer_json_text(app::write_answer(recent));
-}
-
 } // namespace
 
 void add_home_commands(Registry& registry)
@@ -104,7 +93,6 @@ void add_home_commands(Registry& registry)
     (void)registry.add("apply_detect", apply_detect);
     (void)registry.add("detect_notes", detect_notes);
     (void)registry.add("detect_notes_full_scan", detect_notes_full_scan);
-    (void)registry.add("home_recent", home_recent);
 }
 
 } // namespace tn::commands

@@ -1,0 +1,159 @@
+#include "src/export/export_text.h"
+
+#include "records/text/named_colours.h"
+#include "records/text/percent.h"
+
+#include <algorithm>
+
+namespace tn::exporting {
+
+namespace {
+
+using text::hex_digit;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && is_space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Counts characters as Unicode scalar values: continuation bytes start none.
+size_t utf8_length(std::string_view text)
+{
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
+std::string utf8_prefix(std::string_view text, size_t characters)
+{
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) {
+            if (seen == characters)
+                return std::string(text.substr(0, i));
+            ++seen;
+        }
+    }
+    return std::string(text);
+}
+
+void add_highlight(std::vector<std::string>& list, const std::optional<std::string>& text)
+{
+    if (!text)
+        return;
+    std::optional<uint32_t> rgb = parse_hex_colour(*text);
+    if (!rgb)
+        return;
+    std::string key = text::rgb_hex(*rgb);
+    if (std::find(list.begin(), list.end(), key) == list.end())
+        list.push_back(std::move(key));
+}
+
+} // namespace
+
+std::optional<uint32_t> parse_hex_colour(std::string_view text)
+{
+    text = trim(text);
+    while (!text.empty() && text.front() == '#')
+        text.remove_prefix(1);
+    std::string digits;
+    if (text.size() == 3) {
+        for (char c : text)
+            digits.append(2, c);
+    } else if (text.size() == 6) {
+        digits = text;
+    } else {
+        return std::nullopt;
+    }
+    uint32_t rgb = 0;
+    for (char c : digits) {
+        int d = hex_digit(c);
+        if (d < 0)
+            return std::nullopt;
+        rgb = rgb << 4 | static_cast<uint32_t>(d);
+    }
+    return rgb;
+}
+
+void add_distinct_colour(std::vector<std::string>& list, std::string_view text)
+{
+    if (text == "auto")
+        return;
+    std::optional<uint32_t> rgb = parse_hex_colour(text);
+    if (!rgb)
+        return;
+    std::string key = text::rgb_hex(*rgb);
+    if (std::find(list.begin(), list.end(), key) == list.end())
+        list.push_back(std::move(key));
+}
+
+ExportColours collect_export_colours(const std::vector<note::CanvasObject>& objects)
+{
+    ExportColours out;
+    for (const note::CanvasObject& object : objects) {
+        if (const auto* drawing = std::get_if<note::DrawingObject>(&object)) {
+            std::visit([&](const auto& item) { add_distinct_colour(out.colours, item.color); }, drawing->item);
+            if (const auto* shape = std::get_if<note::Shape>(&drawing->item); shape && shape->fill)
+                add_distinct_colour(out.colours, *shape->fill);
+        } else if (const auto* text = std::get_if<note::TextObject>(&object)) {
+            for_each_run(text->blocks, [&](const note::Run& run) {
+                if (run.color)
+                    add_distinct_colour(out.colours, *run.color);
+                add_highlight(out.highlights, run.hl);
+            });
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> text_label(const std::vector<note::Block>& blocks)
+{
+    for (const note::Block& block : blocks) {
+        const auto* paragraph = std::get_if<note::Paragraph>(&block);
+        if (!paragraph)
+            continue;
+        std::string joined;
+        for (const note::Run& run : paragraph->runs)
+            joined += run.text;
+        std::string_view rest = trim(joined);
+        if (rest.empty())
+            continue;
+        std::string words;
+        while (!rest.empty()) {
+            size_t end = 0;
+            while (end < rest.size() && !is_space(rest[end]))
+                ++end;
+            if (!words.empty())
+                words += ' ';
+            words += rest.substr(0, end);
+            rest = trim(rest.substr(end));
+        }
+        if (utf8_length(words) <= 40)
+            return words;
+        return utf8_prefix(words, 40) + "\u2026";
+    }
+    return std::nullopt;
+}
+
+bool is_blank_text(std::string_view text) { return std::all_of(text.begin(), text.end(), is_space); }
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string media_label(std::string_view key)
+{
+    size_t cut = key.find_last_of("/\\");
+    std::string_view last = cut == std::string_view::npos ? key : key.substr(cut + 1);
+    return std::string(last.empty() ? key : last);
+}
+
+} // namespace tn::exporting

@@ -1,0 +1,217 @@
+#include "src/search/search_index.h"
+
+#include "src/atomic/atomic_write.h"
+#include "src/atomic/sha256.h"
+#include "src/media/media_store.h"
+#include "src/media/note_media_table.h"
+#include "src/naming/text_case.h"
+#include "src/note/note_archive.h"
+#include "src/search/note_text.h"
+#include "src/search/pdf_text_cache.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace tn::search {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+    bool is_note_name(const fs::path& name) { return name.extension() == ".note"; }
+
+    // The page texts a search may use without extracting: the cache file.
+    std::optional<app::PageTexts> cached_page_texts(const std::string& key)
+    {
+        std::optional<fs::path> file = pdf_text_cache_path(key);
+        if (!file)
+            return std::nullopt;
+        auto bytes = atomic::read_file_bytes(*file);
+        if (!bytes)
+            return std::nullopt;
+        auto pages = app::read_page_texts(bytes.value());
+        if (!pages)
+            return std::nullopt;
+        return pages.release_value();
+    }
+
+    struct PdfSource {
+        std::string key;
+        std::vector<uint32_t> pages;
+    };
+
+    // Objects showing the same PDF form one source, placed where the first
+    // of them stands; their page lists are appended.
+    std::vector<PdfSource> pdf_sources(const note::NoteDocument& document)
+    {
+        std::vector<PdfSource> sources;
+        std::map<std::string, size_t> position;
+        for (const note::CanvasObject& object : document.canvas.objects.readable) {
+            const auto* pdf = std::get_if<note::PdfObject>(&object);
+            if (!pdf)
+                continue;
+            auto [it, added] = position.emplace(pdf->media, sources.size());
+            if (added)
+                sources.push_back({ pdf->media, {} });
+            auto& pages = sources[it->second].pages;
+            pages.insert(pages.end(), pdf->pages.begin(), pdf->pages.end());
+        }
+        return sources;
+    }
+
+    bool entry_is_current(const app::NoteIndexEntry* stored, uint64_t mtime, bool with_pdf, uint64_t generation)
+    {
+        return stored && stored->mtime == mtime
+            && (stored->pdf_done || (!with_pdf && stored->pdf_gen == generation));
+    }
+
+    app::NoteIndexEntry build_entry(
+        const fs::path& note, uint64_t mtime, bool with_pdf, uint64_t page_budget, uint64_t generation)
+    {
+        app::NoteIndexEntry entry;
+        // The document is read once for both the text and the PDF sources.
+        if (auto document = note::read_note_json(note)) {
+            NotePdfText pdf = index_note_document(note, document.value(), with_pdf, page_budget);
+            entry.pdf = std::move(pdf.pages);
+            entry.pdf_done = pdf.done;
+            entry.text = note_plain_text(document.value().canvas.objects.readable);
+        } else {
+            entry.pdf_done = true;
+        }
+        entry.title = naming::lossy_text(note.stem());
+        entry.pdf_gen = generation;
+        entry.mtime = mtime;
+        return entry;
+    }
+
+    Error listing_error(const fs::path& folder, const std::error_code& error)
+    {
+        return Error("list " + naming::lossy_text(folder) + ": " + state::os_error_text(error.value()));
+    }
+
+} // namespace
+
+fs::path index_file_path(const state::AppState& paths, const std::string& root)
+{
+    return paths.index / (atomic::sha256_prefix16(naming::lossy_utf8(root)) + ".json");
+}
+
+uint64_t file_mtime_seconds(const fs::path& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0 || info.st_mtim.tv_sec < 0)
+        return 0;
+    return static_cast<uint64_t>(info.st_mtim.tv_sec);
+}
+
+NotePdfText index_note(const fs::path& note, bool with_pdf, uint64_t page_budget)
+{
+    auto document = note::read_note_json(note);
+    if (!document)
+        return {};
+    return index_note_document(note, document.value(), with_pdf, page_budget);
+}
+
+NotePdfText index_note_document(
+    const fs::path& note, const note::NoteDocument& document, bool with_pdf, uint64_t page_budget)
+{
+    NotePdfText result;
+    std::vector<PdfSource> sources = pdf_sources(document);
+    if (sources.empty())
+        return result;
+    // So the media registry knows where this note's media lie.
+    (void)media::read_note_full(note.string());
+
+    for (PdfSource& source : sources) {
+        std::sort(source.pages.begin(), source.pages.end());
+        source.pages.erase(std::unique(source.pages.begin(), source.pages.end()), source.pages.end());
+
+        std::optional<app::PageTexts> texts;
+        if (with_pdf && source.pages.size() <= page_budget) {
+            auto bytes = media::read_media_range(source.key, 0, media::kToEnd);
+            // A PDF that cannot be read contributes nothing, and waiting
+            // would not bring it back: the entry stays complete.
+            if (!bytes)
+                continue;
+            texts = pdf_media_text(source.key, bytes.value());
+        } else {
+            texts = cached_page_texts(source.key);
+            if (!texts) {
+                result.done = false;
+                continue;
+            }
+        }
+        for (uint32_t page : source.pages) {
+            auto it = texts->find(page);
+            if (it != texts->end() && !it->second.empty())
+                result.pages.push_back({ source.key, page, it->second });
+        }
+    }
+    return result;
+}
+
+Result<app::NotebookIndex> build_search_index(
+    const state::AppState& paths, const std::string& root_text, bool with_pdf, uint64_t page_budget)
+{
+    const uint64_t generation = pdf_text_generation();
+    const fs::path file = index_file_path(paths, root_text);
+    const fs::path root(root_text);
+
+    app::NotebookIndex index;
+    std::error_code error;
+    bool file_missing = !fs::exists(fs::symlink_status(file, error)) && !error;
+    if (!file_missing) {
+        if (auto bytes = atomic::read_file_bytes(file)) {
+            if (auto parsed = app::read_notebook_index(bytes.value()))
+                index = parsed.release_value();
+        }
+    }
+
+    std::set<std::string> seen;
+    bool rebuilt = false;
+    auto refresh = [&](const fs::path& note, const std::string& key) -> bool {
+        seen.insert(key);
+        uint64_t mtime = file_mtime_seconds(note);
+        auto stored = index.notes.find(key);
+        if (entry_is_current(stored == index.notes.end() ? nullptr : &stored->second, mtime, with_pdf, generation))
+            return true;
+        index.notes[key] = build_entry(note, mtime, with_pdf, page_budget, generation);
+        rebuilt = true;
+        return false;
+    };
+
+    if (fs::is_directory(root, error)) {
+        fs::directory_iterator it(root, error);
+        if (error)
+            return listing_error(root, error);
+        while (it != fs::directory_iterator()) {
+            const fs::path& entry = it->path();
+            if (is_note_name(entry.filename()))
+                refresh(entry, naming::lossy_text(entry.filename()));
+            it.increment(error);
+            if (error)
+                return listing_error(root, error);
+        }
+    } else if (is_note_name(root)) {
+        std::string key = naming::lossy_text(root.filename());
+        if (refresh(root, key)) {
+            // A single note whose entry holds: nothing to write.
+            std::erase_if(index.notes, [&](const auto& item) { return item.first != key; });
+            return index;
+        }
+    }
+
+    size_t before = index.notes.size();
+    std::erase_if(index.notes, [&](const auto& item) { return !seen.count(item.first); });
+    if (index.notes.size() != before || file_missing || rebuilt) {
+        auto written = atomic::write_file_atomic(file, app::write_notebook_index_compact(index), atomic::Backup::No);
+        if (!written)
+            return written.error().whole();
+    }
+    return index;
+}
+
+} // namespace tn::search

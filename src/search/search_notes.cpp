@@ -1,0 +1,198 @@
+#include "src/search/search_notes.h"
+
+#include "src/naming/note_naming.h"
+#include "src/naming/text_case.h"
+#include "src/search/search_index.h"
+#include "src/search/text_words.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+namespace tn::search {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+    constexpr size_t kSnippetContext = 40;
+    constexpr size_t kSnippetHead = 80;
+    constexpr uint32_t kTitleWordScore = 10;
+    constexpr size_t kPdfOccurrenceCap = 20;
+
+    struct SearchRoot {
+        std::string path;
+        std::string name;
+        std::optional<std::string> notebook_path;
+    };
+
+    // The last component, as a trailing separator would otherwise hide it.
+    fs::path last_component(const std::string& path)
+    {
+        std::string_view trimmed = path;
+        while (trimmed.size() > 1 && trimmed.back() == '/')
+            trimmed.remove_suffix(1);
+        return fs::path(trimmed).filename();
+    }
+
+    std::vector<SearchRoot> search_roots(const std::vector<HomeItem>& items, bool inside_group)
+    {
+        std::vector<SearchRoot> roots;
+        for (const HomeItem& item : items) {
+            if (const auto* notebook = std::get_if<HomeNotebook>(&item.kind)) {
+                roots.push_back({ notebook->path, naming::lossy_text(last_component(notebook->path)), notebook->path });
+            } else if (const auto* note = std::get_if<HomeNote>(&item.kind)) {
+                roots.push_back({ note->path, naming::lossy_text(fs::path(note->path).stem()), std::nullopt });
+            } else if (!inside_group) {
+                auto inner = search_roots(std::get<HomeGroup>(item.kind).items, true);
+                roots.insert(roots.end(), inner.begin(), inner.end());
+            }
+        }
+        return roots;
+    }
+
+    bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
+
+    bool is_ascii(std::string_view text)
+    {
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+
+    // Lower-cased once per entry: ASCII directly, the rest through ICU.
+    std::string lower(std::string_view text)
+    {
+        if (!is_ascii(text))
+            return naming::unicode_lower(text);
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
+
+    std::optional<app::SearchHit> match_entry(const SearchRoot& root, bool root_is_folder, const std::string& file_name,
+        const app::NoteIndexEntry& entry, const std::vector<std::string>& words)
+    {
+        std::string pdf_joined;
+        for (size_t i = 0; i < entry.pdf.size(); ++i) {
+            if (i > 0)
+                pdf_joined += ' ';
+            pdf_joined += entry.pdf[i].text;
+        }
+        // Words hold no white space, so none can span the single spaces that
+        // join title, text and PDF text: each part is searched on its own.
+        std::string title = lower(entry.title);
+        std::string text = lower(entry.text);
+        std::string pdf = lower(pdf_joined);
+        auto in_note_text = [&](const std::string& word) { return contains(title, word) || contains(text, word); };
+        bool all_somewhere = std::all_of(words.begin(), words.end(),
+            [&](const std::string& word) { return in_note_text(word) || contains(pdf, word); });
+        if (!all_somewhere)
+            return std::nullopt;
+
+        const app::PdfPageText* page_hit = nullptr;
+        if (!std::all_of(words.begin(), words.end(), in_note_text)) {
+            for (const app::PdfPageText& page : entry.pdf) {
+                std::string page_text = lower(page.text);
+                bool all = std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+                    return in_note_text(word) || contains(page_text, word);
+                });
+                if (all) {
+                    page_hit = &page;
+                    break;
+                }
+            }
+        }
+
+        size_t score = 0;
+        for (const std::string& word : words) {
+            if (contains(title, word))
+                score += kTitleWordScore;
+            score += count_occurrences(text, word);
+            score += std::min(count_occurrences(pdf, word), kPdfOccurrenceCap);
+        }
+
+        app::SearchHit hit;
+        hit.note_path = root_is_folder ? naming::lossy_text(fs::path(root.path) / file_name) : root.path;
+        hit.note_title = entry.title;
+        hit.notebook_name = root.name;
+        hit.notebook_path = root.notebook_path;
+        hit.score = static_cast<uint32_t>(std::min<size_t>(score, UINT32_MAX));
+        if (page_hit) {
+            hit.snippet = "Lecture PDF, page " + std::to_string(page_hit->page) + ": " + make_snippet(page_hit->text, words.front());
+            hit.pdf_key = page_hit->key;
+            hit.pdf_page = page_hit->page;
+        } else {
+            hit.snippet = make_snippet(entry.text, words.front());
+        }
+        return hit;
+    }
+
+} // namespace
+
+std::string make_snippet(std::string_view text, std::string_view word)
+{
+    std::string needle = naming::unicode_lower(word);
+    size_t n = char_count(needle);
+    if (n == 0)
+        return naming::take_chars(text, kSnippetHead);
+
+    std::vector<size_t> starts = char_starts(text);
+    const size_t length = starts.size() - 1;
+    std::optional<size_t> match;
+    if (is_ascii(text)) {
+        // ASCII only: lower-casing keeps every character in place, so one
+        // search of the lower-cased text finds the first matching window.
+        size_t at = lower(text).find(needle);
+        if (at != std::string::npos)
+            match = at;
+    } else {
+        for (size_t at = 0; at < length; ++at) {
+            size_t end = std::min(at + n, length);
+            if (lower(text.substr(starts[at], starts[end] - starts[at])) == needle) {
+                match = at;
+                break;
+            }
+        }
+    }
+    if (!match)
+        return naming::take_chars(text, kSnippetHead);
+
+    size_t match_end = std::min(*match + n, length);
+    size_t from = *match > kSnippetContext ? *match - kSnippetContext : 0;
+    size_t to = length - match_end > kSnippetContext ? match_end + kSnippetContext : length;
+    std::string snippet;
+    if (from > 0)
+        snippet += "\u2026";
+    snippet.append(text.substr(starts[from], starts[to] - starts[from]));
+    if (to < length)
+        snippet += "\u2026";
+    return snippet;
+}
+
+Result<std::vector<app::SearchHit>> search_notes(
+    const state::AppState& paths, const std::vector<HomeItem>& items, std::string_view query)
+{
+    std::string normalized = naming::unicode_lower(trim_white_space(query));
+    if (normalized.empty())
+        return std::vector<app::SearchHit> {};
+    std::vector<std::string> words;
+    for (std::string_view word : split_white_space(normalized))
+        words.emplace_back(word);
+
+    std::vector<app::SearchHit> hits;
+    for (const SearchRoot& root : search_roots(items, false)) {
+        app::NotebookIndex index = TRY(build_search_index(paths, root.path, false, 0));
+        std::error_code error;
+        bool root_is_folder = fs::is_directory(root.path, error);
+        for (const auto& [file_name, entry] : index.notes) {
+            if (auto hit = match_entry(root, root_is_folder, file_name, entry, words))
+                hits.push_back(std::move(*hit));
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const app::SearchHit& a, const app::SearchHit& b) { return a.score > b.score; });
+    return hits;
+}
+
+} // namespace tn::search
