@@ -21,11 +21,13 @@ export default defineConfig({
       input: {
         main: resolve(__dirname, "index.html"),
         harness: resolve(__dirname, "editor/harness/index.html"),
+        settingsHarness: resolve(__dirname, "settings/harness/index.html"),
       },
     },
   },
   test: {
-    include: ["app/**/*.test.{ts,tsx}", "editor/**/*.test.{ts,tsx}", "ask/**/*.test.{ts,tsx}", "export/**/*.test.{ts,tsx}", "sync/**/*.test.{ts,tsx}"],
+    include: ["**/*.test.{ts,tsx}"],
+    exclude: ["node_modules/**", "dist/**", "e2e/**"],
     environment: "node",
   },
 });

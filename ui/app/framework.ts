@@ -18,6 +18,8 @@ export interface Size {
 /** The main window, as the frame drives it. Every call fails with the host's text. */
 export interface AppWindow {
   hide(): Promise<void>;
+  /** Shows the window again (the host hides it before a close request). */
+  show(): Promise<void>;
   /** A close request: the host hides the window and sends "window-close-requested". */
   close(): Promise<void>;
   /** Ends the window and with it the program's event loop. */
@@ -50,6 +52,7 @@ async function done(key: string, args: Record<string, unknown> = {}): Promise<vo
 
 export const appWindow: AppWindow = {
   hide: () => done("plugin:window|hide"),
+  show: () => done("plugin:window|show"),
   close: () => done("plugin:window|close"),
   destroy: () => done("plugin:window|destroy"),
   maximize: () => done("plugin:window|maximize"),

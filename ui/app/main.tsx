@@ -1,6 +1,12 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "./AppRoot";
+// Screens of other areas register themselves with the frame when loaded.
+import "../settings";
+import "../feedback";
+import "../notebook";
+import { setHomeToolPlace } from "../home";
+import { ChecklistToggle } from "../checklist";
 // The interface font (standing in for Selawik) and the note text font.
 import "@fontsource/open-sans/400.css";
 import "@fontsource/open-sans/600.css";
@@ -8,6 +14,9 @@ import "@fontsource/newsreader/400.css";
 import "./themes.css";
 import "./app.css";
 import iconUrl from "../../icons/32x32.png";
+
+// The checklist stands in the tool place of Home's top bar.
+setHomeToolPlace(() => <ChecklistToggle />);
 
 // The theme until the settings are read.
 if (!document.documentElement.dataset.theme) document.documentElement.dataset.theme = "mix";

@@ -82,15 +82,143 @@ export interface StringTable {
   readonly fullscreen: string;
 
   // Settings dialog.
+  readonly settingsTitle: string;
+  readonly settingsTabGeneral: string;
+  readonly settingsTabDrawing: string;
+  readonly settingsTabControls: string;
+  readonly controlsOverview: string;
+  readonly controlsCustomize: string;
+  readonly controlsOverviewHint: string;
+  readonly controlsCustomizeHint: string;
+  readonly settingsTabFiles: string;
+  readonly settingsFiles: string;
+  readonly settingsTabAbout: string;
+  readonly settingsAppearance: string;
+  readonly settingsTheme: string;
+  readonly settingsThemeBright: string;
+  readonly settingsThemeMix: string;
+  readonly settingsThemeMixHint: string;
+  readonly settingsThemeDark: string;
+  readonly settingsApp: string;
+  readonly settingsAboutApp: string;
   readonly settingsVersion: (version: string) => string;
+  readonly settingsVersionLoading: string;
+  readonly settingsDanger: string;
+  readonly updateHistoryTitle: string;
+  readonly updateHistoryVersion: (version: string) => string;
+  readonly updateOnExit: string;
+  readonly updateOnExitHint: string;
+  readonly updateCheck: string;
+  readonly updateChecking: string;
+  readonly updateLatest: string;
   readonly updateInstalling: (version: string) => string;
+  readonly updateRestartAsk: string;
+  readonly autostart: string;
+  readonly autostartHint: string;
+  readonly tray: string;
+  readonly trayHint: string;
+  readonly noteAssoc: string;
+  readonly noteAssocHint: string;
+  readonly noteAssocDone: string;
+  readonly calendarSwitch: string;
+  readonly calendarHint: string;
+  readonly settingsChecklist: string;
+  readonly uninstall: string;
+  readonly uninstallTitle: string;
+  readonly uninstallWipe: string;
+  readonly uninstallWarn: string;
+  readonly uninstallGo: string;
+  readonly uninstallCancel: string;
+  readonly personalUninstallNote: string;
+  readonly settingsStudy: string;
+  readonly studyMoodleSwitch: string;
+  readonly studyMoodleHint: string;
+  readonly studyCreateButton: string;
+  readonly studyAboutLabel: string;
+  readonly studyAboutPlaceholder: string;
+  readonly studyLanguagesLabel: string;
+  readonly studyLanguagesPlaceholder: string;
+  readonly studyPersonalHint: string;
+  readonly moodleTotpForget: string;
+  readonly moodleTotpForgetHint: string;
+  readonly moodleTotpForgetDone: string;
+  readonly moodleTotpNone: string;
+  readonly moodleForgetLogin: string;
+  readonly moodleForgetHint: string;
+  readonly moodleForgetDone: string;
+  readonly moodleNoSavedLogin: string;
+  readonly settingsDrawing: string;
+  readonly penEnabled: string;
+  readonly penEnabledHint: string;
+  readonly penAlwaysDraws: string;
+  readonly penAlwaysDrawsHint: string;
+  readonly penPressure: string;
+  readonly penPressureHint: string;
+  readonly palmRejection: string;
+  readonly palmRejectionHint: string;
+  readonly settingsScrolling: string;
+  readonly reverseHorizontalScroll: string;
+  readonly reverseHorizontalScrollHint: string;
 
   // Study setup.
+  readonly studyTitle: string;
+  readonly studyIntro: string;
+  readonly studyLocation: string;
+  readonly studyChange: string;
+  readonly studyCreateFolders: string;
+  readonly studyMoodle: string;
+  readonly studyYes: string;
+  readonly studyNo: string;
+  readonly studyLater: string;
+  readonly studyWorking: string;
   readonly studyCreatedIn: (folder: string) => string;
+  readonly studyKept: string;
+  readonly studyNotebooksHeading: string;
+  readonly studyFoldersHeading: string;
+  readonly studyNone: string;
+  readonly studyOpenHome: string;
 
-  // Home and checklist.
+  // Checklist.
+  readonly homeDragHint: string;
+  readonly checklistTitle: string;
+  readonly checklistEmpty: string;
   readonly checklistLeft: (n: number) => string;
+  readonly checklistAdd: string;
+  readonly checklistHint: string;
   readonly checklistClearDone: (n: number) => string;
+  readonly checklistSaveFailed: string;
+  readonly checklistGrip: string;
+  readonly checklistGripLabel: string;
+  readonly checklistMarkDone: string;
+  readonly checklistMarkOpen: string;
+  readonly checklistDelete: string;
+  readonly checklistClose: string;
+  readonly checklistCloseLabel: string;
+  readonly checklistMove: string;
+  readonly checklistFileLabel: string;
+  readonly checklistFileHint: string;
+  readonly checklistFileDefault: string;
+  readonly checklistFilePick: string;
+  readonly checklistFileChange: string;
+  readonly checklistFileUseDefault: string;
+  readonly checklistFilePickTitle: string;
+
+  // Feedback.
+  readonly feedbackButton: string;
+  readonly feedbackGuide: string;
+  readonly feedbackDetails: string;
+  readonly feedbackDetailsHint: string;
+  readonly feedbackDetailsLabel: string;
+  readonly feedbackDetailsLoading: string;
+  readonly feedbackCopy: string;
+  readonly feedbackSend: string;
+  readonly feedbackWriteBack: string;
+  readonly feedbackFailed: string;
+  readonly feedbackPast: string;
+  readonly feedbackEmpty: string;
+  readonly feedbackYou: string;
+  readonly feedbackReply: string;
+  readonly feedbackDismiss: string;
 
   // Sync panel.
   // Sync panel.
@@ -159,13 +287,150 @@ export const strings: StringTable = Object.freeze({
   showToolRow: "Show the tool row",
   fullscreen: "Full screen (F11)",
 
+  settingsTitle: "Settings",
+  settingsTabGeneral: "General",
+  settingsTabDrawing: "Drawing",
+  settingsTabControls: "Controls",
+  controlsOverview: "Overview",
+  controlsCustomize: "Customize",
+  controlsOverviewHint: "Everything you can press, as it's set up now. Nothing changes here.",
+  controlsCustomizeHint:
+    "Click + Add, then press a key, a combination or an extra mouse button. Buttons that Logi Options+ maps to a keystroke work too.",
+  settingsTabFiles: "Files",
+  settingsFiles: "Note files",
+  settingsTabAbout: "About",
+  settingsAppearance: "Appearance",
+  settingsTheme: "Theme",
+  settingsThemeBright: "Bright",
+  settingsThemeMix: "Mix",
+  settingsThemeMixHint: "Dark interface, bright page.",
+  settingsThemeDark: "Dark",
+  settingsApp: "On this computer",
+  settingsAboutApp: "Tessarine",
   settingsVersion: (version: string) => "Version " + version,
+  settingsVersionLoading: "Version…",
+  settingsDanger: "Uninstall",
+  updateHistoryTitle: "Update notes",
+  updateHistoryVersion: (version: string) => "Version " + version,
+  updateOnExit: "Install updates on close",
+  updateOnExitHint: "Downloads new versions in the background and installs them when you close Tessarine.",
+  updateCheck: "Check for updates",
+  updateChecking: "Checking for updates…",
+  updateLatest: "You're on the latest version.",
   updateInstalling: (version: string) => "Updating to " + version + "…",
+  updateRestartAsk: "The update is installed. Restart Tessarine now?",
+  autostart: "Start at sign-in",
+  autostartHint: "Opens Tessarine when you sign in.",
+  tray: "Keep running in the tray",
+  trayHint:
+    "Closing keeps Tessarine in the notification area. Quit from the tray icon. Sync and updates always finish first.",
+  noteAssoc: "Open .note files with Tessarine",
+  noteAssocHint: "Double-clicking a .note file in the file manager opens it here.",
+  noteAssocDone: "Tessarine will open .note files from the file manager.",
+  calendarSwitch: "Google Calendar",
+  calendarHint: "Adds a top-right button that opens Google Calendar beside your notes.",
+  settingsChecklist: "Checklist",
+  uninstall: "Uninstall",
+  uninstallTitle: "Uninstall Tessarine",
+  uninstallWipe: "Also wipe your notes and Tessarine's data on this computer?",
+  uninstallWarn:
+    "This deletes the notes and notebook files listed on Home, Tessarine's documents folder and its settings, and it cannot be undone.",
+  uninstallGo: "Uninstall",
+  uninstallCancel: "Cancel",
+  personalUninstallNote: "This copy is the Tessarine program file you launched. Delete that file when you're done.",
+  settingsStudy: "Study",
+  studyMoodleSwitch: "Moodle course browser",
+  studyMoodleHint: "Adds a Moodle button to KORVEL notebooks that opens the course at the current week.",
+  studyCreateButton: "Create the KORVEL Aerospace setup…",
+  studyAboutLabel: "About me (sent with Study questions)",
+  studyAboutPlaceholder: "e.g. First-semester aerospace engineering; I like intuition before formulas.",
+  studyLanguagesLabel: "My languages (first is the default)",
+  studyLanguagesPlaceholder: "e.g. English, Hungarian",
+  studyPersonalHint:
+    "These are sent to your Google notebook with each Study question. Notes are sent only when you press Add notes.",
+  moodleTotpForget: "Remove automatic two-factor codes",
+  moodleTotpForgetHint:
+    "Deletes the saved key. Also remove the Tessarine token in KORVELonline under Two-factor authentication.",
+  moodleTotpForgetDone: "Automatic two-factor codes removed.",
+  moodleTotpNone: "No automatic codes set up. Choose Fill codes automatically when the Moodle pane asks for one.",
+  moodleForgetLogin: "Forget Moodle sign-in",
+  moodleForgetHint: "Deletes the saved username and password used to sign in automatically.",
+  moodleForgetDone: "Saved Moodle sign-in removed.",
+  moodleNoSavedLogin: "No Moodle sign-in is saved on this computer.",
+  settingsDrawing: "Drawing & pen",
+  penEnabled: "Pen input",
+  penEnabledHint: "When off, the pen acts like a mouse.",
+  penAlwaysDraws: "Pen always draws",
+  penAlwaysDrawsHint: "The pen uses your last pen or marker, even in Select. Mouse and touch keep the tool.",
+  penPressure: "Pen pressure",
+  penPressureHint: "Lines get thicker where you press harder.",
+  palmRejection: "Palm rejection",
+  palmRejectionHint: "Ignores touch while you write. Scrolling and the touchpad still work.",
+  settingsScrolling: "Scrolling",
+  reverseHorizontalScroll: "Reverse horizontal scroll",
+  reverseHorizontalScrollHint:
+    "Sideways swipes and Shift + scroll move the page the other way. Up and down stay the same.",
 
+  studyTitle: "Are you a KORVEL Aerospace student?",
+  studyIntro:
+    "Tessarine can make a KORVEL folder for the first semester: a notebook for each lecture and an Exercises folder for each course.",
+  studyLocation: "Location",
+  studyChange: "Change…",
+  studyCreateFolders: "Create the folders and notebooks",
+  studyMoodle: "Turn on the Moodle course browser",
+  studyYes: "Yes, set it up",
+  studyNo: "No",
+  studyLater: "Ask me later",
+  studyWorking: "Setting it up…",
   studyCreatedIn: (folder: string) => "Created in " + folder,
+  studyKept: "Anything already there was left as it is.",
+  studyNotebooksHeading: "Notebooks",
+  studyFoldersHeading: "Folders",
+  studyNone: "Nothing new was written.",
+  studyOpenHome: "Open Home",
 
+  homeDragHint:
+    "Drop a notebook on another to make a group. Drag a group by its name to move it, click the name to fold it away.",
+  checklistTitle: "Checklist",
+  checklistEmpty: "Nothing here yet.",
   checklistLeft: (n: number) => (n === 0 ? "All done" : n + " to do"),
+  checklistAdd: "Add a task…",
+  checklistHint: "Enter adds a task · Shift+Enter adds a note",
   checklistClearDone: (n: number) => "Clear " + n + " done",
+  checklistSaveFailed: "Couldn't save the checklist.",
+  checklistGrip: "Drag to reorder (Alt+↑/↓ while editing)",
+  checklistGripLabel: "Reorder",
+  checklistMarkDone: "Mark as done",
+  checklistMarkOpen: "Mark as not done",
+  checklistDelete: "Delete",
+  checklistClose: "Close (Esc)",
+  checklistCloseLabel: "Close",
+  checklistMove: "Drag to move",
+  checklistFileLabel: "Checklist file",
+  checklistFileHint: "A Markdown file you can edit anywhere. Put it in your notes repo to sync it with git.",
+  checklistFileDefault: "Default (application folder)",
+  checklistFilePick: "Choose file…",
+  checklistFileChange: "Change file…",
+  checklistFileUseDefault: "Use default",
+  checklistFilePickTitle: "Checklist Markdown file",
+
+  feedbackButton: "Feedback",
+  feedbackGuide:
+    "Give feedback, send me good wishes, or simply write the most offensive thing you can think of. – No judging. – You can do all of these here anonymously and messages will land directly in my inbox. If I write back, you can answer on that same note.\nYours truly, the developer",
+  feedbackDetails: "Include technical details",
+  feedbackDetailsHint:
+    "Versions, system and settings without folders or accounts. Never your notes. Shown below before it is sent.",
+  feedbackDetailsLabel: "Details that will be sent",
+  feedbackDetailsLoading: "Loading…",
+  feedbackCopy: "Copy instead of sending",
+  feedbackSend: "Send",
+  feedbackWriteBack: "Write back",
+  feedbackFailed: "Couldn't send that. Try again.",
+  feedbackPast: "Past messages",
+  feedbackEmpty: "Nothing sent from this computer yet.",
+  feedbackYou: "You",
+  feedbackReply: "Reply",
+  feedbackDismiss: "Dismiss",
 
   settingsSync: "Sync",
   gitSync: "Sync with GitHub",

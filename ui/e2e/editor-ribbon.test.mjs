@@ -91,4 +91,28 @@ describe("the Edit section", () => {
       return runs.every((run) => run.color === "#d64545");
     }, 3000);
   });
+
+  test("bullets toggle on the selected paragraphs and off again; a picked font and highlight reach the runs", async () => {
+    const { driver } = app;
+    await openNote(driver, (doc) => withObjects(doc, [{ id: "t_b", type: "text", x: 200, y: 200, z: 1, width: 300, blocks: [para("one"), para("two")] }]));
+    const content = await driver.findElement(By.css('.text-window[data-oid="t_b"] .content'));
+    await content.click();
+    await driver.actions().keyDown(Key.CONTROL).sendKeys("a").keyUp(Key.CONTROL).perform();
+    const bullets = () => driver.executeScript("return [...document.querySelectorAll('.text-window .content div.p')].map((p) => p.dataset.bullet || null)");
+    await driver.findElement(By.css('.edit-ribbon [title="Toggle bullets"]')).click();
+    assert.deepEqual(await bullets(), ["disc", "disc"]);
+    await driver.findElement(By.css('.edit-ribbon [title="Toggle bullets"]')).click();
+    assert.deepEqual(await bullets(), [null, null]);
+
+    await driver.findElement(By.css(".edit-ribbon .font-picker")).click();
+    await driver.findElement(By.xpath("//div[contains(@class,'font-pop')]/button[text()='Georgia']")).click();
+    await driver.findElement(By.css('.edit-ribbon .text-highlight .color-caret')).click();
+    await driver.findElement(By.css('.text-highlight .color-pop .swatch[data-color="#ffe066"]')).click();
+    await driver.executeScript("document.activeElement.blur()");
+    await driver.wait(async () => {
+      const runs = await driver.executeScript("return window.__editor.note().doc.canvas.objects[0].blocks.flatMap((b) => b.runs)");
+      return runs.every((r) => r.font === "Georgia" && r.hl === "#ffe066");
+    }, 3000);
+    assert.equal(await driver.executeScript("return JSON.parse(localStorage.getItem('tessarine-text-prefs')).font"), "Georgia");
+  });
 });

@@ -89,4 +89,61 @@ describe("text windows", () => {
     assert.equal(rows.length, 3);
     assert.equal(rows[2].cells[0].blocks[0].runs[0].text, "g");
   });
+
+  test("a 2 × 3 table from the picker, in a typed window, gains a row on Tab in its last cell", async () => {
+    const { driver } = app;
+    const path = await openNote(driver);
+    await clickCanvas(driver, 240, 200);
+    await driver.wait(until.elementLocated(By.css(".text-window .content:focus")), 5000);
+    await driver.actions().sendKeys("above").perform();
+    await driver.findElement(By.css('.edit-ribbon [title="Insert table"]')).click();
+    const cell = await driver.wait(until.elementLocated(By.css('.table-pop .table-grid-cell[data-rows="2"][data-cols="3"]')), 3000);
+    await driver.actions().move({ origin: cell }).perform();
+    assert.equal(await driver.findElement(By.css(".table-pop-title")).getText(), "Insert 2 × 3 table");
+    await cell.click();
+    await driver.wait(async () => (await driver.findElements(By.css(".text-window td"))).length === 6, 3000);
+    const cells = await driver.findElements(By.css(".text-window td"));
+    await cells[5].click();
+    await driver.actions().sendKeys(Key.TAB).perform();
+    assert.equal((await driver.findElements(By.css(".text-window tr"))).length, 3);
+    await driver.executeScript("document.activeElement.blur()");
+    await saveNote(driver);
+    const blocks = textsOf(noteJson(path))[0].blocks;
+    assert.equal(blocks[0].runs[0].text, "above");
+    const table = blocks.find((b) => b.kind === "table");
+    assert.deepEqual([table.rows.length, table.col_widths], [3, [120, 120, 120]]);
+  });
+
+  test("a table picked with no text window makes a window of its own at the view centre", async () => {
+    const { driver } = app;
+    await openNote(driver);
+    await driver.findElement(By.css('.edit-ribbon [title="Insert table"]')).click();
+    await driver.wait(until.elementLocated(By.css('.table-grid-cell[data-rows="2"][data-cols="3"]')), 3000).click();
+    const made = await driver.executeScript(`
+      const o = window.__editor.note().doc.canvas.objects.find((x) => x.type === "text");
+      const c = window.__editor.handle.center();
+      return o && { w: o.width, dx: Math.round(c.x - o.x), dy: Math.round(c.y - o.y), rows: o.blocks[0].rows.length, cols: o.blocks[0].col_widths.length };`);
+    assert.deepEqual(made, { w: 384, dx: 192, dy: 32, rows: 2, cols: 3 });
+  });
+
+  test("a column grip drag widens its column and the table menu inserts a row", async () => {
+    const { driver } = app;
+    const cell = (t) => ({ blocks: [para([{ text: t }])] });
+    const table = { kind: "table", col_widths: [120, 120], borders: true, rows: [{ cells: [cell("a"), cell("b")] }, { cells: [cell("c"), cell("d")] }] };
+    const path = await openNote(driver, (doc) => withObjects(doc, [textObject("t_menu", [table])]));
+    // The grip first: after a context menu the webview sends no pointer
+    // press for the next button press of the same mouse.
+    const first = await driver.findElement(By.css(".text-window td")).getRect();
+    const x = Math.round(first.x + first.width - 2), y = Math.round(first.y + first.height / 2);
+    await driver.actions().move({ x, y }).press().move({ x: x + 20, y, duration: 50 }).move({ x: x + 60, y, duration: 80 }).release().perform();
+    const cells = await driver.findElements(By.css(".text-window td"));
+    await driver.actions().contextClick(cells[0]).perform();
+    const item = await driver.wait(until.elementLocated(By.xpath("//button[contains(@class,'menu-item')][.//span[text()='Insert row below']]")), 3000);
+    await item.click();
+    assert.equal((await driver.findElements(By.css(".text-window tr"))).length, 3);
+    await saveNote(driver);
+    const saved = textsOf(noteJson(path))[0].blocks[0];
+    assert.equal(saved.rows.length, 3);
+    assert.ok(saved.col_widths[0] >= 170 && saved.col_widths[1] === 120, JSON.stringify(saved.col_widths));
+  });
 });

@@ -168,6 +168,44 @@ describe("the canvas editor", () => {
     assert.match(await driver.getCurrentUrl(), /^tessarine:\/\/app\/editor\/harness\//);
     assert.deepEqual(await invokeFromPage(driver, "is_force_quit", {}), { ok: false });
   });
+
+  test("a fold collapses by its toggle and opens by its mark; the group bar moves a selection; an arrow bends by its control point", async () => {
+    const { driver } = app;
+    const stroke = (id, x, y) => ({ id, type: "drawing", x, y, z: 2, item: { kind: "stroke", points: [[0, 0], [40, 10], [80, 0]], width: 3, color: "#23201c" } });
+    const arrow = { id: "d_arrow", type: "drawing", x: 500, y: 400, z: 3, item: { kind: "arrow", tail: [0, 0], head: [150, 0], c1: [50, 0], c2: [100, 0], width: 2, color: "#23201c" } };
+    await openNote(driver, (doc) => withObjects(doc, [
+      { id: "g_f", type: "group", x: 100, y: 100, z: 1, width: 300, min_height: 120, children: ["d_in"] }, stroke("d_in", 140, 160),
+      stroke("d_a", 500, 150), stroke("d_b", 620, 220), arrow,
+    ]));
+    const objects = () => driver.executeScript("return window.__editor.note().doc.canvas.objects");
+    await driver.findElement(By.css('.fold[data-oid="g_f"] .fold-toggle')).click();
+    await driver.wait(until.elementLocated(By.css('.fold.collapsed[data-oid="g_f"] .fold-mark')), 3000);
+    assert.equal((await driver.findElements(By.css('[data-oid="d_in"]'))).length, 0);
+    await driver.findElement(By.css(".fold-mark")).click();
+    await driver.wait(until.elementLocated(By.css('[data-oid="d_in"]')), 3000);
+    assert.equal((await objects()).find((o) => o.id === "g_f").collapsed, false);
+
+    // Two strokes selected by a marquee move together by the bar above them.
+    const toClient = await worldToClient(driver);
+    await dragWith(driver, [toClient(470, 120), toClient(600, 200), toClient(720, 250)]);
+    const bar = await driver.wait(until.elementLocated(By.css(".sel-move")), 3000);
+    const b = await bar.getRect();
+    const bx = b.x + b.width / 2, by = b.y + b.height / 2;
+    await dragWith(driver, [[bx, by], [bx + 10, by + 5], [bx + 40, by + 30]]);
+    const moved = await objects();
+    assert.deepEqual(["d_a", "d_b"].map((id) => { const o = moved.find((x) => x.id === id); return [o.x, o.y]; }), [[540, 180], [660, 250]]);
+
+    // The arrow alone: its second control point follows the pointer.
+    await pressKey(driver, "Escape");
+    const [ax, ay] = toClient(575, 400);
+    await driver.actions().move({ x: Math.round(ax), y: Math.round(ay) }).click().perform();
+    const handle = await driver.wait(until.elementLocated(By.css('.draw-obj[data-oid="d_arrow"] .ctrl-handle[data-handle="c2"]')), 3000);
+    const h = await handle.getRect();
+    const hx = h.x + h.width / 2, hy = h.y + h.height / 2;
+    await dragWith(driver, [[hx, hy], [hx, hy + 10], [hx, hy + 60]]);
+    const bent = (await objects()).find((o) => o.id === "d_arrow").item;
+    assert.ok(Math.abs(bent.c2[0] - 100) <= 1 && Math.abs(bent.c2[1] - 60) <= 1, JSON.stringify(bent.c2));
+  });
 });
 
 /// Client coordinates of world points under the editor's present camera.

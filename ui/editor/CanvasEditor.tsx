@@ -9,41 +9,42 @@ import "./editor.css";
 import { DragGhost, Minimap, previewObject, scrollsInside, wrapCentre } from "./EditorParts";
 import { registerCanvasView, tickCanvasViews } from "../ask/canvasViews";
 import {
-  DEFAULT_CAMERA, fitCamera, frameCamera, leftBand, minimapMapping, minimapRect, paperBackground, renderBand, sameCamera,
+  DEFAULT_CAMERA, fitCamera, leftBand, minimapMapping, minimapRect, paperBackground, renderBand,
   startCamera, tileKey, toWorld, viewRect, wheelCamera, zoomLabel, type Camera,
 } from "./camera";
 import { systemClock } from "./clock";
-import { menuItems } from "./contextMenu";
 import { DrawingView } from "./DrawingView";
 import type { EditorProps } from "./editorTypes";
 import { objectBounds, type Heights } from "./geometry/bounds";
 import { eraserPass } from "./geometry/eraser";
 import { finishArrow, finishShape, finishStroke } from "./geometry/finish";
-import { foldAt, hiddenIds, isFold } from "./geometry/folds";
+import { foldAt, foldFrame, hiddenIds, indexById, isFold, markBox } from "./geometry/folds";
 import { lassoPolygon } from "./geometry/lasso";
 import { rectsIntersect, unionRects, type Pt, type Rect } from "./geometry/points";
-import { resizeImage } from "./geometry/resize";
 import { initialInputState, step } from "./input/machine";
 import type { Effect, InputContext, InputEvent, PointerRec, TargetInfo } from "./input/types";
 import { editorKey } from "./keys";
 import { liveInkDraft } from "./liveDraft";
 import { drawLiveInk } from "./liveInk";
-import { objectsOf, withObjects, type CanvasObject, type ImageObject } from "./model";
+import { objectsOf, withObjects, type CanvasObject, type DrawingObject } from "./model";
 import { ObjectView, plainText } from "./ObjectViews";
-import { applyLasso, hitAt, lassoSelection, marqueeHits, movedIds, moveObjects, pressSelection, startPositions, type StartPos } from "./selection";
+import { applyLasso, hitAt, lassoSelection, lockedAt, marqueeHits, movedIds, moveObjects, pressSelection, startPositions } from "./selection";
 import { DEFAULT_EDITOR_SETTINGS, readEditorSettings } from "./settings";
 import { clipboardContents, copyObjects, isMarker, MARKER, pasteObjects, setClipboard } from "./tools/clipboard";
-import { addObject, deleteObjects, drawingFrom, joinImages, newTextWindow, restack, separateImages, setLocked } from "./tools/operations";
+import { addObject, deleteObjects, drawingFrom, newTextWindow, toggleFold } from "./tools/operations";
+import { FoldView } from "./FoldView";
+import { SelectionAids } from "./SelectionAids";
+import { canvasViewEntry, editorHandle } from "./editorHandle";
 import { placePicture } from "./tools/pictures";
-import { PdfView } from "./pdf/PdfView";
+import { pictureIsPicked, PdfView } from "./pdf/PdfView";
+import { usePdfCalls } from "./pdfCalls";
+import { selectionUnder, stepSelectionSize, sumWheel, wheelPixels, type WheelSum } from "./wheelFont";
+import { DRAG_LABELS, dragStep, handleDrag, scaleBox, type ObjectDrag } from "./objectDrag";
+import { useCanvasMenu } from "./canvasMenu";
 import { TextWindow } from "./richtext/TextWindow";
 import { useTextWindowCalls } from "./textWindowCalls";
 
 const noop = () => {};
-
-type ObjectDrag =
-  | { kind: "move"; pointerId: number; start: Pt; ids: string[]; pos: Map<string, StartPos>; begun: boolean }
-  | { kind: "resize-img"; pointerId: number; start: Pt; obj: ImageObject; begun: boolean };
 
 function targetInfo(t: EventTarget | null): TargetInfo {
   const el = t instanceof Element ? t : null;
@@ -75,6 +76,10 @@ export function CanvasEditor(props: EditorProps) {
   const [ring, setRing] = useState(false);
   // The text window just made by a click, which takes the caret on mount.
   const [typing, setTyping] = useState<string | null>(null);
+  const [shiftHeld, setShiftHeld] = useState(false);
+  // The topmost locked object under the pointer, which shows the lock badge.
+  const [lockHover, setLockHover] = useState<string | null>(null);
+  const lockHoverRef = useRef<string | null>(null);
 
   const wrapRef = useRef<HTMLDivElement>(null);
   const worldRef = useRef<HTMLDivElement>(null);
@@ -108,6 +113,11 @@ export function CanvasEditor(props: EditorProps) {
     objectsRef.current = list;
     propsRef.current.onUpdate((n) => withObjects(n, list));
   }, []);
+
+  const wheelSum = useRef<WheelSum | null>(null);
+  const chipPress = useRef<{ id: string; time: number; x: number; y: number } | null>(null);
+  const pressRef = useRef<(e: PointerEvent, id: string, handle: string | null) => boolean>(() => false);
+  const pdf = usePdfCalls({ objectsRef, selRef, propsRef, heights, update, setSelection, press: (e, id, handle) => pressRef.current(e, id, handle) });
 
   // ---- camera --------------------------------------------------------------
   const commit = useCallback((c: Camera) => {
@@ -336,6 +346,19 @@ export function CanvasEditor(props: EditorProps) {
     setSelection([]);
   }, [setSelection, update]);
 
+  const toggleFoldNow = useCallback((id: string) => {
+    const list = objectsRef.current;
+    const f = list.find((o) => o.id === id);
+    if (!f || !isFold(f)) return;
+    propsRef.current.snapshot("fold");
+    update(toggleFold(list, id, heights));
+    if (!f.collapsed && (f.children ?? []).length > 0) {
+      const kids = new Set(f.children);
+      const rest = selRef.current.filter((s) => !kids.has(s));
+      setSelection(rest.includes(id) ? rest : [...rest, id]);
+    }
+  }, [heights, setSelection, update]);
+
   const pasteClipboard = useCallback(() => {
     const clip = clipboardContents();
     if (clip.objects.length === 0) return;
@@ -347,30 +370,11 @@ export function CanvasEditor(props: EditorProps) {
     setSelection(plan.selection);
   }, [heights, setSelection]);
 
-  const openMenu = useCallback((client: Pt) => {
-    const p = propsRef.current;
-    if (!p.showMenu) return;
-    const el = document.elementFromPoint(client[0], client[1])?.closest("[data-oid]");
-    const id = el?.getAttribute("data-oid") ?? hitAt(objectsRef.current, worldOf(client[0], client[1]), heights)?.id ?? null;
-    if (id && !selRef.current.includes(id)) setSelection([id]);
-    const ids = id ? (selRef.current.includes(id) ? selRef.current : [id]) : [];
-    const withLabel = (label: string, list: CanvasObject[] | null) => { if (list) { p.snapshot(label); update(list); } };
-    p.showMenu({ x: client[0], y: client[1] }, menuItems(objectsRef.current, ids, clipboardContents().objects.length > 0, {
-      cut: () => { copy(ids); remove(ids, true); },
-      copy: () => copy(ids),
-      paste: pasteClipboard,
-      front: () => withLabel("front", restack(objectsRef.current, ids, true)),
-      back: () => withLabel("back", restack(objectsRef.current, ids, false)),
-      lock: (on) => withLabel(on ? "lock" : "unlock", setLocked(objectsRef.current, ids, on)),
-      joinImages: () => { const r = joinImages(objectsRef.current, ids); if (r) { withLabel("image-join", r.objects); setSelection(r.ids); } },
-      separateImages: () => withLabel("image-separate", separateImages(objectsRef.current, ids)),
-      remove: () => remove(ids, true),
-      unlockAll: () => withLabel("unlock-all", setLocked(objectsRef.current, "all", false)),
-    }, p.studyItems?.({ x: client[0], y: client[1] }) ?? []));
-  }, [copy, heights, pasteClipboard, remove, setSelection, update, worldOf]);
+  const { commitText, textHeight, growText } = useTextWindowCalls({ objectsRef, selRef, heights, update, setSelection, setTyping });
+
+  const openMenu = useCanvasMenu({ objectsRef, selRef, propsRef, heights, locked, pdf, update, setSelection, worldOf, copy, remove, pasteClipboard, commitText, growText });
 
   // ---- text windows ------------------------------------------------------------
-  const { commitText, textHeight, growText } = useTextWindowCalls({ objectsRef, selRef, heights, update, setSelection, setTyping });
 
   // ---- object presses (select and lasso tools) ---------------------------------
   const objectPress = useCallback((e: PointerEvent, id: string, handle: string | null): boolean => {
@@ -385,21 +389,39 @@ export function CanvasEditor(props: EditorProps) {
     e.stopPropagation();
     e.preventDefault();
     wrapRef.current?.focus({ preventScroll: true });
+    if (obj.type === "file" && !(e.ctrlKey || e.shiftKey || e.metaKey)) {
+      // A second plain press on the same chip opens its file.
+      const last = chipPress.current;
+      chipPress.current = { id, time: e.timeStamp, x: e.clientX, y: e.clientY };
+      if (last && last.id === id && e.timeStamp - last.time < 450 && Math.hypot(e.clientX - last.x, e.clientY - last.y) < 6) {
+        chipPress.current = null;
+        p.media?.openFile?.(obj.media, obj.name).catch((err) => p.onToast?.(String(err instanceof Error ? err.message : err)));
+        return true;
+      }
+    }
     const start = worldOf(e.clientX, e.clientY);
-    if (handle === "se" && obj.type === "image") {
-      drag.current = { kind: "resize-img", pointerId: e.pointerId, start, obj, begun: false };
+    const frame = isFold(obj) ? foldFrame(obj, indexById(objectsRef.current), heights) : undefined;
+    const sized = handleDrag(obj, handle, { pointerId: e.pointerId, start, begun: false }, heights.get(obj.id), frame);
+    if (sized) {
+      if (sized.kind === "resize-text" || sized.kind === "resize-group") {
+        setSelection([id]);
+        p.onWindowSelect?.(id);
+      }
+      drag.current = sized;
     } else {
       const r = pressSelection(objectsRef.current, selRef.current, id, e.ctrlKey || e.metaKey);
       setSelection(r.selection);
       if (r.selection.length === 1) p.onWindowSelect?.(r.selection[0]);
       if (!r.move) return true;
       const ids = movedIds(objectsRef.current, r.selection, shift);
-      drag.current = { kind: "move", pointerId: e.pointerId, start, ids, pos: startPositions(objectsRef.current, ids), begun: false };
+      const toggle = handle === "mark" && !(e.ctrlKey || e.metaKey) ? id : undefined;
+      drag.current = { kind: "move", pointerId: e.pointerId, start, ids, pos: startPositions(objectsRef.current, ids), begun: false, toggle };
       p.onLiveDraw?.(null);
     }
     try { wrapRef.current?.setPointerCapture(e.pointerId); } catch { /* ignored */ }
     return true;
-  }, [setSelection, worldOf]);
+  }, [heights, setSelection, worldOf]);
+  pressRef.current = objectPress;
 
   const dragMove = useCallback((e: PointerEvent) => {
     const d = drag.current;
@@ -409,13 +431,9 @@ export function CanvasEditor(props: EditorProps) {
     if (!d.begun) {
       if (Math.hypot(dx, dy) < 1.5) return;
       d.begun = true;
-      propsRef.current.snapshot(d.kind === "move" ? "move" : "resize");
+      propsRef.current.snapshot(DRAG_LABELS[d.kind]);
     }
-    if (d.kind === "move") update(moveObjects(objectsRef.current, d.pos, dx, dy));
-    else {
-      const size = resizeImage(d.obj, dx, dy, e.altKey);
-      update(objectsRef.current.map((o) => (o.id === d.obj.id ? { ...o, ...size } : o)));
-    }
+    update(dragStep(d, objectsRef.current, w, e.altKey, e.shiftKey || input.current.shift));
   }, [update, worldOf]);
 
   // ---- listeners ---------------------------------------------------------------
@@ -446,12 +464,37 @@ export function CanvasEditor(props: EditorProps) {
         if (!(e.ctrlKey || e.metaKey) && selRef.current.join("|") !== id) setSelection([id]);
         return;
       }
+      if (el?.closest(".fold-toggle")) return;
+      if (el?.closest(".draw-scale") && e.button === 0) {
+        const drawings = objectsRef.current.filter((o): o is DrawingObject => o.type === "drawing" && selRef.current.includes(o.id));
+        const box = scaleBox(drawings.map((o) => objectBounds(o)));
+        if (!box) return;
+        e.stopPropagation();
+        e.preventDefault();
+        drag.current = { kind: "resize-draw", pointerId: e.pointerId, start: worldOf(e.clientX, e.clientY), begun: false, box, drawings };
+        try { wrap.setPointerCapture(e.pointerId); } catch { /* ignored */ }
+        return;
+      }
+      if (el?.closest(".sel-move") && e.button === 0 && selRef.current.length > 0) {
+        e.stopPropagation();
+        e.preventDefault();
+        const ids = movedIds(objectsRef.current, selRef.current, input.current.shift || e.shiftKey);
+        drag.current = { kind: "move", pointerId: e.pointerId, start: worldOf(e.clientX, e.clientY), ids, pos: startPositions(objectsRef.current, ids), begun: false };
+        try { wrap.setPointerCapture(e.pointerId); } catch { /* ignored */ }
+        return;
+      }
       if (objEl && !el?.closest(".fold-field") && objectPress(e, objEl.getAttribute("data-oid")!, el?.closest("[data-handle]")?.getAttribute("data-handle") ?? null)) return;
       dispatch({ ...rec(e, "down"), phase: "bubble" }, e);
     };
     const moveCapture = (e: PointerEvent) => dispatch({ ...rec(e, "move"), phase: "capture" }, e);
     const moveBubble = (e: PointerEvent) => {
       if (drag.current) return dragMove(e);
+      const hover = (propsRef.current.tool ?? "select") === "select" && !input.current.shift && !input.current.gesture && !locked
+        ? lockedAt(objectsRef.current, worldOf(e.clientX, e.clientY), heights) : null;
+      if (hover !== lockHoverRef.current) {
+        lockHoverRef.current = hover;
+        setLockHover(hover);
+      }
       if (ringRef.current) {
         const r = wrap.getBoundingClientRect();
         ringRef.current.style.transform = `translate(${e.clientX - r.left}px, ${e.clientY - r.top}px)`;
@@ -460,7 +503,9 @@ export function CanvasEditor(props: EditorProps) {
     };
     const upBubble = (e: PointerEvent) => {
       if (drag.current?.pointerId === e.pointerId) {
+        const d = drag.current;
         drag.current = null;
+        if (d.kind === "move" && !d.begun && d.toggle) toggleFoldNow(d.toggle);
         return;
       }
       dispatch({ ...rec(e, e.type === "pointercancel" ? "cancel" : "up"), phase: "bubble" }, e);
@@ -479,6 +524,14 @@ export function CanvasEditor(props: EditorProps) {
       }
       const r = wrap.getBoundingClientRect();
       const target = e.target instanceof Element ? e.target : null;
+      const sized = !e.ctrlKey && !(e.buttons & 4) ? selectionUnder(wrap, e.clientX, e.clientY) : null;
+      if (sized) {
+        e.preventDefault();
+        const { next, step } = sumWheel(wheelSum.current, wheelPixels(e.deltaY, e.deltaMode), clock.now());
+        wheelSum.current = next;
+        if (step) stepSelectionSize(sized, step, propsRef.current.defaultSize ?? 11, propsRef.current.snapshot);
+        return;
+      }
       if (!e.ctrlKey && scrollsInside(target, wrap, e)) return;
       e.preventDefault();
       applyLive(wheelCamera(live.current, {
@@ -527,7 +580,7 @@ export function CanvasEditor(props: EditorProps) {
       window.removeEventListener("pointerup", winUp, opts);
       window.removeEventListener("pointercancel", winUp, opts);
     };
-  }, [applyLive, clock, commit, dispatch, dragMove, locked, objectPress, worldOf]);
+  }, [applyLive, clock, commit, dispatch, dragMove, heights, locked, objectPress, toggleFoldNow, worldOf]);
 
   // ---- keys and clipboard events -------------------------------------------------
   useEffect(() => {
@@ -537,7 +590,10 @@ export function CanvasEditor(props: EditorProps) {
       return { inInput, inEditable: inInput || !!a?.isContentEditable };
     };
     const keydown = (e: KeyboardEvent) => {
-      if (e.key === "Shift") dispatch({ type: "key", shift: true });
+      if (e.key === "Shift") {
+        dispatch({ type: "key", shift: true });
+        setShiftHeld(true);
+      }
       const f = editable();
       if (e.code === "Space" && !f.inEditable) dispatch({ type: "key", space: true });
       const act = editorKey(e, { ...f, selectedCount: selRef.current.length, wholeWindowMarked: !!propsRef.current.highlightedTextId, locked });
@@ -578,10 +634,16 @@ export function CanvasEditor(props: EditorProps) {
       }
     };
     const keyup = (e: KeyboardEvent) => {
-      if (e.key === "Shift") dispatch({ type: "key", shift: false });
+      if (e.key === "Shift") {
+        dispatch({ type: "key", shift: false });
+        setShiftHeld(false);
+      }
       if (e.code === "Space") dispatch({ type: "key", space: false });
     };
-    const blur = () => dispatch({ type: "key", shift: false });
+    const blur = () => {
+      dispatch({ type: "key", shift: false });
+      setShiftHeld(false);
+    };
     let pasteCount = 0;
     const placeStored = (stored: { key: string; mime: string; size: number }) => {
       const p = propsRef.current;
@@ -598,7 +660,7 @@ export function CanvasEditor(props: EditorProps) {
     const onCopy = (e: ClipboardEvent) => {
       const f = editable();
       const text = document.getSelection()?.toString() ?? "";
-      if (f.inEditable || text.trim() || selRef.current.length === 0) return;
+      if (f.inEditable || text.trim() || selRef.current.length === 0 || pictureIsPicked()) return;
       e.preventDefault();
       copy(selRef.current);
       e.clipboardData?.setData("text/plain", MARKER);
@@ -645,28 +707,7 @@ export function CanvasEditor(props: EditorProps) {
   useEffect(() => {
     const wrap = wrapRef.current;
     if (!wrap) return;
-    return registerCanvasView({
-      key: propsRef.current.note.path,
-      wrap,
-      cam: () => ({ ...live.current }),
-      content: (r) => {
-        const hidden = hiddenIds(objectsRef.current);
-        return { objects: objectsRef.current.filter((o) => !isFold(o) && !hidden.has(o.id) && rectsIntersect(objectBounds(o, heights), r)) };
-      },
-      selection: () => {
-        const u = unionRects(objectsRef.current.filter((o) => selRef.current.includes(o.id)).map((o) => objectBounds(o, heights)));
-        return u ? { x: u.x - 12, y: u.y - 12, w: u.w + 24, h: u.h + 24 } : null;
-      },
-      movable: () => !locked && !!wrapRef.current,
-      frame: (r, zoom) => {
-        if (locked) return null;
-        const prev = { ...live.current };
-        const next = frameCamera(r, zoom, prev, sizeRef.current.w, sizeRef.current.h);
-        if (sameCamera(prev, next)) return () => {};
-        applyLive(next, true);
-        return () => applyLive(prev, true);
-      },
-    });
+    return registerCanvasView(canvasViewEntry({ key: propsRef.current.note.path, wrap, wrapRef, live, sizeRef, objectsRef, selRef, heights, locked, applyLive }));
   }, [applyLive, heights, locked]);
 
   useEffect(() => () => {
@@ -675,37 +716,8 @@ export function CanvasEditor(props: EditorProps) {
     for (const id of [t.frame, t.erase]) if (id) clock.cancelFrame(id);
   }, [clock]);
 
-  if (props.viewRef) {
-    props.viewRef.current = {
-      center: () => {
-        if (!wrapRef.current) return { x: 120, y: 120 };
-        const [x, y] = toWorld(live.current, sizeRef.current.w / 2, sizeRef.current.h / 2);
-        return { x, y };
-      },
-      point: (cx, cy) => { const [x, y] = worldOf(cx, cy); return { x, y }; },
-      press: (cx, cy) => {
-        const init = { clientX: cx, clientY: cy, button: 0, buttons: 1, pointerId: 1, bubbles: true, pointerType: "mouse" };
-        const target = document.elementFromPoint(cx, cy) ?? wrapRef.current;
-        target?.dispatchEvent(new PointerEvent("pointerdown", init));
-      },
-      reveal: (r) => {
-        const wrap = wrapRef.current;
-        if (!wrap) return;
-        const b = wrap.getBoundingClientRect();
-        if (r.left >= b.left + 48 && r.right <= b.right - 48 && r.top >= b.top + 48 && r.bottom <= b.bottom - 48) return;
-        const dx = b.left + b.width / 2 - (r.left + r.right) / 2, dy = b.top + b.height / 2 - (r.top + r.bottom) / 2;
-        applyLive({ ...live.current, x: live.current.x + dx, y: live.current.y + dy }, true);
-      },
-      focus: (id) => {
-        const o = objectsRef.current.find((x) => x.id === id);
-        if (!o) return;
-        setSelection([id]);
-        const b = objectBounds(o, heights);
-        const z = live.current.z;
-        applyLive({ x: sizeRef.current.w / 2 - (b.x + b.w / 2) * z, y: sizeRef.current.h / 2 - (b.y + Math.min(b.h, 420) / 2) * z, z }, true);
-      },
-    };
-  }
+  if (props.viewRef) props.viewRef.current = editorHandle({ wrapRef, live, sizeRef, objectsRef, heights, worldOf, applyLive, setSelection });
+
 
   useEffect(() => propsRef.current.onRender?.());
 
@@ -718,29 +730,37 @@ export function CanvasEditor(props: EditorProps) {
   const content = useMemo(() => unionRects(bounds), [bounds]);
   const query = props.findQuery?.trim().toLowerCase();
   const selSet = new Set(selection);
+  const byId = indexById(objects);
+  const handles = tool === "select" && !locked && (selection.length === 1 || (selection.length > 1 && objects.filter((o) => selSet.has(o.id)).every((o, _i, all) => o.type === "image" && !!o.join && o.join === (all[0] as { join?: string }).join)));
 
   const renderObject = (o: CanvasObject) => {
     if (hidden.has(o.id)) return null;
     if (o.type === "drawing") {
       if (!selSet.has(o.id) && !rectsIntersect(objectBounds(o), band)) return null;
-      return <DrawingView key={o.id} obj={o} selected={selSet.has(o.id)} onPress={noop} />;
+      return <DrawingView key={o.id} obj={o} selected={selSet.has(o.id)} handles={handles && selSet.has(o.id)} onPress={noop} />;
     }
     if (o.type === "group") return null;
     if (o.type === "text") {
       const found = !!query && plainText(o.blocks).toLowerCase().includes(query);
       return (
-        <TextWindow key={o.id} obj={o} selected={selSet.has(o.id)} editable={!locked && !props.note.read_only} highlight={found}
+        <TextWindow key={o.id} obj={o} selected={selSet.has(o.id)} editable={!locked && !props.note.read_only} highlight={found} showResize={handles && selSet.has(o.id)}
           canvasHighlight={props.highlightedTextId === o.id} autoFocus={typing === o.id}
-          onCommit={commitText} onHeight={textHeight} onGrowWidth={growText} onEditStart={props.onTextEditStart ? (id) => props.onTextEditStart?.(id) : undefined}
+          onCommit={commitText} onHeight={textHeight} onGrowWidth={growText} onCreateAt={(c) => createText(worldOf(c.x, c.y), "create-text")} onEditStart={props.onTextEditStart ? (id) => props.onTextEditStart?.(id) : undefined}
           snapshot={props.snapshot} />
       );
     }
-    if (o.type === "pdf") return <PdfView key={o.id} obj={o} size={props.note.media?.[o.media]?.size ?? 0} zoom={cam.z} view={band} active={selSet.has(o.id)} mediaBase={props.mediaBase} />;
+    if (o.type === "pdf") {
+      const editable = !locked && !props.note.read_only;
+      return (
+        <PdfView key={o.id} obj={o} size={props.note.media?.[o.media]?.size ?? 0} zoom={cam.z} view={band} active={selSet.has(o.id)} mediaBase={props.mediaBase}
+          chosen={pdf.chosen.get(o.id)} editable={editable} pressable={editable && tool === "select"} calls={pdf.callsFor(o.id)} />
+      );
+    }
     return <ObjectView key={o.id} obj={o} selected={selSet.has(o.id)} media={props.note.media} height={heights.get(o.id)} found={false} mediaBase={props.mediaBase} onPress={noop} />;
   };
 
   const paper = paperBackground(locked ? "blank" : (props.paper ?? "dots"), cam);
-  const cls = ["canvas-wrap", locked ? "locked" : "", input.current.shift ? "shift-held" : ""].filter(Boolean).join(" ");
+  const cls = ["canvas-wrap", locked ? "locked" : "", shiftHeld ? "shift-held" : ""].filter(Boolean).join(" ");
   const worldCls = ["canvas-world", tool !== "select" ? "drawing" : "", tool === "lasso" ? "lasso" : "", selection.length > 1 ? "multi" : ""].filter(Boolean).join(" ");
   const mm = !locked && objects.length > 0 && size.w > 0 && content ? minimapMapping(content, viewRect(cam, size.w, size.h)) : null;
   const radius = props.eraserRadius ?? 12;
@@ -756,11 +776,12 @@ export function CanvasEditor(props: EditorProps) {
         {props.dragGhost && <DragGhost g={props.dragGhost} />}
         {sorted.filter((o) => !isFold(o) && !foldKids.has(o.id)).map(renderObject)}
         {sorted.filter(isFold).map((f) => (
-          <div key={f.id} className="fold-layer" style={{ zIndex: 2 + f.z }}>
+          <FoldView key={f.id} fold={f} box={f.collapsed ? markBox(f) : foldFrame(f, byId, heights)} selected={selSet.has(f.id)} empty={(f.children ?? []).length === 0}
+            handles={handles && selSet.has(f.id)} onToggle={toggleFoldNow}>
             {!f.collapsed && sorted.filter((o) => (f.children ?? []).includes(o.id)).map(renderObject)}
-            <div className={`fold read-only${f.collapsed ? " collapsed" : ""}${selSet.has(f.id) ? " selected" : ""}`} data-oid={f.id} style={{ position: "absolute", left: f.collapsed ? (f.marker_x ?? f.x) : f.x, top: f.collapsed ? (f.marker_y ?? f.y) : f.y, width: f.collapsed ? 28 : Math.max(160, f.width), height: f.collapsed ? 28 : Math.max(64, f.min_height ?? 0) }} />
-          </div>
+          </FoldView>
         ))}
+        <SelectionAids objects={objects} selection={selSet} tool={tool} locked={locked} heights={heights} lockHover={shiftHeld ? null : lockHover} zoom={cam.z} />
         {marquee && <div className="marquee" style={{ position: "absolute", left: marquee.x, top: marquee.y, width: marquee.w, height: marquee.h, zIndex: 1000000 }} />}
         {lasso && (
           <svg className="draw-obj lasso-path" style={{ position: "absolute", left: 0, top: 0, overflow: "visible", zIndex: 1000000 }} width={1} height={1}>
@@ -769,7 +790,8 @@ export function CanvasEditor(props: EditorProps) {
         )}
         {preview && <DrawingView obj={preview as never} selected={false} onPress={noop} />}
       </div>
-      <canvas ref={inkRef} className="live-ink" style={{ position: "absolute", inset: 0, width: "100%", height: "100%", pointerEvents: "none" }} />
+      {shiftHeld && !locked && <div className="shift-hint">Ctrl-click pages to select them across PDFs · Shift: pick images, move locked items, reorder pages</div>}
+      <canvas ref={inkRef} className="live-ink" style={{ position: "absolute", left: 0, top: 0, transformOrigin: "0 0", pointerEvents: "none" }} />
     </div>
   );
 }

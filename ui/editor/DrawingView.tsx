@@ -68,10 +68,12 @@ export function ArrowShape({ item, hit }: { item: ArrowItem; hit: boolean }) {
 interface Props {
   obj: DrawingObject;
   selected: boolean;
+  /** The arrow's control points are shown to drag (one object selected). */
+  handles?: boolean;
   onPress(e: ReactPointerEvent, id: string): void;
 }
 
-function DrawingViewImpl({ obj, selected, onPress }: Props) {
+function DrawingViewImpl({ obj, selected, handles, onPress }: Props) {
   const it = obj.item;
   const e = elementExtent(it);
   const w = e.maxX - e.minX, h = e.maxY - e.minY;
@@ -98,6 +100,10 @@ function DrawingViewImpl({ obj, selected, onPress }: Props) {
       {selected && (
         <div className="draw-grip" title="Move" style={{ position: "absolute", left: 18, top: 2, width: Math.max(w, 36), height: 12, pointerEvents: "auto" }} onPointerDown={(ev) => onPress(ev, obj.id)} />
       )}
+      {selected && handles && it.kind === "arrow" && !(it.shaft && it.shaft.length >= 2) && (["c1", "c2"] as const).map((name) => (
+        <div key={name} className="ctrl-handle" data-handle={name} title="Drag to bend"
+          style={{ position: "absolute", left: 18 - e.minX + it[name][0] - 5, top: 18 - e.minY + it[name][1] - 5, width: 10, height: 10, pointerEvents: "auto" }} />
+      ))}
     </div>
   );
 }

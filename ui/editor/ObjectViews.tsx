@@ -1,15 +1,10 @@
-// Elements of pictures, and the read-only box a file chip shows at its
-// bounds until its own component replaces it. Text windows are
+// Elements of pictures and file chips. Text windows are
 // richtext/TextWindow, PDF objects pdf/PdfView.
 
 import { memo, type PointerEvent as ReactPointerEvent } from "react";
-import { fileChipSize } from "./geometry/bounds";
+import { mediaUrl } from "../common/mediaUrl";
+import { FileChip } from "../notebook/media/FileChip";
 import type { Block, CanvasObject, ImageObject, MediaInfo } from "./model";
-
-export function mediaAddress(key: string, base?: string): string {
-  const name = encodeURIComponent(key.replace(/^media\//, ""));
-  return base ? `${base}/${name}` : `tnmedia://localhost/${name}`;
-}
 
 export function plainText(blocks: readonly Block[]): string {
   const lines: string[] = [];
@@ -34,7 +29,7 @@ function ImageView({ obj, selected, media, mediaBase, onPress }: Props & { obj: 
   const known = !!media?.[obj.media];
   return (
     <div className={`img-obj${selected ? " selected" : ""}`} data-oid={obj.id} style={{ position: "absolute", left: obj.x, top: obj.y, width: obj.width, height: obj.height, zIndex: 2 + obj.z }} onPointerDown={(e) => onPress(e, obj.id)}>
-      {known ? <img src={mediaAddress(obj.media, mediaBase)} alt="" draggable={false} style={{ width: "100%", height: "100%" }} /> : "missing image"}
+      {known ? <img src={mediaUrl(obj.media, mediaBase)} alt="" draggable={false} style={{ width: "100%", height: "100%" }} /> : "missing image"}
       {selected && <div className="handle se" data-handle="se" />}
     </div>
   );
@@ -42,14 +37,11 @@ function ImageView({ obj, selected, media, mediaBase, onPress }: Props & { obj: 
 
 function ObjectViewImpl(p: Props) {
   const { obj, selected, onPress } = p;
-  const sel = selected ? " selected" : "";
   switch (obj.type) {
     case "image":
       return <ImageView {...p} obj={obj} />;
-    case "file": {
-      const s = fileChipSize(obj);
-      return <div className={`file-chip read-only${sel}`} data-oid={obj.id} style={{ position: "absolute", left: obj.x, top: obj.y, width: s.w, height: s.h, zIndex: 2 + obj.z }} onPointerDown={(e) => onPress(e, obj.id)}>{obj.name}</div>;
-    }
+    case "file":
+      return <FileChip obj={obj} selected={selected} mediaBase={p.mediaBase} onPress={onPress} />;
     default:
       return null;
   }

@@ -1,14 +1,18 @@
 // The items of the editor's context menu for a set of target ids. The menu
 // itself is the application frame's; the editor hands it these items.
 
+import type { ReactNode } from "react";
 import type { MenuEntry } from "../app/dialogs/ContextMenu";
 import type { CanvasObject, ImageObject } from "./model";
 
 /** An entry of the frame's `ContextMenu`. */
 export type MenuItem = MenuEntry;
 
-/** Shows a menu at a client point; the frame's ContextMenu behind it. */
-export type ShowMenu = (client: { x: number; y: number }, items: MenuItem[]) => void;
+/**
+ * Shows a menu at a client point; the frame's ContextMenu behind it. The
+ * optional header (a PDF page's layout buttons) gets the menu's close.
+ */
+export type ShowMenu = (client: { x: number; y: number }, items: MenuItem[], header?: (close: () => void) => ReactNode) => void;
 
 export interface MenuActions {
   cut(): void;
@@ -21,11 +25,19 @@ export interface MenuActions {
   separateImages(): void;
   remove(): void;
   unlockAll(): void;
+  /** A single file chip's "Open" and "Save as…"; absent without media calls. */
+  openFile?: () => void;
+  saveFileAs?: () => void;
 }
 
 export function menuItems(objects: readonly CanvasObject[], ids: readonly string[], clipboardFull: boolean, a: MenuActions, study: MenuItem[] = []): MenuItem[] {
   const items: MenuItem[] = [];
   const targets = objects.filter((o) => ids.includes(o.id));
+  if (targets.length === 1 && targets[0].type === "file" && (a.openFile || a.saveFileAs)) {
+    if (a.openFile) items.push({ label: "Open", onClick: a.openFile });
+    if (a.saveFileAs) items.push({ label: "Save as…", onClick: a.saveFileAs });
+    items.push("sep");
+  }
   if (targets.length > 0) {
     items.push({ label: "Cut", hint: "Ctrl+X", onClick: a.cut }, { label: "Copy", hint: "Ctrl+C", onClick: a.copy });
   }

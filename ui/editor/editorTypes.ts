@@ -33,6 +33,10 @@ export interface StoredMediaRecord {
 export interface EditorMedia {
   clipboardImage(): Promise<StoredMediaRecord | null>;
   put(bytes: Uint8Array, ext: string): Promise<StoredMediaRecord>;
+  /** Opens a file chip's file with the system's program (double press, "Open"). */
+  openFile?(key: string, name: string): Promise<unknown>;
+  /** Asks where to and writes a file chip's file there ("Save as…"). */
+  saveFileAs?(key: string, name: string): Promise<unknown>;
 }
 
 /** The settings the editor reads: the pen flags and horizontal inversion. */

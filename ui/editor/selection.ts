@@ -166,3 +166,23 @@ export function selectionBox(objects: readonly CanvasObject[], ids: readonly str
   const maxX = Math.max(...rects.map((r) => r.x + r.w)), maxY = Math.max(...rects.map((r) => r.y + r.h));
   return { x: minX, y: minY, w: maxX - minX, h: maxY - minY };
 }
+
+/** The topmost locked object under a point by its bounds, in drawing order (PDFs beneath); its id or null. */
+export function lockedAt(objects: readonly CanvasObject[], p: Pt, heights?: Heights): string | null {
+  const hidden = hiddenIds(objects);
+  const order = [...objects].sort((a, b) => (a.type === "pdf" ? 0 : 1) - (b.type === "pdf" ? 0 : 1) || a.z - b.z);
+  let found: string | null = null;
+  for (const o of order) {
+    if (!o.locked || hidden.has(o.id)) continue;
+    const r = isFold(o) && o.collapsed ? markBox(o) : objectBounds(o, heights);
+    if (p[0] >= r.x && p[0] <= r.x + r.w && p[1] >= r.y && p[1] <= r.y + r.h) found = o.id;
+  }
+  return found;
+}
+
+/** The group-move bar over a selection's union box: max(48, min(160, W / 3)) wide, 18 above it. */
+export function groupBar(union: Rect): Rect {
+  const W = Math.max(36, union.w);
+  const w = Math.max(48, Math.min(160, W / 3));
+  return { x: union.x + union.w / 2 - w / 2, y: union.y - 18, w, h: 12 };
+}

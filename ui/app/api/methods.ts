@@ -44,6 +44,7 @@ import type {
   Separators,
   Settings,
   StoredMedia,
+  UpdateNote,
   WindowState,
 } from "./records";
 
@@ -117,6 +118,7 @@ export const methodTable = {
   remove_from_home: def<(path: string) => HomeState>("path"),
   home_recent: def<(paths: string[]) => Record<string, RecentNote[]>>("paths"),
   detect_notes: def<() => DetectedItem[]>(),
+  detect_notes_full_scan: def<() => DetectedItem[]>(),
   apply_detect: def<(add: DetectedItem[], ignore: string[]) => HomeState>("add", "ignore"),
 
   // Notebooks and notes.
@@ -261,6 +263,14 @@ export const methodTable = {
   capture_view_region: def<
     (x: number, y: number, width: number, height: number, scale: number) => string
   >("x", "y", "width", "height", "scale"),
+
+  // Settings screen: Moodle sign-in state, the file type, update notes.
+  moodle_login_saved: def<() => boolean>(),
+  moodle_totp_saved: def<() => boolean>(),
+  moodle_clear_login: def<() => null>(),
+  moodle_clear_totp: def<() => null>(),
+  register_file_association: def<() => null>(),
+  update_note_history: def<() => UpdateNote[]>(),
 
   // Study presets.
   study_preset_info: def<(presetId: string) => PresetInfo>("presetId"),

@@ -23,6 +23,7 @@ import { useEditorMenu } from "../useEditorMenu";
 import { StaticNote } from "../static/StaticNote";
 import { EditRibbon } from "../ribbon/EditRibbon";
 import type { Slot } from "../static/clip";
+import { pdfFetchStats } from "../pdf/documents";
 
 const TOOLS = ["select", "lasso", "pen", "highlighter", "smart", "eraser", "line", "arrow", "rect", "ellipse"];
 
@@ -44,12 +45,17 @@ interface HarnessWindow {
 declare global {
   interface Window {
     __editor?: HarnessWindow;
+    /** PDF reading figures for scripts/bench-pdf. */
+    __pdfStats?: typeof pdfFetchStats;
   }
 }
 
+window.__pdfStats = pdfFetchStats;
+
 const media: EditorMedia = {
   clipboardImage: () => invoke<StoredMediaRecord | null>("clipboard_image"),
-  put: (bytes) => invoke<StoredMediaRecord>("media_put", bytes),
+  put: (bytes, ext) => invoke<StoredMediaRecord>("media_put", bytes, { headers: { "x-ext": ext } }),
+  openFile: (key, name) => invoke("media_open", { key, name }),
 };
 
 function Harness({ path }: { path: string }) {
@@ -59,6 +65,7 @@ function Harness({ path }: { path: string }) {
   const [toasts, showToast] = useToasts();
   const [showMenu, menu] = useEditorMenu();
   const [marked, setMarked] = useState<string | null>(null);
+  const editStarted = useRef(false);
   const noteRef = useRef<NotePayload | null>(null);
   noteRef.current = note;
   const view = useRef<EditorHandle | null>(null);
@@ -108,7 +115,9 @@ function Harness({ path }: { path: string }) {
         {TOOLS.map((t) => (
           <button key={t} type="button" data-tool={t} className={t === tool ? "on" : ""} onClick={() => setTool(t)}>{t}</button>
         ))}
-        <EditRibbon snapshot={(label, ms) => history.checkpoint(label, ms)} onToast={showToast} markedId={marked} />
+        <EditRibbon snapshot={(label, ms) => history.checkpoint(label, ms)} onToast={showToast} markedId={marked}
+          onUpdate={(fn) => { if (!history.isRestoring && !noteRef.current?.read_only) setNote((n) => (n ? fn(n) : n)); }}
+          center={() => view.current?.center() ?? null} />
         <span className="harness-status">{status}</span>
       </div>
       <div style={{ flex: 1, position: "relative" }}>
@@ -127,10 +136,25 @@ function Harness({ path }: { path: string }) {
           media={media}
           highlightedTextId={marked}
           onSelectionChange={(ids) => {
+            // The selection a text edit makes as it starts marks nothing.
+            if (editStarted.current) {
+              editStarted.current = false;
+              setMarked(null);
+              return;
+            }
             const one = ids.length === 1 ? noteRef.current && (noteRef.current.doc.canvas as { objects?: { id: string; type: string }[] })?.objects?.find((o) => o.id === ids[0]) : null;
             setMarked(one && one.type === "text" ? one.id : null);
           }}
-          onTextEditStart={() => setMarked(null)}
+          onTextEditStart={() => {
+            editStarted.current = true;
+            requestAnimationFrame(() => { editStarted.current = false; });
+            setMarked(null);
+          }}
+          onWindowSelect={(id) => {
+            editStarted.current = false;
+            const o = (noteRef.current?.doc.canvas as { objects?: { id: string; type: string }[] })?.objects?.find((x) => x.id === id);
+            if (o?.type === "text") setMarked(id);
+          }}
         />
       </div>
       {menu}

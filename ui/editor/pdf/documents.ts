@@ -4,12 +4,14 @@
 // eval off (the page's policy allows none).
 
 import type { PDFDocumentProxy } from "pdfjs-dist";
-import { mediaAddress } from "../ObjectViews";
+import { mediaUrl } from "../../common/mediaUrl";
 import { openSource, RANGE_CHUNK, type Fetcher } from "./fetchPlan";
+import { ensureStreamIteration } from "./streams";
 
 const cache = new Map<string, Promise<PDFDocumentProxy>>();
 
 async function pdfjs() {
+  ensureStreamIteration();
   const lib = await import("pdfjs-dist");
   if (!lib.GlobalWorkerOptions.workerSrc) {
     lib.GlobalWorkerOptions.workerSrc = new URL("pdfjs-dist/build/pdf.worker.min.mjs", import.meta.url).href;
@@ -17,11 +19,26 @@ async function pdfjs() {
   return lib;
 }
 
-const browserFetch: Fetcher = (url, init) => fetch(url, init);
+/** What PDF loading has read so far (the benchmark prints it). */
+export const pdfFetchStats = { requests: 0, rangeRequests: 0, bytes: 0, detectMs: [] as number[] };
+
+const browserFetch: Fetcher = async (url, init) => {
+  const r = await fetch(url, init);
+  pdfFetchStats.requests++;
+  if (init?.headers?.Range) pdfFetchStats.rangeRequests++;
+  return {
+    ok: r.ok,
+    arrayBuffer: async () => {
+      const b = await r.arrayBuffer();
+      pdfFetchStats.bytes += b.byteLength;
+      return b;
+    },
+  };
+};
 
 async function load(key: string, size: number, mediaBase?: string): Promise<PDFDocumentProxy> {
   const lib = await pdfjs();
-  const url = mediaAddress(key, mediaBase);
+  const url = mediaUrl(key, mediaBase);
   const source = await openSource(browserFetch, url, key, size);
   const common = { isEvalSupported: false, wasmUrl: "/pdfjs/wasm/" };
   if (source.kind === "whole") return lib.getDocument({ ...common, data: source.data }).promise;

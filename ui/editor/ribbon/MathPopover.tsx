@@ -2,8 +2,59 @@
 // on a math span. Enter (or "Done") writes the TeX into the span, Escape
 // (or "Cancel") puts the old TeX back, or removes a span made for it.
 
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, useState } from "react";
+import { renderTex } from "../richtext/math";
 import { updateMathSpan } from "../richtext/mathSpan";
+
+/** The palette: category key, label, and items of TeX with an optional preview. */
+export const MATH_PALETTE: readonly { key: string; label: string; items: readonly (string | [string, string])[] }[] = [
+  { key: "structures", label: "Structures", items: [
+    ["\\frac{}{}", "\\frac{a}{b}"], ["\\sqrt{}", "\\sqrt{x}"], ["\\sqrt[]{}", "\\sqrt[n]{x}"], ["^{}", "x^{2}"], ["_{}", "x_{i}"],
+    ["\\sum_{}^{}", "\\sum_{i=1}^{n}"], ["\\int_{}^{}", "\\int_{a}^{b}"], ["\\lim_{}", "\\lim_{x \\to 0}"],
+    ["\\begin{pmatrix}{} & {} \\\\ {} & {}\\end{pmatrix}", "\\begin{pmatrix}a & b \\\\ c & d\\end{pmatrix}"],
+    ["\\left({}\\right)", "\\left(x\\right)"], ["\\left|{}\\right|", "\\left|x\\right|"], ["'", "f'"],
+  ] },
+  { key: "greek", label: "Greek", items: [
+    "\\alpha", "\\beta", "\\gamma", "\\delta", "\\epsilon", "\\zeta", "\\eta", "\\theta", "\\iota", "\\kappa", "\\lambda", "\\mu", "\\nu", "\\xi", "\\pi", "\\rho",
+    "\\sigma", "\\tau", "\\upsilon", "\\phi", "\\chi", "\\psi", "\\omega", "\\Gamma", "\\Delta", "\\Theta", "\\Lambda", "\\Pi", "\\Sigma", "\\Phi", "\\Psi", "\\Omega",
+  ] },
+  { key: "operators", label: "Operators", items: [
+    "\\pm", "\\mp", "\\times", "\\div", "\\cdot", "\\circ", "\\oplus", "\\otimes", "/", "\\partial", "\\nabla", ["\\prod_{}^{}", "\\prod_{i=1}^{n}"], "!", "\\ast",
+  ] },
+  { key: "relations", label: "Relations", items: [
+    "=", "\\neq", "\\approx", "\\equiv", "\\leq", "\\geq", "\\ll", "\\gg", "\\in", "\\notin", "\\subset", "\\subseteq", "\\cup", "\\cap", "\\to", "\\Rightarrow",
+    "\\leftrightarrow", "\\infty", "\\propto", "\\sim",
+  ] },
+  { key: "symbols", label: "Symbols", items: [
+    "\\cdots", "\\ldots", "\\vdots", "\\ddots", "\\angle", "\\degree", "'", "\\prime", "\\parallel", "\\perp", "\\forall", "\\exists", "\\neg", "\\emptyset", "\\hbar", "\\ell",
+  ] },
+];
+
+/** Where the popover stands: under its span, or above it when the room below is short. */
+export function popoverPlace(span: { left: number; top: number; bottom: number }, width: number, height: number): { left: number; top: number } {
+  const left = Math.max(8, Math.min(span.left, width - 460 - 8));
+  const below = span.bottom + 8;
+  return { left, top: below > height - 220 ? Math.max(8, span.top - 210) : below };
+}
+
+/** The span's own colour, else that of its nearest coloured ancestor. */
+function inheritedColour(span: HTMLElement): string {
+  for (let el: HTMLElement | null = span; el; el = el.parentElement) {
+    if (el.style.color) return el.style.color;
+    if (el.classList.contains("content")) break;
+  }
+  return "";
+}
+
+/** What a palette item puts into the field: each empty group a placeholder. */
+export function paletteInsertion(tex: string): string {
+  return tex.split("{}").join("{\\placeholder{}}");
+}
+
+/** The field's TeX as the span keeps it. */
+export function fieldTex(value: string): string {
+  return value.replace(/\\mleft/g, "\\left").replace(/\\mright/g, "\\right").replace(/\\placeholder\{([^{}]*)\}/g, "$1");
+}
 
 export interface MathEdit {
   span: HTMLElement;
@@ -13,6 +64,8 @@ export interface MathEdit {
 
 interface MathFieldLike extends HTMLElement {
   value: string;
+  insert(tex: string, options?: Record<string, unknown>): boolean;
+  getValue?(format?: string): string;
 }
 
 let loading: Promise<unknown> | null = null;
@@ -36,7 +89,7 @@ export function MathPopover({ edit, onDone }: { edit: MathEdit; onDone(committed
   const finish = (commit: boolean) => {
     const span = edit.span;
     if (commit) {
-      const tex = field.current?.value ?? edit.initial;
+      const tex = field.current ? fieldTex(field.current.value) : edit.initial;
       if (!tex.trim() && edit.isNew) span.remove();
       else updateMathSpan(span, tex);
     } else if (edit.isNew) span.remove();
@@ -51,6 +104,11 @@ export function MathPopover({ edit, onDone }: { edit: MathEdit; onDone(committed
     loadMathLive().then(() => {
       if (gone || !host.current) return;
       const mf = document.createElement("math-field") as MathFieldLike;
+      mf.className = "math-field";
+      // Typed TeX stays as typed: no automatic fences or superscripts.
+      Object.assign(mf, { smartFence: false, smartSuperscript: false, mathModeSpace: "\\ ", mathVirtualKeyboardPolicy: "manual" });
+      mf.setAttribute("placeholder", "\\text{Type or pick a symbol}");
+      mf.style.color = inheritedColour(edit.span);
       mf.value = edit.initial;
       mf.addEventListener("keydown", (e) => {
         if (e.key === "Enter") {
@@ -63,19 +121,66 @@ export function MathPopover({ edit, onDone }: { edit: MathEdit; onDone(committed
           finishRef.current(false);
         }
       }, { capture: true });
+      mf.addEventListener("input", () => updateMathSpan(edit.span, fieldTex(mf.value)));
       host.current.appendChild(mf);
+      try {
+        (mf as unknown as { menuItems: unknown[] }).menuItems = [];
+      } catch {
+        // An older field without a menu: nothing to empty.
+      }
       field.current = mf;
       mf.focus();
+      window.setTimeout(() => {
+        if (gone) return;
+        mf.focus();
+        if (!mf.value) (mf as unknown as { position?: number }).position = 0;
+      }, 30);
     }, () => finishRef.current(false));
     return () => {
       gone = true;
     };
   }, [edit]);
 
-  const r = edit.span.getBoundingClientRect();
+  const [cat, setCat] = useState<string | null>("structures");
+  const popRef = useRef<HTMLDivElement>(null);
+  const [, setTick] = useState(0);
+  // The popover follows its span when the page scrolls or the window resizes.
+  useEffect(() => {
+    const again = (e: Event) => {
+      if (e.type === "scroll" && e.target instanceof Node && popRef.current?.contains(e.target)) return;
+      setTick((n) => n + 1);
+    };
+    window.addEventListener("scroll", again, true);
+    window.addEventListener("resize", again);
+    return () => {
+      window.removeEventListener("scroll", again, true);
+      window.removeEventListener("resize", again);
+    };
+  }, []);
+  const pick = (tex: string) => {
+    const mf = field.current;
+    if (!mf) return;
+    mf.insert(paletteInsertion(tex), { selectionMode: tex.includes("{}") ? "placeholder" : "after", focus: true });
+    mf.focus();
+    updateMathSpan(edit.span, fieldTex(mf.value));
+  };
+  const open = MATH_PALETTE.find((c) => c.key === cat);
   return (
-    <div className="math-pop" style={{ position: "fixed", left: Math.max(8, r.left), top: r.bottom + 6, zIndex: 2000000 }} onPointerDown={(e) => e.stopPropagation()}>
+    <div ref={popRef} className="math-pop" style={{ position: "fixed", ...popoverPlace(edit.span.getBoundingClientRect(), window.innerWidth, window.innerHeight), zIndex: 2000000 }} onPointerDown={(e) => e.stopPropagation()}>
       <div ref={host} className="math-field-host" />
+      <div className="math-cats">
+        {MATH_PALETTE.map((c) => (
+          <button key={c.key} type="button" className={`math-cat-btn${cat === c.key ? " open" : ""}`} onMouseDown={(e) => e.preventDefault()} onClick={() => setCat(cat === c.key ? null : c.key)}>{c.label}</button>
+        ))}
+      </div>
+      {open && (
+        <div className="math-glyphs">
+          {open.items.map((item) => {
+            const [tex, shown] = typeof item === "string" ? [item, item] : item;
+            return <button key={tex} type="button" className="math-glyph" title={tex} onMouseDown={(e) => e.preventDefault()} onClick={() => pick(tex)} dangerouslySetInnerHTML={{ __html: renderTex(shown) }} />;
+          })}
+        </div>
+      )}
       <div className="math-pop-actions">
         <button type="button" onMouseDown={(e) => e.preventDefault()} onClick={() => finish(true)}>Done (Enter)</button>
         <button type="button" onMouseDown={(e) => e.preventDefault()} onClick={() => finish(false)}>Cancel (Esc)</button>

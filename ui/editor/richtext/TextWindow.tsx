@@ -7,6 +7,8 @@ import { memo, useEffect, useLayoutEffect, useMemo, useRef, type PointerEvent as
 import type { TextObject } from "../model";
 import { blocksToMarkup, INDENT_STEP, MAX_INDENT, plainText } from "./markup";
 import { cellAt, cellPosition, clearMarks, insertRow } from "./tables";
+import { useTablePointer } from "./tablePointer";
+import { fillDownTo, isBelowText } from "./below";
 
 export const COMMIT_DELAY_MS = 350;
 const TYPING_COALESCE_MS = 1200;
@@ -27,6 +29,8 @@ export interface TextWindowProps {
   onGrowWidth?(id: string, width: number, kind: "type" | "table"): void;
   onEditStart?(id: string): void;
   onPress?(e: ReactPointerEvent, id: string): void;
+  /** A double press below the text: a new window at that client point. */
+  onCreateAt?(client: { x: number; y: number }): void;
   snapshot(label: string, coalesceMs?: number): void;
 }
 
@@ -121,6 +125,57 @@ function TextWindowImpl(p: TextWindowProps) {
   }, [p.autoFocus]);
 
   useEffect(() => () => window.clearTimeout(commitTimer.current), []);
+
+  const tableCalls = useRef({ snapshot: p.snapshot, changed: () => {}, grow: (_w: number) => {} });
+  tableCalls.current = {
+    snapshot: p.snapshot,
+    changed: () => { markEmpty(); scheduleCommit(); },
+    grow: (w) => p.onGrowWidth?.(obj.id, w, "table"),
+  };
+  useTablePointer(contentRef, p.editable, tableCalls);
+
+  // Presses below the text: a single one grows the text down to that line,
+  // a double one asks for a new window there.
+  const belowTimer = useRef<number | undefined>(undefined);
+  const lastBelow = useRef<{ time: number; x: number; y: number } | null>(null);
+  useEffect(() => {
+    const c = contentRef.current;
+    if (!c || !p.editable) return;
+    const down = (e: PointerEvent) => {
+      if (e.button !== 0 || e.ctrlKey || e.metaKey || e.defaultPrevented) return;
+      const el = e.target instanceof Element ? e.target : null;
+      if (!el || el.closest("table, .tn-math")) return;
+      const scale = c.getBoundingClientRect().width / Math.max(1, c.offsetWidth) || 1;
+      if (!isBelowText(c, el, e.clientY, scale)) return;
+      e.preventDefault();
+      window.clearTimeout(belowTimer.current);
+      const prev = lastBelow.current;
+      const double = e.detail >= 2 || (!!prev && e.timeStamp - prev.time < 500 && Math.hypot(e.clientX - prev.x, e.clientY - prev.y) < 14);
+      lastBelow.current = { time: e.timeStamp, x: e.clientX, y: e.clientY };
+      if (double) {
+        lastBelow.current = null;
+        (document.activeElement as HTMLElement | null)?.blur?.();
+        propsRef.current.onCreateAt?.({ x: e.clientX, y: e.clientY });
+        return;
+      }
+      c.focus({ preventScroll: true });
+      const y = e.clientY;
+      belowTimer.current = window.setTimeout(() => {
+        if (!c.isConnected) return;
+        if (fillDownTo(c, y) > 0) {
+          propsRef.current.snapshot(`text:${obj.id}`, 1200);
+          markEmpty();
+          scheduleCommit();
+        }
+      }, 350);
+    };
+    c.addEventListener("pointerdown", down);
+    return () => {
+      c.removeEventListener("pointerdown", down);
+      window.clearTimeout(belowTimer.current);
+    };
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [p.editable, obj.id]);
 
   const onInput = () => {
     const c = contentRef.current;

@@ -8,7 +8,7 @@ import { hiddenIds, isFold } from "../geometry/folds";
 import type { Rect } from "../geometry/points";
 import type { CanvasObject, GroupObject, MediaInfo, NotePayload } from "../model";
 import { PdfView } from "../pdf/PdfView";
-import { mediaAddress } from "../ObjectViews";
+import { mediaUrl } from "../../common/mediaUrl";
 import { blocksToMarkup } from "../richtext/markup";
 import { slotsClipPath, type Slot } from "./clip";
 
@@ -50,7 +50,7 @@ function StaticObject({ o, media, view, stamp, mediaBase }: { o: CanvasObject; m
     case "text":
       return <div className="content" data-oid={o.id} style={{ ...z, left: o.x, top: o.y, width: o.width, fontSize: "11pt", lineHeight: 1.5, padding: 0 }} dangerouslySetInnerHTML={{ __html: blocksToMarkup(o.blocks) }} />;
     case "image":
-      return media?.[o.media] ? <img data-oid={o.id} alt="" src={mediaAddress(o.media, mediaBase)} style={{ ...z, left: o.x, top: o.y, width: o.width, height: o.height }} /> : null;
+      return media?.[o.media] ? <img data-oid={o.id} alt="" src={mediaUrl(o.media, mediaBase)} style={{ ...z, left: o.x, top: o.y, width: o.width, height: o.height }} /> : null;
     case "drawing":
       return <DrawingView obj={o} selected={false} onPress={() => {}} />;
     case "group": {

@@ -5,7 +5,7 @@ import { foldAt, adopt } from "../geometry/folds";
 import type { Heights } from "../geometry/bounds";
 import type { Pt } from "../geometry/points";
 import { highestZ, newId, type CanvasObject, type ImageObject } from "../model";
-import { mediaAddress } from "../ObjectViews";
+import { mediaUrl } from "../../common/mediaUrl";
 
 export function fitPicture(w: number, h: number, max = 420): { width: number; height: number } {
   const k = Math.min(1, max / Math.max(1, w), max / Math.max(1, h));
@@ -30,7 +30,7 @@ export interface PlaceContext {
 }
 
 export async function placePicture(stored: { key: string }, c: PlaceContext): Promise<{ objects: CanvasObject[]; id: string } | null> {
-  const nat = await naturalSize(mediaAddress(stored.key, c.mediaBase));
+  const nat = await naturalSize(mediaUrl(stored.key, c.mediaBase));
   const { width, height } = fitPicture(nat.w, nat.h);
   let x: number, y: number;
   if (c.press) {

@@ -1,0 +1,66 @@
+import { describe, expect, it } from "vitest";
+import type { CanvasObject, DrawingObject, TextObject } from "./model";
+import { dragStep, handleDrag } from "./objectDrag";
+import { groupBar, lockedAt } from "./selection";
+
+const base = { pointerId: 1, start: [100, 100] as [number, number], begun: true };
+
+describe("object drags", () => {
+  it("resizes a text window from its west edge keeping the right side, and drops fit_width", () => {
+    const t: TextObject = { id: "t_1", type: "text", x: 50, y: 50, z: 1, width: 200, blocks: [], fit_width: true };
+    const d = handleDrag(t, "w", base, 80)!;
+    const [out] = dragStep(d, [t], [130, 100], false) as TextObject[];
+    expect([out.x, out.width, out.fit_width]).toEqual([80, 170, undefined]);
+    const [narrow] = dragStep(d, [t], [400, 100], false) as TextObject[];
+    expect([narrow.x + narrow.width, narrow.width]).toEqual([250, 60]);
+    const [foot] = dragStep(handleDrag(t, "s", base, 80)!, [t], [100, 90], false) as TextObject[];
+    expect([foot.min_height, foot.fit_width]).toEqual([70, true]);
+  });
+
+  it("moves an arrow's control point to the pointer, relative to the object", () => {
+    const a: DrawingObject = { id: "d_1", type: "drawing", x: 10, y: 20, z: 1, item: { kind: "arrow", tail: [0, 0], head: [90, 0], c1: [30, 0], c2: [60, 0], width: 2, color: "#000" } };
+    const d = handleDrag(a, "c2", base)!;
+    const [out] = dragStep(d, [a], [80, 70], false) as DrawingObject[];
+    expect(out.item.kind === "arrow" && [out.item.c1, out.item.c2]).toEqual([[30, 0], [70, 50]]);
+    expect(handleDrag(a, null, base)).toBeNull();
+  });
+
+  it("the group bar and the lock badge's object", () => {
+    expect(groupBar({ x: 0, y: 100, w: 600, h: 50 })).toEqual({ x: 220, y: 82, w: 160, h: 12 });
+    expect(groupBar({ x: 0, y: 0, w: 10, h: 10 }).w).toBe(48);
+    const objs = [
+      { id: "i_a", type: "image", x: 0, y: 0, z: 5, width: 100, height: 100, media: "m", locked: true },
+      { id: "i_b", type: "image", x: 50, y: 50, z: 9, width: 100, height: 100, media: "m", locked: true },
+      { id: "i_c", type: "image", x: 0, y: 0, z: 20, width: 100, height: 100, media: "m" },
+    ] as CanvasObject[];
+    expect(lockedAt(objs, [60, 60])).toBe("i_b");
+    expect(lockedAt(objs, [10, 10])).toBe("i_a");
+    expect(lockedAt(objs, [400, 400])).toBeNull();
+  });
+});
+
+describe("file chip menu", () => {
+  it("offers Open and Save as… first for a single file, only with the media calls", async () => {
+    const { menuItems } = await import("./contextMenu");
+    const file = { id: "f_1", type: "file", x: 0, y: 0, z: 1, media: "media/a.zip", name: "a.zip", width: 200, height: 52 } as CanvasObject;
+    const noop = () => {};
+    const acts = { cut: noop, copy: noop, paste: noop, front: noop, back: noop, lock: noop, joinImages: noop, separateImages: noop, remove: noop, unlockAll: noop };
+    const labels = (items: ReturnType<typeof menuItems>) => items.map((i) => (i === "sep" ? "-" : i.label));
+    expect(labels(menuItems([file], ["f_1"], false, { ...acts, openFile: noop, saveFileAs: noop })).slice(0, 4)).toEqual(["Open", "Save as…", "-", "Cut"]);
+    expect(labels(menuItems([file], ["f_1"], false, acts))[0]).toBe("Cut");
+  });
+});
+
+describe("drawing scale handle", () => {
+  it("scales the selected drawings about the box's top-left, both axes alike without Shift", async () => {
+    const { scaleBox } = await import("./objectDrag");
+    const s: DrawingObject = { id: "d_s", type: "drawing", x: 10, y: 10, z: 1, item: { kind: "shape", shape: "rect", w: 100, h: 50, width: 2, color: "#000" } };
+    const box = scaleBox([{ x: 10, y: 10, w: 100, h: 50 }])!;
+    const d = { kind: "resize-draw" as const, pointerId: 1, start: [110, 60] as [number, number], begun: true, box, drawings: [s] };
+    const [out] = dragStep(d, [s], [210, 70], false) as DrawingObject[];
+    expect(out.item.kind === "shape" && [out.x, out.y, out.item.w, out.item.h]).toEqual([10, 10, 200, 100]);
+    const [free] = dragStep(d, [s], [210, 70], false, true) as DrawingObject[];
+    expect(free.item.kind === "shape" && [free.item.w, free.item.h]).toEqual([200, 60]);
+    expect(scaleBox([])).toBeNull();
+  });
+});

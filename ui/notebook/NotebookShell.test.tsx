@@ -1,0 +1,155 @@
+// @vitest-environment jsdom
+// The shell against a fake host: which note a notebook opens with, the
+// "git-sync-changed" reload that never replaces unsaved changes, and the
+// question before leaving a changed note with auto-save off.
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { NotebookShellProps } from "../app/screens";
+import type { NotePayload, NoteSummary, Settings } from "../app/api";
+import { emitForTest } from "../app/bridge";
+import { render, type Rendered } from "../app/testing/render";
+import { NotebookShell } from "./NotebookShell";
+import { resetRunMemory } from "./cameras";
+
+const NB = "/home/u/Course";
+
+function summary(title: string): NoteSummary {
+  return { path: `${NB}/${title}.note`, title, display_title: title, created: "2026-01-01T00:00:00.000Z", modified: "2026-01-01T00:00:00.000Z", empty_named: false };
+}
+
+function payload(path: string): NotePayload {
+  const title = path.slice(path.lastIndexOf("/") + 1, -5);
+  return { ...summary(title), path, doc: { format: "tessarine-note", version: 1, meta: {}, canvas: { objects: [] } }, media: {} };
+}
+
+const settings: Settings = {
+  version: 1,
+  theme: "mix",
+  autosave: true,
+  export_defaults: { page_numbers: true, title_headers: true, export_date: false, geometry_block: false },
+};
+
+let calls: { cmd: string; args: Record<string, unknown> }[] = [];
+let shown: Rendered | null = null;
+
+function installHost(extra: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+  const handlers: Record<string, (args: Record<string, unknown>) => unknown> = {
+    open_notebook: () => ({ path: NB, name: "Course", description: null, cover_png_base64: null, notes: [summary("A"), summary("B")], separators: {} }),
+    get_notebook_ui: () => ({ sort: "name", last_note: "B" }),
+    load_note: (a) => payload(String(a.path)),
+    get_settings: () => settings,
+    ...extra,
+  };
+  (window as { webkit?: unknown }).webkit = {
+    messageHandlers: {
+      tessarine: {
+        postMessage: async (m: { cmd: string; args?: Record<string, unknown> }) => {
+          calls.push({ cmd: m.cmd, args: m.args ?? {} });
+          const h = handlers[m.cmd];
+          return JSON.stringify(h ? { ok: (await h(m.args ?? {})) ?? null } : { ok: null });
+        },
+      },
+    },
+  };
+}
+
+async function settle() {
+  for (let i = 0; i < 5; i++) await act(async () => new Promise((r) => setTimeout(r, 0)));
+}
+
+async function mount(extra: Partial<NotebookShellProps> = {}) {
+  const props: NotebookShellProps = {
+    mode: "notebook",
+    path: NB,
+    settings,
+    onSettings: vi.fn(),
+    homeTiles: [],
+    onToast: vi.fn(),
+    moodleHeld: false,
+    moodleDock: null,
+    onHome: vi.fn(),
+    onSwitch: vi.fn(),
+    onNoteOpened: vi.fn(),
+    onNoteUserOpen: vi.fn(),
+    onFloatMoodle: vi.fn(),
+    onRegisterSave: vi.fn(),
+    onRegisterQuickPersist: vi.fn(),
+    onQuickCardsLoaded: vi.fn(),
+    onOpenSettings: vi.fn(),
+    onQuickAsk: vi.fn(),
+    onCalc: vi.fn(),
+    onAnalyze: vi.fn(),
+    ...extra,
+  };
+  shown = render(<NotebookShell {...props} />);
+  await settle();
+  return props;
+}
+
+const loads = () => calls.filter((c) => c.cmd === "load_note").map((c) => c.args.path);
+
+beforeEach(() => {
+  calls = [];
+  resetRunMemory();
+  if (!("ResizeObserver" in globalThis)) {
+    (globalThis as { ResizeObserver?: unknown }).ResizeObserver = class {
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    };
+  }
+});
+afterEach(() => {
+  shown?.unmount();
+  shown = null;
+});
+
+describe("the notebook shell", () => {
+  it("opens the notebook's last note and tells the frame", async () => {
+    installHost();
+    const props = await mount();
+    expect(loads()).toEqual([`${NB}/B.note`]);
+    expect(props.onNoteOpened).toHaveBeenCalledWith(`${NB}/B.note`);
+    expect(document.querySelector(".nl-row.open")?.getAttribute("data-path")).toBe(`${NB}/B.note`);
+    expect(typeof (props.onRegisterSave as ReturnType<typeof vi.fn>).mock.calls[0][0]).toBe("function");
+  });
+
+  it("reloads the open note after a sync only while it has no unsaved changes", async () => {
+    installHost();
+    await mount();
+    act(() => emitForTest("git-sync-changed", [`${NB}/B.note`]));
+    await settle();
+    expect(loads()).toHaveLength(2);
+    act(() => {
+      window.dispatchEvent(new CustomEvent("tn:insert-markdown", { detail: "a change" }));
+    });
+    expect(document.querySelector(".save-status")?.textContent).toBe("Unsaved");
+    act(() => emitForTest("git-sync-changed", [`${NB}/B.note`]));
+    await settle();
+    expect(loads()).toHaveLength(2);
+    // A change elsewhere in the folder re-reads the list.
+    const before = calls.filter((c) => c.cmd === "open_notebook").length;
+    act(() => emitForTest("git-sync-changed", [`${NB}/other.note`]));
+    await settle();
+    expect(calls.filter((c) => c.cmd === "open_notebook").length).toBe(before + 1);
+  });
+
+  it("with auto-save off asks before opening another note, and Cancel stays", async () => {
+    installHost();
+    await mount({ settings: { ...settings, autosave: false } });
+    act(() => {
+      window.dispatchEvent(new CustomEvent("tn:insert-markdown", { detail: "a change" }));
+    });
+    const rowA = [...document.querySelectorAll(".nl-row")].find((r) => r.getAttribute("data-path") === `${NB}/A.note`)!;
+    act(() => {
+      rowA.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+    });
+    await settle();
+    expect(document.querySelector(".modal-title")?.textContent).toBe("Unsaved changes");
+    const cancel = [...document.querySelectorAll<HTMLButtonElement>(".modal-actions button")].find((b) => b.textContent === "Cancel")!;
+    act(() => cancel.click());
+    await settle();
+    expect(loads()).toEqual([`${NB}/B.note`]);
+    expect(calls.some((c) => c.cmd === "save_note_info")).toBe(false);
+  });
+});

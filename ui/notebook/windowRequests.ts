@@ -1,0 +1,80 @@
+// Requests other panes send the open note as window events: Markdown to
+// insert as a text window, and the PDF a citation or a search hit names.
+
+import { useEffect, useRef } from "react";
+import type { NotePayload } from "../app/api";
+import type { EditorHandle } from "../editor/editorTypes";
+import { highestZ, newId, objectsOf, withObjects, type PdfObject, type Snapshot, type TextObject } from "../editor/model";
+import { markdownBlocks } from "./markdown";
+
+export interface WindowRequestTarget {
+  note(): NotePayload | null;
+  view(): EditorHandle | null;
+  snapshot: Snapshot;
+  changeNote(fn: (n: NotePayload) => NotePayload): void;
+}
+
+type Done = ((found: boolean) => void) | undefined;
+
+function fileNameOf(s: string): string {
+  return s.slice(Math.max(s.lastIndexOf("/"), s.lastIndexOf("\\")) + 1).toLowerCase();
+}
+
+/** The file name a citation title names: the part after its last " - ". */
+export function citedName(title: string): string {
+  const cut = title.lastIndexOf(" - ");
+  return (cut >= 0 ? title.slice(cut + 3) : title).toLowerCase();
+}
+
+export function useWindowRequests(target: WindowRequestTarget): void {
+  const current = useRef(target);
+  current.current = target;
+
+  useEffect(() => {
+    const pdfs = () => {
+      const note = current.current.note();
+      return note ? objectsOf(note).filter((o): o is PdfObject => o.type === "pdf") : [];
+    };
+    const reveal = (hit: PdfObject | undefined, done: Done) => {
+      if (hit) current.current.view()?.focus(hit.id);
+      done?.(!!hit);
+    };
+    const onMarkdown = (e: Event) => {
+      const text = (e as CustomEvent<unknown>).detail;
+      const t = current.current;
+      if (!t.note() || typeof text !== "string" || !text.trim()) return;
+      const c = t.view()?.center() ?? { x: 240, y: 160 };
+      t.snapshot("markdown");
+      t.changeNote((n) => {
+        const objects = objectsOf(n);
+        const obj: TextObject = {
+          id: newId("t"),
+          type: "text",
+          x: c.x - 210,
+          y: c.y - 80,
+          z: Math.max(1, highestZ(objects) + 1),
+          width: 420,
+          blocks: markdownBlocks(text),
+        };
+        return withObjects(n, [...objects, obj]);
+      });
+    };
+    const onCited = (e: Event) => {
+      const { title, done } = ((e as CustomEvent).detail ?? {}) as { title?: unknown; done?: Done };
+      const name = typeof title === "string" ? citedName(title) : "";
+      reveal(name ? pdfs().find((o) => fileNameOf(o.media) === name) : undefined, done);
+    };
+    const onShowPdf = (e: Event) => {
+      const { key, done } = ((e as CustomEvent).detail ?? {}) as { key?: unknown; done?: Done };
+      reveal(typeof key === "string" ? pdfs().find((o) => o.media === key) : undefined, done);
+    };
+    window.addEventListener("tn:insert-markdown", onMarkdown);
+    window.addEventListener("tn:show-cited", onCited);
+    window.addEventListener("tn:show-pdf", onShowPdf);
+    return () => {
+      window.removeEventListener("tn:insert-markdown", onMarkdown);
+      window.removeEventListener("tn:show-cited", onCited);
+      window.removeEventListener("tn:show-pdf", onShowPdf);
+    };
+  }, []);
+}
