@@ -5,6 +5,7 @@
 // colours.
 
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useOutsideClose } from "./Pickers";
 import { hsvToHex, parseHexField, readColorHistory, recordColor, SWATCHES } from "./prefs";
 
 /** Hue (0–360), saturation and value (0–1) of "#rrggbb"; grey for anything else. */
@@ -115,20 +116,7 @@ export function ColorControl({ glyph, title, value, noneLabel, className, onAppl
     setOpen(false);
     onClose?.();
   };
-  const closeRef = useRef(close);
-  closeRef.current = close;
-
-  useEffect(() => {
-    if (!open) return;
-    const down = (e: PointerEvent) => { if (!(e.target instanceof Node && box.current?.contains(e.target))) closeRef.current(); };
-    const key = (e: KeyboardEvent) => { if (e.key === "Escape") closeRef.current(); };
-    window.addEventListener("pointerdown", down, true);
-    window.addEventListener("keydown", key);
-    return () => {
-      window.removeEventListener("pointerdown", down, true);
-      window.removeEventListener("keydown", key);
-    };
-  }, [open]);
+  useOutsideClose(open, box, close);
 
   // The wheel steps through the swatches; a non-passive listener so the
   // page does not scroll meanwhile.

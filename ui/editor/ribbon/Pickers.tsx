@@ -20,7 +20,8 @@ export function fontChoices(current: string): string[] {
   return FONT_LIST.includes(current as (typeof FONT_LIST)[number]) ? [...FONT_LIST] : [current, ...FONT_LIST];
 }
 
-function useOutsideClose(open: boolean, box: React.RefObject<HTMLElement | null>, close: () => void) {
+/** Closes a pop-over on a press outside `box` or on Escape, while `open`. */
+export function useOutsideClose(open: boolean, box: React.RefObject<HTMLElement | null>, close: () => void) {
   const closeRef = useRef(close);
   closeRef.current = close;
   useEffect(() => {

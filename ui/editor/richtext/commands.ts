@@ -3,7 +3,7 @@
 // paragraphs, and block markup placed at the caret's top-level position.
 // The webview's editing commands behind them are checked end to end.
 
-import { contentOf } from "./format";
+import { contentOf, styleSelection } from "./format";
 import { DEFAULT_FONT } from "./ladder";
 import { glyphOf } from "./markup";
 
@@ -110,49 +110,19 @@ export function windowFormat(content: HTMLElement): FormatState {
   };
 }
 
-/**
- * Font family on the selection: the webview marks it with size-7 font
- * elements, which become spans with the family; inner families go.
- */
+/** Font family on the selection; families inside it (math aside) give way. */
 export function applyFont(family: string): boolean {
-  const sel = document.getSelection();
-  const content = contentOf(sel?.anchorNode ?? null);
-  if (!sel || !content || sel.rangeCount === 0) return false;
-  if (sel.isCollapsed) {
-    const span = document.createElement("span");
+  return styleSelection((span, marker) => {
+    if (marker) {
+      // The size the marker replaced is kept from where the text stood.
+      const size = (marker.parentElement && getComputedStyle(marker.parentElement).fontSize) || "";
+      if (size) span.style.fontSize = size;
+    }
     span.style.fontFamily = family;
-    span.textContent = "\u200b";
-    const r = sel.getRangeAt(0);
-    r.insertNode(span);
-    r.setStart(span.firstChild!, 1);
-    r.collapse(true);
-    sel.removeAllRanges();
-    sel.addRange(r);
-    return true;
-  }
-  const before = new Set(Array.from(content.querySelectorAll('font[size="7"]')));
-  document.execCommand("styleWithCSS", false, "false");
-  document.execCommand("fontSize", false, "7");
-  const made = Array.from(content.querySelectorAll('font[size="7"]')).filter((f) => !before.has(f));
-  const spans = made.map((f) => {
-    const span = document.createElement("span");
-    while (f.firstChild) span.appendChild(f.firstChild);
-    // The size the marker replaced is kept from where the text stood.
-    const size = (f.parentElement && getComputedStyle(f.parentElement).fontSize) || "";
-    if (size) span.style.fontSize = size;
-    span.style.fontFamily = family;
+    if (!marker) return;
     for (const d of Array.from(span.querySelectorAll<HTMLElement>("[style]"))) if (!d.closest(".tn-math")) d.style.fontFamily = "";
     for (const d of Array.from(span.querySelectorAll("font[face]"))) d.removeAttribute("face");
-    f.replaceWith(span);
-    return span;
   });
-  if (spans.length === 0) return false;
-  const r = document.createRange();
-  r.setStartBefore(spans[0]);
-  r.setEndAfter(spans[spans.length - 1]);
-  sel.removeAllRanges();
-  sel.addRange(r);
-  return true;
 }
 
 /** Text colour or highlight on the selection, through the webview's commands. */

@@ -64,17 +64,22 @@ export function repairUnderlineColours(content: HTMLElement): void {
 }
 
 /**
- * Font size in points on the selection: the webview marks the selection
- * with size-7 font elements, which become styled spans. Answers whether
- * something was styled.
+ * Styles the selection of a text window: the webview marks it with size-7
+ * font elements, each of which becomes a span that `style` dresses (given
+ * the marker it replaces, still in place); a caret gets an empty styled span
+ * to type into. `after` tidies the window once the spans are in. Answers
+ * whether something was styled.
  */
-export function applySize(points: number): boolean {
+export function styleSelection(
+  style: (span: HTMLSpanElement, marker: HTMLElement | null) => void,
+  after?: (content: HTMLElement) => void,
+): boolean {
   const sel = document.getSelection();
   const content = contentOf(sel?.anchorNode ?? null);
   if (!sel || !content || sel.rangeCount === 0) return false;
   if (sel.isCollapsed) {
     const span = document.createElement("span");
-    span.style.fontSize = `${points}pt`;
+    style(span, null);
     span.textContent = "\u200b";
     const r = sel.getRangeAt(0);
     r.insertNode(span);
@@ -87,16 +92,15 @@ export function applySize(points: number): boolean {
   const before = new Set(Array.from(content.querySelectorAll('font[size="7"]')));
   document.execCommand("styleWithCSS", false, "false");
   document.execCommand("fontSize", false, "7");
-  const made = Array.from(content.querySelectorAll('font[size="7"]')).filter((f) => !before.has(f));
+  const made = Array.from(content.querySelectorAll<HTMLElement>('font[size="7"]')).filter((f) => !before.has(f));
   const spans = made.map((f) => {
     const span = document.createElement("span");
     while (f.firstChild) span.appendChild(f.firstChild);
-    span.style.fontSize = `${points}pt`;
-    for (const d of Array.from(span.querySelectorAll<HTMLElement>("[style]"))) if (!d.closest(".tn-math")) d.style.fontSize = "";
+    style(span, f);
     f.replaceWith(span);
     return span;
   });
-  repairUnderlineColours(content);
+  after?.(content);
   if (spans.length === 0) return false;
   const r = document.createRange();
   r.setStartBefore(spans[0]);
@@ -104,4 +108,13 @@ export function applySize(points: number): boolean {
   sel.removeAllRanges();
   sel.addRange(r);
   return true;
+}
+
+/** Font size in points on the selection; sizes inside it (math aside) give way. */
+export function applySize(points: number): boolean {
+  return styleSelection((span, marker) => {
+    span.style.fontSize = `${points}pt`;
+    if (!marker) return;
+    for (const d of Array.from(span.querySelectorAll<HTMLElement>("[style]"))) if (!d.closest(".tn-math")) d.style.fontSize = "";
+  }, repairUnderlineColours);
 }
