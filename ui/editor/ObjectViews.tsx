@@ -41,7 +41,7 @@ function ObjectViewImpl(p: Props) {
     case "image":
       return <ImageView {...p} obj={obj} />;
     case "file":
-      return <FileChip obj={obj} selected={selected} showHandles={selected} mediaBase={p.mediaBase} onPress={onPress} />;
+      return <FileChip obj={obj} selected={selected} mediaBase={p.mediaBase} onPress={onPress} />;
     default:
       return null;
   }
