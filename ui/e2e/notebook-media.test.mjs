@@ -172,7 +172,9 @@ describe("media in the notebook shell", () => {
     );
     assert.equal(answer, "booting");
     const chip = await driver.wait(until.elementLocated(By.css(".file-chip")), 10000);
-    assert.match(await chip.getText(), /build\.sh/);
+    // The driver's visible-text rule misreads clipped text under the canvas
+    // transform, so the chip's own text is read.
+    assert.match(await chip.getAttribute("textContent"), /build\.sh/);
 
     await driver.actions().doubleClick(chip).perform();
     const shown = "Programs and scripts don't run from a note. It's selected in the file manager instead.";
@@ -296,7 +298,7 @@ describe("media in the notebook shell", () => {
       assert.equal(await driver.findElement(By.css(".file-drop-overlay")).getText(), "Drop to add to this note");
       xdo("mouseup", 1);
       const chip = await driver.wait(async () => {
-        for (const c of await driver.findElements(By.css(".file-chip"))) if ((await c.getText()).includes("Reading list 2.txt")) return c;
+        for (const c of await driver.findElements(By.css(".file-chip"))) if ((await c.getAttribute("textContent")).includes("Reading list 2.txt")) return c;
         return null;
       }, 10000, "the dropped file's chip");
       const drops = await driver.executeScript("return window.__drops");

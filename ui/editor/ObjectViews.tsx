@@ -1,10 +1,9 @@
-// Elements of pictures, and the read-only box a file chip shows at its
-// bounds until its own component replaces it. Text windows are
+// Elements of pictures and file chips. Text windows are
 // richtext/TextWindow, PDF objects pdf/PdfView.
 
 import { memo, type PointerEvent as ReactPointerEvent } from "react";
 import { mediaUrl } from "../common/mediaUrl";
-import { fileChipSize } from "./geometry/bounds";
+import { FileChip } from "../notebook/media/FileChip";
 import type { Block, CanvasObject, ImageObject, MediaInfo } from "./model";
 
 export function plainText(blocks: readonly Block[]): string {
@@ -41,10 +40,8 @@ function ObjectViewImpl(p: Props) {
   switch (obj.type) {
     case "image":
       return <ImageView {...p} obj={obj} />;
-    case "file": {
-      const s = fileChipSize(obj);
-      return <div className={`file-chip read-only${selected ? " selected" : ""}`} data-oid={obj.id} style={{ position: "absolute", left: obj.x, top: obj.y, width: s.w, height: s.h, zIndex: 2 + obj.z }} onPointerDown={(e) => onPress(e, obj.id)}>{obj.name}</div>;
-    }
+    case "file":
+      return <FileChip obj={obj} selected={selected} showHandles={selected} mediaBase={p.mediaBase} onPress={onPress} />;
     default:
       return null;
   }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { CanvasObject, DrawingObject, TextObject } from "./model";
+import type { CanvasObject, DrawingObject, FileObject, TextObject } from "./model";
 import { dragStep, handleDrag } from "./objectDrag";
 import { groupBar, lockedAt } from "./selection";
 
@@ -15,6 +15,18 @@ describe("object drags", () => {
     expect([narrow.x + narrow.width, narrow.width]).toEqual([250, 60]);
     const [foot] = dragStep(handleDrag(t, "s", base, 80)!, [t], [100, 90], false) as TextObject[];
     expect([foot.min_height, foot.fit_width]).toEqual([70, true]);
+  });
+
+  it("resizes an expanded audio chip from its corner; other chips have no resize", () => {
+    const a: FileObject = { id: "f_1", type: "file", x: 0, y: 0, z: 1, media: "media/k.mp3", name: "talk.mp3", width: 200, height: 60 };
+    const d = handleDrag(a, "se", base)!;
+    const [wider] = dragStep(d, [a], [200, 300], false) as FileObject[];
+    // 100 px wider; the height follows the pointer but never passes half the width.
+    expect([wider.width, wider.height]).toEqual([300, 150]);
+    const [narrow] = dragStep(d, [a], [-500, 100], false) as FileObject[];
+    expect(narrow.width).toBe(100);
+    expect(handleDrag({ ...a, collapsed: true }, "se", base)).toBeNull();
+    expect(handleDrag({ ...a, name: "notes.pdf" }, "se", base)).toBeNull();
   });
 
   it("moves an arrow's control point to the pointer, relative to the object", () => {

@@ -4,8 +4,9 @@
 
 import type { Pt } from "./geometry/points";
 import type { Rect } from "./geometry/points";
-import { drawScaleFactors, resizeDrawing, resizeFold, resizeImage, resizeText, type Edge } from "./geometry/resize";
-import { finiteOr, type ArrowItem, type CanvasObject, type DrawingObject, type GroupObject, type ImageObject, type PdfObject, type TextObject } from "./model";
+import { fileChipSize, isAudio } from "./geometry/bounds";
+import { drawScaleFactors, resizeAudio, resizeDrawing, resizeFold, resizeImage, resizeText, type Edge } from "./geometry/resize";
+import { finiteOr, type ArrowItem, type CanvasObject, type DrawingObject, type FileObject, type GroupObject, type ImageObject, type PdfObject, type TextObject } from "./model";
 import { resizedPageWidth } from "./pdf/pageOps";
 import { moveObjects, type StartPos } from "./selection";
 
@@ -19,6 +20,7 @@ export type ObjectDrag = Base & (
   | { kind: "move"; ids: string[]; pos: Map<string, StartPos>; toggle?: string }
   | { kind: "resize-group"; obj: GroupObject; edge: Edge; frame: Rect }
   | { kind: "resize-img"; obj: ImageObject }
+  | { kind: "resize-audio"; obj: FileObject }
   | { kind: "resize-pdf"; obj: PdfObject }
   | { kind: "resize-text"; obj: TextObject; edge: Edge; startH: number }
   | { kind: "ctrl-pt"; obj: DrawingObject; name: "c1" | "c2" }
@@ -26,7 +28,7 @@ export type ObjectDrag = Base & (
 );
 
 export const DRAG_LABELS: Record<ObjectDrag["kind"], string> = {
-  "move": "move", "resize-img": "resize", "resize-pdf": "resize-pdf", "resize-text": "resize", "ctrl-pt": "curve", "resize-group": "resize-fold", "resize-draw": "resize-draw",
+  "move": "move", "resize-img": "resize", "resize-audio": "resize", "resize-pdf": "resize-pdf", "resize-text": "resize", "ctrl-pt": "curve", "resize-group": "resize-fold", "resize-draw": "resize-draw",
 };
 
 const EDGES: readonly string[] = ["e", "w", "s", "se"];
@@ -35,6 +37,11 @@ const EDGES: readonly string[] = ["e", "w", "s", "se"];
 export function handleDrag(obj: CanvasObject, handle: string | null, base: Base, measuredHeight?: number, frame?: Rect): ObjectDrag | null {
   if (!handle) return null;
   if (obj.type === "image" && handle === "se") return { ...base, kind: "resize-img", obj };
+  if (obj.type === "file" && isAudio(obj) && !obj.collapsed && handle === "se") {
+    // Resizing starts from the size drawn, which a chip without a stored size takes from its defaults.
+    const size = fileChipSize(obj);
+    return { ...base, kind: "resize-audio", obj: { ...obj, width: size.w, height: size.h } };
+  }
   if (obj.type === "pdf" && handle === "pdf-resize") return { ...base, kind: "resize-pdf", obj };
   if (obj.type === "text" && EDGES.includes(handle)) {
     const startH = Math.max(measuredHeight && measuredHeight > 0 ? measuredHeight : 40, obj.min_height ?? 0);
@@ -57,6 +64,8 @@ export function dragStep(d: ObjectDrag, objects: readonly CanvasObject[], world:
       return moveObjects(objects, d.pos, dx, dy);
     case "resize-img":
       return replace(objects, d.obj.id, (o) => ({ ...o, ...resizeImage(d.obj, dx, dy, alt) }));
+    case "resize-audio":
+      return replace(objects, d.obj.id, (o) => ({ ...o, ...resizeAudio(d.obj, dx, dy, alt) }));
     case "resize-pdf":
       return replace(objects, d.obj.id, (o) => ({ ...o, pageWidth: resizedPageWidth(d.obj.pageWidth, d.obj.aspects, dx, dy) }));
     case "resize-text":
