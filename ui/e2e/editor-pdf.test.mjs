@@ -6,11 +6,11 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { deflateSync } from "node:zlib";
 import { Key } from "selenium-webdriver";
 import { PDFDocument, StandardFonts } from "pdf-lib";
 import { By, invokeFromPage, missingCommand, screenshot, startApp, until, waitForFrame } from "./harness.mjs";
 import { harnessUrl, pressCtrl } from "./editorDriver.mjs";
+import { encodePng } from "./png.mjs";
 
 function hasTool(name) {
   return spawnSync("which", [name]).status === 0;
@@ -18,35 +18,11 @@ function hasTool(name) {
 
 // A w × h PNG in two colours, so a crop of it is a real picture.
 function png(w, h) {
-  const table = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (bytes) => {
-    let c = 0xffffffff;
-    for (const b of bytes) c = table[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type, data) => {
-    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
-    const out = Buffer.alloc(12 + data.length);
-    out.writeUInt32BE(data.length, 0);
-    body.copy(out, 4);
-    out.writeUInt32BE(crc(body), 8 + data.length);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(w, 0);
-  header.writeUInt32BE(h, 4);
-  header[8] = 8;
-  header[9] = 2;
-  const rows = [];
+  const rgb = Buffer.alloc(w * h * 3);
   for (let y = 0; y < h; y++) {
-    rows.push(0);
-    for (let x = 0; x < w; x++) rows.push(...(x < w / 2 ? [200, 40, 40] : [40, 40, 200]));
+    for (let x = 0; x < w; x++) rgb.set(x < w / 2 ? [200, 40, 40] : [40, 40, 200], (y * w + x) * 3);
   }
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", header), chunk("IDAT", deflateSync(Buffer.from(rows))), chunk("IEND", Buffer.alloc(0))]);
+  return encodePng(w, h, rgb);
 }
 
 async function makePdf(pages, withPicture) {

@@ -6,10 +6,10 @@
 // detection. Asserts nothing. Run through scripts/bench-pdf.
 
 import { randomBytes } from "node:crypto";
-import { deflateSync } from "node:zlib";
 import { PDFDocument, StandardFonts } from "pdf-lib";
 import { invokeFromPage, startApp, waitForFrame } from "../../e2e/harness.mjs";
 import { harnessUrl } from "../../e2e/editorDriver.mjs";
+import { encodePng } from "../../e2e/png.mjs";
 
 const PAGES = 300, PAN_PAGES = 50, PAGE_WIDTH = 620;
 
@@ -20,33 +20,7 @@ function answer(reply, what) {
 
 // Noise pictures do not compress, which keeps the file above 2 MiB.
 function noisePng(w, h) {
-  const table = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (bytes) => {
-    let c = 0xffffffff;
-    for (const b of bytes) c = table[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type, data) => {
-    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
-    const out = Buffer.alloc(12 + data.length);
-    out.writeUInt32BE(data.length, 0);
-    body.copy(out, 4);
-    out.writeUInt32BE(crc(body), 8 + data.length);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(w, 0);
-  header.writeUInt32BE(h, 4);
-  header[8] = 8;
-  header[9] = 2;
-  const rows = Buffer.alloc(h * (1 + 3 * w));
-  const noise = randomBytes(h * 3 * w);
-  for (let y = 0; y < h; y++) noise.copy(rows, y * (1 + 3 * w) + 1, y * 3 * w, (y + 1) * 3 * w);
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
+  return encodePng(w, h, randomBytes(h * 3 * w));
 }
 
 async function makePdf() {
