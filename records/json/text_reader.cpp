@@ -2,6 +2,7 @@
 
 #include "records/json/buffered.h"
 #include "records/json/utf8.h"
+#include "records/text/utf8.h"
 
 #include <charconv>
 #include <cstring>
@@ -20,25 +21,6 @@ inline bool is_space(char c)
 inline bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-void append_utf8(std::string& out, unsigned code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // Whether a float literal that the converter found out of range is too large
@@ -434,7 +416,7 @@ bool TextReader::read_escape(std::string& out)
             return fail("lone leading surrogate in hex escape");
         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
     }
-    append_utf8(out, code);
+    text::append_utf8(out, static_cast<char32_t>(code));
     return true;
 }
 

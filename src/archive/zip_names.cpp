@@ -1,6 +1,7 @@
 #include "src/archive/zip_reader.h"
 
 #include "records/json/utf8.h"
+#include "records/text/utf8.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -30,20 +31,6 @@ bool is_valid_utf8(std::string_view text)
     return true;
 }
 
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 } // namespace
 
 std::string decode_entry_name(std::string_view raw)
@@ -52,7 +39,7 @@ std::string decode_entry_name(std::string_view raw)
         return std::string(raw);
     std::string out;
     for (unsigned char byte : raw)
-        append_utf8(out, byte < 0x80 ? char32_t(byte) : char32_t(kCp437High[byte - 0x80]));
+        text::append_utf8(out, byte < 0x80 ? char32_t(byte) : char32_t(kCp437High[byte - 0x80]));
     return out;
 }
 
