@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { Key } from "selenium-webdriver";
 import { PDFDocument, StandardFonts } from "pdf-lib";
-import { By, invokeFromPage, missingCommand, screenshot, startApp, until, waitForFrame } from "./harness.mjs";
+import { By, invokeFromPage, requireCommand, screenshot, startApp, until, waitForFrame } from "./harness.mjs";
 import { harnessUrl, pressCtrl } from "./editorDriver.mjs";
 import { encodePng } from "./png.mjs";
 
@@ -58,7 +58,7 @@ describe("PDF objects in the editor", () => {
   before(async () => {
     app = await startApp();
     await waitForFrame(app.driver);
-    if (await missingCommand(app.driver, "media_put")) return;
+    await requireCommand(app.driver, "media_put");
     fileA = await putMedia(app.driver, await makePdf(3, true), "pdf");
     fileB = await putMedia(app.driver, await makePdf(2, false), "pdf");
   });
@@ -83,7 +83,6 @@ describe("PDF objects in the editor", () => {
   const pdfs = (driver) => driver.executeScript("return window.__editor.note().doc.canvas.objects.filter((o) => o.type === 'pdf')");
 
   test("a 3-page object renders three pages; a page Shift-dragged out becomes a new object beside it", async (t) => {
-    if (!fileA) return t.skip("media_put is not available");
     const { driver } = app;
     await openWith([pdfObject("p_three", fileA, [1, 2, 3], 100, 60)]);
     await driver.wait(async () => (await readyPages(driver, "p_three")) === 3, 15000);
@@ -104,7 +103,6 @@ describe("PDF objects in the editor", () => {
   });
 
   test("Join pages on objects of two files makes one object of a new file, pages 1…n", async (t) => {
-    if (!fileA) return t.skip("media_put is not available");
     const { driver } = app;
     await openWith([pdfObject("p_a", fileA, [3, 1], 100, 60), pdfObject("p_b", fileB, [2], 400, 60)]);
     await driver.wait(async () => (await readyPages(driver, "p_b")) === 1, 15000);
@@ -124,7 +122,6 @@ describe("PDF objects in the editor", () => {
   });
 
   test("Shift+click on a page's picture, then Ctrl+C, puts a PNG on the clipboard", async (t) => {
-    if (!fileA) return t.skip("media_put is not available");
     if (!hasTool("xclip")) return t.skip("xclip is not installed");
     const { driver } = app;
     spawnSync("xclip", ["-selection", "clipboard", "-i"], { input: "before", timeout: 5000 });
@@ -144,7 +141,6 @@ describe("PDF objects in the editor", () => {
   });
 
   test("custom numbering covers the printed page numbers with masks and labels the pages n / count", async (t) => {
-    if (!fileA) return t.skip("media_put is not available");
     const { driver } = app;
     const doc = await PDFDocument.create();
     const font = await doc.embedFont(StandardFonts.Helvetica);

@@ -6,7 +6,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { By, invokeFromPage, missingCommand, screenshot, startApp, until, waitForFrame } from "./harness.mjs";
+import { By, invokeFromPage, requireCommand, screenshot, startApp, until, waitForFrame } from "./harness.mjs";
 import { clientPoint, dragWith, harnessUrl, noteJson, openNote, pressCtrl, saveNote, withObjects, xdo } from "./editorDriver.mjs";
 
 const MARKER = "\u200btessarine-objects\u200b";
@@ -118,8 +118,8 @@ describe("the canvas editor", () => {
   test("a picture pasted from the clipboard is placed at 420 wide with a media entry", async (t) => {
     if (!hasTool("xclip")) return t.skip("xclip is not installed");
     const { driver } = app;
-    const missing = (await missingCommand(driver, "clipboard_image")) ?? (await missingCommand(driver, "media_put"));
-    if (missing) return t.skip(missing);
+    await requireCommand(driver, "clipboard_image");
+    await requireCommand(driver, "media_put");
     await openNote(driver);
     const png = execFileSync("python3", ["-c", PNG_1200x600]);
     const put = spawnSync("xclip", ["-selection", "clipboard", "-t", "image/png", "-i"], { input: png, timeout: 5000 });

@@ -15,10 +15,9 @@ import {
   freshFolders,
   endProcessesUsing,
   invokeFromPage,
-  missingCommand,
+  requireCommand,
   screenshot,
   startApp,
-  tnInvoke,
   waitForAppFrame,
   waitForFrame,
 } from "./harness.mjs";
@@ -57,12 +56,6 @@ async function view(driver) {
   return driver.findElement(By.css(".app-frame")).getAttribute("data-view");
 }
 
-/** Skips the test when the settings commands are not built yet; answers true then. */
-async function settingsMissing(t, driver) {
-  const missing = await missingCommand(driver, "get_settings");
-  if (missing) t.skip(`needs the settings commands: ${missing}`);
-  return missing !== null;
-}
 
 describe("the frame on a fresh start", () => {
   let app;
@@ -78,7 +71,7 @@ describe("the frame on a fresh start", () => {
     const { driver } = app;
     assert.equal(await driver.executeScript("return document.documentElement.lang"), "en");
     assert.equal(await driver.getTitle(), "Tessarine");
-    if (await settingsMissing(t, driver)) return;
+    await requireCommand(driver, "get_settings");
     await waitForAppFrame(driver);
     assert.equal(await view(driver), "home");
     assert.equal(await driver.executeScript("return document.documentElement.dataset.theme"), "mix");
@@ -87,7 +80,7 @@ describe("the frame on a fresh start", () => {
 
   test("opens the shortcuts sheet with ? and keeps the page on the back button", async (t) => {
     const { driver } = app;
-    if (await settingsMissing(t, driver)) return;
+    await requireCommand(driver, "get_settings");
     await waitForAppFrame(driver);
     await driver.findElement(By.css("body")).sendKeys("?");
     const title = await driver.wait(async () => {
@@ -114,7 +107,7 @@ describe("the frame on a fresh start", () => {
 
   test("opens a note a second start hands over inside its notebook, with back and forward", async (t) => {
     const { driver, dirs } = app;
-    if (await settingsMissing(t, driver)) return;
+    await requireCommand(driver, "get_settings");
     await waitForAppFrame(driver);
     const maths = join(dirs.userProfile, "notes", "Maths");
     mkdirSync(maths, { recursive: true });
@@ -140,7 +133,7 @@ describe("the theme of stored settings", () => {
     const app = await startApp({ folders: dirs });
     try {
       await waitForFrame(app.driver);
-      if (await settingsMissing(t, app.driver)) return;
+      await requireCommand(app.driver, "get_settings");
       await waitForAppFrame(app.driver);
       assert.equal(await app.driver.executeScript("return document.documentElement.dataset.theme"), "bright");
     } finally {
@@ -194,11 +187,6 @@ describe("closing the window through the window manager", () => {
   });
 
   test("keeps the program running, hidden, when the tray is on", async (t) => {
-    const missing = tnInvoke(dirs, "get_settings");
-    if (typeof missing.err === "string" && missing.err.includes("not available in this version of Tessarine yet")) {
-      t.skip(`needs the settings commands: ${missing.err}`);
-      return;
-    }
     writeSettings(dirs, { tray: true, update_on_exit: false });
     const app = await startPlain(dirs);
     try {

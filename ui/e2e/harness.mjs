@@ -142,13 +142,12 @@ export function appEnv(dirs) {
   return { ...process.env, APPDATA: dirs.appData, LOCALAPPDATA: dirs.localAppData, USERPROFILE: dirs.userProfile };
 }
 
-/// The text a command answers with when its backend has not been built yet,
-/// or null when it is there. Tests that need such a command skip with it.
-export async function missingCommand(driver, cmd, args = {}) {
+/// Fails the test when a command it needs answers that its backend is not
+/// built: a missing command is a product failure, never a reason to skip.
+export async function requireCommand(driver, cmd, args = {}) {
   const answer = await invokeFromPage(driver, cmd, args);
-  return typeof answer.err === "string" && answer.err.includes("is not available in this version of Tessarine yet")
-    ? answer.err
-    : null;
+  if (typeof answer.err === "string" && answer.err.includes("is not available in this version of Tessarine yet"))
+    throw new Error(`${cmd}: ${answer.err}`);
 }
 
 /// Calls a backend command through the page's own bridge; resolves with

@@ -127,7 +127,6 @@ describe("media in the notebook shell", () => {
   let notePath;
   let opener;
   let stub;
-  let shellMounted = false;
 
   before(async () => {
     dirs = freshFolders();
@@ -143,13 +142,9 @@ describe("media in the notebook shell", () => {
     const { driver } = app;
     await waitForAppFrame(driver);
     await driver.executeScript("window.__TESSARINE__.emit('open-file', JSON.stringify(['tessarine', arguments[0]]))", nb);
-    try {
-      await driver.wait(until.elementLocated(By.css(".ribbon")), 20000);
-      await driver.wait(until.elementLocated(By.css(".canvas-wrap")), 20000);
-      shellMounted = true;
-    } catch {
-      shellMounted = false;
-    }
+    // Every test here needs the shell: when it does not open, they all fail.
+    await driver.wait(until.elementLocated(By.css(".ribbon")), 20000, "the notebook shell did not open");
+    await driver.wait(until.elementLocated(By.css(".canvas-wrap")), 20000, "the notebook shell did not open its canvas");
   });
 
   after(async () => {
@@ -158,7 +153,6 @@ describe("media in the notebook shell", () => {
   });
 
   test("a file handed over with tn:place-file becomes a chip; a script chip is only shown", async (t) => {
-    if (!shellMounted) return t.skip("the notebook shell is not mounted");
     const { driver } = app;
     const script = join(dirs.root, "build.sh");
     writeFileSync(script, "#!/bin/sh\necho built\n");
@@ -185,7 +179,6 @@ describe("media in the notebook shell", () => {
   });
 
   test("the GIF picker searches 220 ms after the last key; a picked GIF is one undo step", async (t) => {
-    if (!shellMounted) return t.skip("the notebook shell is not mounted");
     if (!stub) return t.skip(`port ${GIF_PORT} is taken`);
     if (!builtForGifStub()) return t.skip(`this build's GIF service is not the stub on 127.0.0.1:${GIF_PORT}`);
     const { driver } = app;
@@ -239,7 +232,6 @@ describe("media in the notebook shell", () => {
   });
 
   test("a right-and-left chord opens the tool wheel", async (t) => {
-    if (!shellMounted) return t.skip("the notebook shell is not mounted");
     const { driver } = app;
     await driver.executeScript("document.activeElement?.blur()");
     const wrap = await driver.findElement(By.css(".canvas-wrap"));
@@ -267,7 +259,6 @@ describe("media in the notebook shell", () => {
   });
 
   test("a file dropped from another program becomes a chip where it was dropped; the page stays", async (t) => {
-    if (!shellMounted) return t.skip("the notebook shell is not mounted");
     const program = buildDragSource(dirs.root);
     if (!program) return t.skip("no C compiler with GTK to build a drag source");
     const { driver } = app;

@@ -203,7 +203,7 @@ describe("the notebook shell with auto-save on", () => {
   test("the PDF preview saves first, writes landscape and returns to the canvas", async (t) => {
     const { driver } = app;
     const probe = await invokeFromPage(driver, "compute_pdf_pages", { notePath: book.notes[0] });
-    if (typeof probe.err === "string" && probe.err.includes("not available")) return t.skip(`needs compute_pdf_pages: ${probe.err}`);
+    assert.ok(!(typeof probe.err === "string" && probe.err.includes("not available")), `compute_pdf_pages: ${probe.err}`);
     await drawStroke(driver, 150);
     await screenshot(driver, "notebook-before-preview");
     await driver.wait(async () => (await status(driver)) === "Unsaved", 5000);

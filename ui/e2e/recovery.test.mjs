@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { By, freshFolders, missingCommand, screenshot, startApp, tnInvoke, until, waitForFrame } from "./harness.mjs";
+import { By, freshFolders, requireCommand, screenshot, startApp, tnInvoke, until, waitForFrame } from "./harness.mjs";
 
 function payload(path) {
   return {
@@ -43,8 +43,7 @@ describe("the recovery prompt", () => {
 
   test("offers a note whose folder is gone and recovers it", async (t) => {
     const { driver } = app;
-    const missing = await missingCommand(driver, "get_settings");
-    if (missing) return t.skip(`needs the settings commands: ${missing}`);
+    await requireCommand(driver, "get_settings");
 
     const line = await driver.wait(until.elementLocated(By.css(".recovery-line")), 15000);
     await driver.wait(until.elementIsVisible(line), 10000);

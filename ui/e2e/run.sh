@@ -14,7 +14,11 @@ for _ in $(seq 1 50); do
 done
 
 # A hung test fails on its own instead of holding up the whole run.
-timeout 1200 node --test --test-concurrency=1 --test-timeout=180000 e2e/
+# The TAP report is what scripts/test counts; the spec reporter is for people.
+tap="${E2E_TAP:-/dev/null}"
+timeout 1200 node --test --test-concurrency=1 --test-timeout=180000 \
+  --test-reporter=spec --test-reporter-destination=stdout \
+  --test-reporter=tap --test-reporter-destination="$tap" e2e/
 status=$?
 kill "$wm" 2>/dev/null
 wait "$wm" 2>/dev/null
