@@ -29,14 +29,15 @@ std::string lecture_pdf(int pages)
 {
     pdf::PdfDocument document("lecture");
     for (int i = 0; i < pages; ++i) {
-        pdf::PageOps page {{}, std::nullopt, 297, 210};
+        pdf::PageOps page { {}, std::nullopt, 297, 210 };
         float w = 841.89f, h = 595.28f;
-        page.ops = {pdf::FillColour {{0.93f, 0.95f, 1}}, pdf::FillPath {{{{0, 0}, {w, 0}, {w, h}, {0, h}}}},
-            pdf::FillColour {{0.1f, 0.2f, 0.5f}}, pdf::Text {60, 500, 5, 36, "Lecture slide " + std::to_string(i + 1)},
-            pdf::StrokeColour {{0.8f, 0.2f, 0.1f}}, pdf::LineWidth {4},
-            pdf::StrokePath {{{60, 420}, {400, 420}, {780, 80}}, false}};
+        page.ops = { pdf::FillColour { { 0.93f, 0.95f, 1 } },
+            pdf::FillPath { { { { 0, 0 }, { w, 0 }, { w, h }, { 0, h } } } }, pdf::FillColour { { 0.1f, 0.2f, 0.5f } },
+            pdf::Text { 60, 500, 5, 36, "Lecture slide " + std::to_string(i + 1) },
+            pdf::StrokeColour { { 0.8f, 0.2f, 0.1f } }, pdf::LineWidth { 4 },
+            pdf::StrokePath { { { 60, 420 }, { 400, 420 }, { 780, 80 } }, false } };
         for (int line = 0; line < 8; ++line)
-            page.ops.push_back(pdf::Text {80, 380.0f - line * 36, 4, 20, "Point number " + std::to_string(line + 1)});
+            page.ops.push_back(pdf::Text { 80, 380.0f - line * 36, 4, 20, "Point number " + std::to_string(line + 1) });
         document.add_page(page);
     }
     return document.serialise();
@@ -64,7 +65,8 @@ exporting::NoteContents lecture_note(int pages, const std::string& pdf)
         pen.x = 200;
         pen.y = i * (slide_height + 14) + 300;
         pen.z = 1;
-        pen.item = note::Stroke {{{0, 0}, {60, 30}, {120, -10}, {200, 40}}, 4, "#cc2200", false, {}, {}, {}};
+        pen.item
+            = note::Stroke { { { 0, 0 }, { 60, 30 }, { 120, -10 }, { 200, 40 } }, 4, "#cc2200", false, {}, {}, {} };
         contents.document.canvas.objects.readable.push_back(pen);
     }
     contents.media[deck.media] = pdf;
@@ -77,7 +79,8 @@ struct Run {
     int status = 0;
 };
 
-template<typename Body> Run in_child(Body body)
+template<typename Body>
+Run in_child(Body body)
 {
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
@@ -87,7 +90,7 @@ template<typename Body> Run in_child(Body body)
     rusage usage {};
     wait4(pid, &status, 0, &usage);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return { seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1 };
 }
 
 } // namespace
@@ -95,14 +98,15 @@ template<typename Body> Run in_child(Body body)
 int main(int argc, char** argv)
 {
     int pages = argc > 1 ? std::atoi(argv[1]) : 300;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tn-bench-export-" + std::to_string(getpid()));
+    std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("tn-bench-export-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::string pdf = lecture_pdf(pages);
     std::ofstream(folder / "lecture.pdf", std::ios::binary) << pdf;
 
     Run native = in_child([&] {
         exporting::NoteContents note = lecture_note(pages, pdf);
-        auto done = exporting::export_pdf({{&note, "lecture", std::nullopt}}, folder / "native.pdf", true, false);
+        auto done = exporting::export_pdf({ { &note, "lecture", std::nullopt } }, folder / "native.pdf", true, false);
         if (done.is_error())
             std::fprintf(stderr, "%s\n", done.error().text().c_str());
         return done.is_ok() ? 0 : 1;

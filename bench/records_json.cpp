@@ -47,7 +47,8 @@ note::TextObject text_object(Numbers& numbers, size_t index)
             paragraph.bullet = "disc";
         for (int r = 0; r < 4; ++r) {
             note::Run run;
-            run.text = "Lecture notes, week " + std::to_string(index % 14) + ": \"entropy\" — Δ S ≥ 0 / reversible\tcase";
+            run.text
+                = "Lecture notes, week " + std::to_string(index % 14) + ": \"entropy\" — Δ S ≥ 0 / reversible\tcase";
             run.b = r == 1;
             run.size = 11 + r;
             if (r == 2)

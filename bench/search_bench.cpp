@@ -45,10 +45,10 @@ const char* const kQuery = "ribosome membrane";
 
 const std::vector<std::string>& vocabulary()
 {
-    static const std::vector<std::string> words { "cell", "membrane", "protein", "energy", "enzyme", "nucleus",
-        "gene", "transport", "signal", "tissue", "organ", "molecule", "lipid", "acid", "carbon", "oxygen", "water",
-        "light", "plant", "animal", "bacteria", "virus", "immune", "blood", "heart", "neuron", "brain", "muscle",
-        "bone", "hormone", "growth", "division", "mitosis", "meiosis", "evolution", "species", "habitat", "climate" };
+    static const std::vector<std::string> words { "cell", "membrane", "protein", "energy", "enzyme", "nucleus", "gene",
+        "transport", "signal", "tissue", "organ", "molecule", "lipid", "acid", "carbon", "oxygen", "water", "light",
+        "plant", "animal", "bacteria", "virus", "immune", "blood", "heart", "neuron", "brain", "muscle", "bone",
+        "hormone", "growth", "division", "mitosis", "meiosis", "evolution", "species", "habitat", "climate" };
     return words;
 }
 
@@ -89,7 +89,8 @@ std::string write_notes(const fs::path& root, int count)
         char name[8];
         std::snprintf(name, sizeof name, "nb%02d", book);
         fs::create_directories(root / name);
-        items += std::string(items.empty() ? "" : ",") + R"({"kind":"notebook","path":")" + (root / name).string() + "\"}";
+        items += std::string(items.empty() ? "" : ",") + R"({"kind":"notebook","path":")" + (root / name).string()
+            + "\"}";
     }
     for (int i = 0; i < count; ++i) {
         char name[32];
@@ -136,7 +137,8 @@ size_t run_search(commands::Dispatcher& dispatcher)
         done.notify_all();
     });
     auto body = json::parse(std::string(R"({"query":")") + kQuery + "\"}");
-    dispatcher.handle(commands::Request { "search_global", body.release_value(), commands::Sender::app_page(), responder });
+    dispatcher.handle(
+        commands::Request { "search_global", body.release_value(), commands::Sender::app_page(), responder });
     std::unique_lock lock(mutex);
     done.wait(lock, [&] { return answer.has_value(); });
     if (!answer->ok) {
@@ -161,13 +163,15 @@ size_t plain_scan(const fs::path& root)
             auto document = note::read_note_json(entry.path());
             if (!document)
                 continue;
-            std::string haystack = entry.path().stem().string() + " " + search::note_plain_text(document.value().canvas.objects.readable);
+            std::string haystack = entry.path().stem().string() + " "
+                + search::note_plain_text(document.value().canvas.objects.readable);
             for (const note::CanvasObject& object : document.value().canvas.objects.readable) {
                 const auto* pdf = std::get_if<note::PdfObject>(&object);
                 if (!pdf)
                     continue;
                 auto cache = search::pdf_text_cache_path(pdf->media);
-                auto bytes = cache ? atomic::read_file_bytes(*cache) : atomic::FileResult<std::string>(atomic::FileError("none"));
+                auto bytes = cache ? atomic::read_file_bytes(*cache)
+                                   : atomic::FileResult<std::string>(atomic::FileError("none"));
                 if (!bytes)
                     continue;
                 if (auto pages = app::read_page_texts(bytes.value())) {

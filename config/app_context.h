@@ -128,7 +128,7 @@ struct AppContext {
     Configuration config;
     EmbeddedFrontend frontend;
     std::optional<WindowIcon> default_window_icon;
-    std::optional<WindowIcon> app_icon;  // absent
+    std::optional<WindowIcon> app_icon; // absent
     std::optional<WindowIcon> tray_icon; // absent: the setup code makes the tray icon
     PackageInfo package;
     CommunicationPattern pattern = CommunicationPattern::Plain;

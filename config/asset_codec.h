@@ -20,7 +20,8 @@ Result<std::string> brotli_compress(std::string_view bytes, int quality);
 // or a damaged stream, is an error.
 Result<std::string> brotli_decompress(std::string_view compressed, size_t expected_size);
 
-std::string sha256(std::string_view bytes); // "'sha256-" + Base64(SHA-256(bytes)) + "'": a policy source allowing exactly
+std::string sha256(
+    std::string_view bytes); // "'sha256-" + Base64(SHA-256(bytes)) + "'": a policy source allowing exactly
 // this script.
 std::string script_hash_source(std::string_view bytes);
 

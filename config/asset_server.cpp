@@ -97,8 +97,8 @@ std::optional<std::string> normalize_asset_path(std::string_view request_path)
     return key;
 }
 
-Result<ServedAsset> serve_frontend_asset(const EmbeddedFrontend& frontend, std::string_view policy,
-    std::string_view request_path)
+Result<ServedAsset> serve_frontend_asset(
+    const EmbeddedFrontend& frontend, std::string_view policy, std::string_view request_path)
 {
     std::string shown(strip_query_and_fragment(request_path));
     std::optional<std::string> key = normalize_asset_path(request_path);

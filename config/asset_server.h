@@ -26,8 +26,8 @@ struct ServedAsset {
 // repeated slashes dropped. A path with a ".." segment, a NUL byte or a bad
 // escape is refused, and so is every path not in the table, with
 // "Not found: " + the path as asked (without query and fragment).
-Result<ServedAsset> serve_frontend_asset(const EmbeddedFrontend& frontend, std::string_view policy,
-    std::string_view request_path);
+Result<ServedAsset> serve_frontend_asset(
+    const EmbeddedFrontend& frontend, std::string_view policy, std::string_view request_path);
 Result<ServedAsset> serve_frontend_asset(const AppContext& context, std::string_view request_path);
 
 // The MIME type for a path's extension; "application/octet-stream" when unknown.

@@ -29,7 +29,8 @@ std::vector<std::string_view> split_directives(std::string_view policy)
     size_t start = 0;
     while (start <= policy.size()) {
         size_t end = policy.find(';', start);
-        std::string_view directive = policy.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view directive
+            = policy.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         while (!directive.empty() && directive.front() == ' ')
             directive.remove_prefix(1);
         while (!directive.empty() && directive.back() == ' ')
@@ -53,7 +54,8 @@ bool has_source(std::string_view directive, std::string_view source)
     size_t start = directive.find(' ');
     while (start != std::string_view::npos) {
         size_t end = directive.find(' ', start + 1);
-        std::string_view token = directive.substr(start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1);
+        std::string_view token
+            = directive.substr(start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1);
         if (token == source)
             return true;
         start = end;
@@ -72,7 +74,8 @@ std::string content_security_policy()
 {
     std::string media = std::string(kMediaOrigin);
 
-    std::string img_src = "img-src 'self' data: blob: " + std::string(kAssetScheme) + ": " + std::string(kAssetOrigin) + " " + media;
+    std::string img_src
+        = "img-src 'self' data: blob: " + std::string(kAssetScheme) + ": " + std::string(kAssetOrigin) + " " + media;
     for (std::string_view origin : kGifMediaOrigins)
         img_src += " " + std::string(origin);
 

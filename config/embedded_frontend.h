@@ -15,9 +15,9 @@
 namespace tn::config {
 
 struct EmbeddedAsset {
-    std::string_view path;   // absolute, "/"-separated
+    std::string_view path; // absolute, "/"-separated
     std::string_view brotli; // the file's bytes, Brotli-compressed
-    size_t size = 0;         // the file's uncompressed size
+    size_t size = 0; // the file's uncompressed size
 };
 
 // The inline-script hash sources of one HTML page.

@@ -7,7 +7,10 @@ namespace tn::config {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 bool is_identifier_char(char c)
 {
@@ -35,14 +38,17 @@ std::vector<std::string_view> split_dots(std::string_view text)
 Result<uint64_t> parse_number(std::string_view part, std::string_view what, std::string_view text)
 {
     if (!all_digits(part))
-        return Error("invalid version \"" + std::string(text) + "\": the " + std::string(what) + " number is not a number");
+        return Error(
+            "invalid version \"" + std::string(text) + "\": the " + std::string(what) + " number is not a number");
     if (part.size() > 1 && part[0] == '0')
-        return Error("invalid version \"" + std::string(text) + "\": the " + std::string(what) + " number has a leading zero");
+        return Error(
+            "invalid version \"" + std::string(text) + "\": the " + std::string(what) + " number has a leading zero");
     uint64_t value = 0;
     for (char c : part) {
         uint64_t digit = static_cast<uint64_t>(c - '0');
         if (value > (UINT64_MAX - digit) / 10)
-            return Error("invalid version \"" + std::string(text) + "\": the " + std::string(what) + " number is too large");
+            return Error(
+                "invalid version \"" + std::string(text) + "\": the " + std::string(what) + " number is too large");
         value = value * 10 + digit;
     }
     return value;
@@ -54,9 +60,11 @@ Ok check_identifiers(std::string_view identifiers, std::string_view what, bool n
         if (identifier.empty())
             return Error("invalid version \"" + std::string(text) + "\": empty identifier in the " + std::string(what));
         if (!std::all_of(identifier.begin(), identifier.end(), is_identifier_char))
-            return Error("invalid version \"" + std::string(text) + "\": unexpected character in the " + std::string(what));
+            return Error(
+                "invalid version \"" + std::string(text) + "\": unexpected character in the " + std::string(what));
         if (numeric_rules && identifier.size() > 1 && identifier[0] == '0' && all_digits(identifier))
-            return Error("invalid version \"" + std::string(text) + "\": numeric identifier with a leading zero in the " + std::string(what));
+            return Error("invalid version \"" + std::string(text) + "\": numeric identifier with a leading zero in the "
+                + std::string(what));
     }
     return {};
 }

@@ -18,7 +18,7 @@ struct SemVer {
     uint64_t minor = 0;
     uint64_t patch = 0;
     std::string pre_release; // dot-separated identifiers, empty when none
-    std::string build;       // build metadata, ignored by precedence
+    std::string build; // build metadata, ignored by precedence
 
     static Result<SemVer> parse(std::string_view text);
     std::string to_string() const;

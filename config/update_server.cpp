@@ -25,7 +25,8 @@ std::string_view update_public_key()
 {
     // untrusted comment: minisign public key D195083210AEE2D
     // RWQt7gohg1AZDdxTX9dDCbtPWjCp4lvhTdKzG9A6Qe5DfgruWaVGPrmX
-    return "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRDE5NTA4MzIxMEFFRTJEClJXUXQ3Z29oZzFBWkRkeFRYOWREQ2J0UFdqQ3A0bHZoVGRLekc5QTZRZTVEZmdydVdhVkdQcm1YCg==";
+    return "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRDE5NTA4MzIxMEFFRTJEClJXUXQ3Z29oZzFBWkRkeFRYOWREQ2J0UFd"
+           "qQ3A0bHZoVGRLekc5QTZRZTVEZmdydVdhVkdQcm1YCg==";
 }
 
 } // namespace tn::config

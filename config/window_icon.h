@@ -18,7 +18,7 @@ struct IconSize {
 
 struct WindowIcon {
     std::string_view png; // a PNG file in static storage
-    IconSize size;        // the size the icon is made at
+    IconSize size; // the size the icon is made at
 };
 
 // The size a window icon is made at, from the size the desktop reports for

@@ -109,14 +109,11 @@ struct RecordTraits<HomeGroup> {
     static constexpr bool array_form = true;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            required<Text>("name", &HomeGroup::name),
-            required<ListOf<Tagged<HomeItem>>>("items", &HomeGroup::items),
-            optional<Text>("id", &HomeGroup::id),
+        static const auto table = std::make_tuple(required<Text>("name", &HomeGroup::name),
+            required<ListOf<Tagged<HomeItem>>>("items", &HomeGroup::items), optional<Text>("id", &HomeGroup::id),
             optional<Text>("zone", &HomeGroup::zone),
             defaulted<Bool>("collapsed", &HomeGroup::collapsed, false, Emit::WhenTrue),
-            optional<Text>("pair", &HomeGroup::pair),
-            optional<ListOf<U32>>("gaps", &HomeGroup::gaps));
+            optional<Text>("pair", &HomeGroup::pair), optional<ListOf<U32>>("gaps", &HomeGroup::gaps));
         return table;
     }
 };

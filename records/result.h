@@ -14,7 +14,10 @@ namespace tn {
 
 class Error {
 public:
-    explicit Error(std::string text) : m_text(std::move(text)) {}
+    explicit Error(std::string text)
+        : m_text(std::move(text))
+    {
+    }
     const std::string& text() const { return m_text; }
 
 private:
@@ -24,13 +27,18 @@ private:
 template<typename T>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : m_data(std::in_place_index<1>, std::move(error)) {}
+    Result(T value)
+        : m_data(std::in_place_index<0>, std::move(value))
+    {
+    }
+    Result(Error error)
+        : m_data(std::in_place_index<1>, std::move(error))
+    {
+    }
 
     // A result of a type that converts to T converts with it.
     template<typename U>
-        requires(!std::is_same_v<U, T> && std::is_convertible_v<U, T>)
-    Result(Result<U>&& other)
+    requires(!std::is_same_v<U, T> && std::is_convertible_v<U, T>) Result(Result<U>&& other)
         : m_data(other.is_ok() ? std::variant<T, Error>(std::in_place_index<0>, T(other.release_value()))
                                : std::variant<T, Error>(std::in_place_index<1>, other.release_error()))
     {
@@ -62,14 +70,18 @@ template<>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Error error) : m_error(std::move(error)), m_failed(true) {}
+    Result(Error error)
+        : m_error(std::move(error))
+        , m_failed(true)
+    {
+    }
 
     bool is_ok() const { return !m_failed; }
     bool is_error() const { return m_failed; }
     explicit operator bool() const { return is_ok(); }
 
-    void value() const {}
-    void release_value() {}
+    void value() const { }
+    void release_value() { }
     const Error& error() const { return m_error; }
     Error release_error() { return std::move(m_error); }
 
@@ -85,10 +97,10 @@ using Ok = Result<void>;
 // TRY(expr): evaluates a Result; on error returns the Error from the current
 // function, otherwise yields the value. Uses a GNU statement expression, which
 // g++ and clang both accept.
-#define TRY(expression)                                                   \
-    ({                                                                    \
-        auto _tn_try_result = (expression);                               \
-        if (_tn_try_result.is_error())                                    \
-            return _tn_try_result.release_error();                        \
-        _tn_try_result.release_value();                                   \
+#define TRY(expression)                                                                                                \
+    ({                                                                                                                 \
+        auto _tn_try_result = (expression);                                                                            \
+        if (_tn_try_result.is_error())                                                                                 \
+            return _tn_try_result.release_error();                                                                     \
+        _tn_try_result.release_value();                                                                                \
     })

@@ -48,11 +48,9 @@ struct RecordTraits<StoredMedia> {
     static constexpr bool array_form = false;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            required<Text>("key", &StoredMedia::key),
-            required<Text>("mime", &StoredMedia::mime),
-            required<U64>("size", &StoredMedia::size),
-            required<Text>("name", &StoredMedia::name));
+        static const auto table
+            = std::make_tuple(required<Text>("key", &StoredMedia::key), required<Text>("mime", &StoredMedia::mime),
+                required<U64>("size", &StoredMedia::size), required<Text>("name", &StoredMedia::name));
         return table;
     }
 };
@@ -63,8 +61,7 @@ struct RecordTraits<ExportDefaults> {
     static constexpr bool array_form = false;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            required<Bool>("page_numbers", &ExportDefaults::page_numbers),
+        static const auto table = std::make_tuple(required<Bool>("page_numbers", &ExportDefaults::page_numbers),
             required<Bool>("title_headers", &ExportDefaults::title_headers),
             required<Bool>("export_date", &ExportDefaults::export_date),
             required<Bool>("geometry_block", &ExportDefaults::geometry_block));

@@ -44,7 +44,8 @@ void serve(WebKitURISchemeRequest* request, gpointer)
     std::stringstream bytes;
     bytes << in.rdbuf();
     std::string body = bytes.str();
-    GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()), body.size(), g_free);
+    GInputStream* stream
+        = g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()), body.size(), g_free);
     webkit_uri_scheme_request_finish(request, stream, body.size(), mime_for(file));
     g_object_unref(stream);
 }

@@ -37,8 +37,8 @@ int main(int argc, char** argv)
     tn::home::DetectLimits limits { total + 1, 1000000, std::nullopt };
     uint64_t walked = 0;
     auto start = std::chrono::steady_clock::now();
-    auto found = tn::home::detect_notebooks({ root.string() }, {}, {}, limits,
-        [&](const tn::app::DetectProgress& progress) { walked = progress.walked; });
+    auto found = tn::home::detect_notebooks(
+        { root.string() }, {}, {}, limits, [&](const tn::app::DetectProgress& progress) { walked = progress.walked; });
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::printf("walked %llu entries (last report at %llu), found %zu, in %.3f s: %.0f entries/s\n",

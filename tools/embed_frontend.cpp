@@ -326,13 +326,16 @@ std::string blob_source(const std::string& bytes, const Options& options)
     std::string_view name = options.name;
     for (size_t start = 0;;) {
         size_t colons = name.find("::", start);
-        parts.emplace_back(name.substr(start, colons == std::string_view::npos ? std::string_view::npos : colons - start));
+        parts.emplace_back(
+            name.substr(start, colons == std::string_view::npos ? std::string_view::npos : colons - start));
         if (colons == std::string_view::npos)
             break;
         start = colons + 2;
     }
     for (const std::string& part : parts) {
-        if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+        if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+            }))
             fail("--name must be a qualified C++ name");
     }
     std::string function = parts.back();

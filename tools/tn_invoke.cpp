@@ -60,9 +60,9 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         const char* variable = option == "--appdata" ? "APPDATA"
-            : option == "--localappdata"           ? "LOCALAPPDATA"
-            : option == "--userprofile"            ? "USERPROFILE"
-                                                   : nullptr;
+            : option == "--localappdata"             ? "LOCALAPPDATA"
+            : option == "--userprofile"              ? "USERPROFILE"
+                                                     : nullptr;
         if (!variable || i + 1 >= argc)
             return usage();
         setenv(variable, argv[++i], 1);
@@ -72,8 +72,8 @@ int main(int argc, char** argv)
     tn::commands::Services services;
     services.app_state = tn::state::app_paths();
     services.app = &app;
-    tn::commands::Dispatcher dispatcher(tn::commands::Registry::with_all_commands(), services,
-        tn::runtime::Runtime::process());
+    tn::commands::Dispatcher dispatcher(
+        tn::commands::Registry::with_all_commands(), services, tn::runtime::Runtime::process());
 
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -97,8 +97,8 @@ int main(int argc, char** argv)
             answer = a;
             done.notify_all();
         });
-        dispatcher.handle(tn::commands::Request {
-            name, body.release_value(), tn::commands::Sender::app_page(), responder });
+        dispatcher.handle(
+            tn::commands::Request { name, body.release_value(), tn::commands::Sender::app_page(), responder });
         std::unique_lock lock(mutex);
         done.wait(lock, [&] { return answer.has_value(); });
         print_line((answer->ok ? "ok " : "err ") + answer->json);

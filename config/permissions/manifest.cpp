@@ -142,9 +142,15 @@ ManifestTable build_table()
 
 } // namespace
 
-std::string allow_identifier(std::string_view command) { return "allow-" + hyphenated(command); }
+std::string allow_identifier(std::string_view command)
+{
+    return "allow-" + hyphenated(command);
+}
 
-std::string deny_identifier(std::string_view command) { return "deny-" + hyphenated(command); }
+std::string deny_identifier(std::string_view command)
+{
+    return "deny-" + hyphenated(command);
+}
 
 const ManifestTable& manifest_table()
 {

@@ -138,14 +138,10 @@ struct RecordTraits<app::ExportArgs> {
     static const auto& fields()
     {
         using A = app::ExportArgs;
-        static const auto table = std::make_tuple(
-            required<Text>("notePath", &A::note_path),
-            required<Text>("dest", &A::dest),
-            required<Text>("format", &A::format),
-            required<Bool>("pageNumbers", &A::page_numbers),
-            optional<Text>("titleHeader", &A::title_header),
-            required<Bool>("exportDate", &A::export_date),
-            required<Bool>("geometryBlock", &A::geometry_block));
+        static const auto table = std::make_tuple(required<Text>("notePath", &A::note_path),
+            required<Text>("dest", &A::dest), required<Text>("format", &A::format),
+            required<Bool>("pageNumbers", &A::page_numbers), optional<Text>("titleHeader", &A::title_header),
+            required<Bool>("exportDate", &A::export_date), required<Bool>("geometryBlock", &A::geometry_block));
         return table;
     }
 };
@@ -157,14 +153,10 @@ struct RecordTraits<app::ExportMergedArgs> {
     static const auto& fields()
     {
         using A = app::ExportMergedArgs;
-        static const auto table = std::make_tuple(
-            required<ListOf<Text>>("notePaths", &A::note_paths),
-            required<Text>("dest", &A::dest),
-            required<Text>("format", &A::format),
-            required<Bool>("pageNumbers", &A::page_numbers),
-            optional<MapOf<Text>>("titleHeaders", &A::title_headers),
-            required<Bool>("exportDate", &A::export_date),
-            required<Bool>("geometryBlock", &A::geometry_block));
+        static const auto table = std::make_tuple(required<ListOf<Text>>("notePaths", &A::note_paths),
+            required<Text>("dest", &A::dest), required<Text>("format", &A::format),
+            required<Bool>("pageNumbers", &A::page_numbers), optional<MapOf<Text>>("titleHeaders", &A::title_headers),
+            required<Bool>("exportDate", &A::export_date), required<Bool>("geometryBlock", &A::geometry_block));
         return table;
     }
 };
@@ -176,14 +168,9 @@ struct RecordTraits<app::RenderAreaArgs> {
     static const auto& fields()
     {
         using A = app::RenderAreaArgs;
-        static const auto table = std::make_tuple(
-            required<ListOf<Raw>>("objects", &A::objects),
-            required<F64>("x", &A::x),
-            required<F64>("y", &A::y),
-            required<F64>("w", &A::w),
-            required<F64>("h", &A::h),
-            optional<F64>("dpi", &A::dpi),
-            optional<Text>("noteKey", &A::note_key),
+        static const auto table = std::make_tuple(required<ListOf<Raw>>("objects", &A::objects),
+            required<F64>("x", &A::x), required<F64>("y", &A::y), required<F64>("w", &A::w), required<F64>("h", &A::h),
+            optional<F64>("dpi", &A::dpi), optional<Text>("noteKey", &A::note_key),
             optional<Bool>("engineOnly", &A::engine_only));
         return table;
     }
@@ -197,10 +184,7 @@ struct RecordTraits<app::Bounds> {
     {
         using B = app::Bounds;
         static const auto table = std::make_tuple(
-            required<F64>("x", &B::x),
-            required<F64>("y", &B::y),
-            required<F64>("w", &B::w),
-            required<F64>("h", &B::h));
+            required<F64>("x", &B::x), required<F64>("y", &B::y), required<F64>("w", &B::w), required<F64>("h", &B::h));
         return table;
     }
 };
@@ -212,11 +196,8 @@ struct RecordTraits<app::DetectedItem> {
     static const auto& fields()
     {
         using D = app::DetectedItem;
-        static const auto table = std::make_tuple(
-            required<Text>("kind", &D::kind),
-            required<Text>("path", &D::path),
-            required<Text>("name", &D::name),
-            required<Bool>("ignored", &D::ignored));
+        static const auto table = std::make_tuple(required<Text>("kind", &D::kind), required<Text>("path", &D::path),
+            required<Text>("name", &D::name), required<Bool>("ignored", &D::ignored));
         return table;
     }
 };
@@ -228,8 +209,7 @@ struct RecordTraits<app::MediaSource> {
     static const auto& fields()
     {
         static const auto table = std::make_tuple(
-            required<Text>("key", &app::MediaSource::key),
-            required<Text>("name", &app::MediaSource::name));
+            required<Text>("key", &app::MediaSource::key), required<Text>("name", &app::MediaSource::name));
         return table;
     }
 };
@@ -241,15 +221,9 @@ struct RecordTraits<app::Stamp> {
     static const auto& fields()
     {
         using S = app::Stamp;
-        static const auto table = std::make_tuple(
-            required<U64>("sheet", &S::sheet),
-            required<Text>("key", &S::key),
-            required<U32>("page", &S::page),
-            required<F64>("x", &S::x),
-            required<F64>("y", &S::y),
-            required<F64>("w", &S::w),
-            required<F64>("h", &S::h),
-            required<app::codec::Numbers<4>>("clip", &S::clip));
+        static const auto table = std::make_tuple(required<U64>("sheet", &S::sheet), required<Text>("key", &S::key),
+            required<U32>("page", &S::page), required<F64>("x", &S::x), required<F64>("y", &S::y),
+            required<F64>("w", &S::w), required<F64>("h", &S::h), required<app::codec::Numbers<4>>("clip", &S::clip));
         return table;
     }
 };

@@ -98,8 +98,7 @@ struct RecordTraits<app::HomeState> {
     static constexpr bool array_form = true;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            required<U32>("version", &app::HomeState::version),
+        static const auto table = std::make_tuple(required<U32>("version", &app::HomeState::version),
             required<ListOf<Tagged<HomeItem>>>("items", &app::HomeState::items));
         return table;
     }
@@ -112,21 +111,14 @@ struct RecordTraits<app::HomeTile> {
     static const auto& fields()
     {
         using T = app::HomeTile;
-        static const auto table = std::make_tuple(
-            required<Text>("kind", &T::kind),
-            required<Text>("path", &T::path),
-            required<Text>("name", &T::name),
-            app::codec::nullable<Text>("description", &T::description),
+        static const auto table = std::make_tuple(required<Text>("kind", &T::kind), required<Text>("path", &T::path),
+            required<Text>("name", &T::name), app::codec::nullable<Text>("description", &T::description),
             app::codec::nullable<Text>("cover_png_base64", &T::cover_png_base64),
-            required<Bool>("missing", &T::missing),
-            app::codec::nullable<Text>("group_name", &T::group_name),
+            required<Bool>("missing", &T::missing), app::codec::nullable<Text>("group_name", &T::group_name),
             app::codec::nullable<ListOf<RecordOf<T>>>("group_items", &T::group_items),
-            optional<Text>("group_id", &T::group_id),
-            optional<Text>("zone", &T::zone),
-            required<Bool>("collapsed", &T::collapsed),
-            optional<Text>("pair", &T::pair),
-            optional<ListOf<U32>>("gaps", &T::gaps),
-            optional<Text>("gemini_url", &T::gemini_url));
+            optional<Text>("group_id", &T::group_id), optional<Text>("zone", &T::zone),
+            required<Bool>("collapsed", &T::collapsed), optional<Text>("pair", &T::pair),
+            optional<ListOf<U32>>("gaps", &T::gaps), optional<Text>("gemini_url", &T::gemini_url));
         return table;
     }
 };

@@ -102,8 +102,7 @@ struct RecordTraits<app::Cover> {
     static const auto& fields()
     {
         static const auto table = std::make_tuple(
-            required<Text>("png_base64", &app::Cover::png_base64),
-            required<Text>("hash", &app::Cover::hash));
+            required<Text>("png_base64", &app::Cover::png_base64), required<Text>("hash", &app::Cover::hash));
         return table;
     }
 };
@@ -115,10 +114,9 @@ struct RecordTraits<app::SeparatorEntry> {
     static const auto& fields()
     {
         using E = app::SeparatorEntry;
-        static const auto table = std::make_tuple(
-            required<Text>("after", &E::after),
-            defaulted<Text>("id", &E::id, "", Emit::WhenNotEmpty),
-            defaulted<Text>("title", &E::title, "", Emit::WhenNotEmpty));
+        static const auto table
+            = std::make_tuple(required<Text>("after", &E::after), defaulted<Text>("id", &E::id, "", Emit::WhenNotEmpty),
+                defaulted<Text>("title", &E::title, "", Emit::WhenNotEmpty));
         return table;
     }
 };
@@ -131,11 +129,9 @@ struct RecordTraits<app::Separators> {
     {
         using S = app::Separators;
         using List = ListOf<RecordOf<app::SeparatorEntry>>;
-        static const auto table = std::make_tuple(
-            defaulted<List>("name", &S::name, {}),
-            defaulted<List>("name_desc", &S::name_desc, {}),
-            defaulted<List>("created", &S::created, {}),
-            defaulted<List>("created_desc", &S::created_desc, {}));
+        static const auto table
+            = std::make_tuple(defaulted<List>("name", &S::name, {}), defaulted<List>("name_desc", &S::name_desc, {}),
+                defaulted<List>("created", &S::created, {}), defaulted<List>("created_desc", &S::created_desc, {}));
         return table;
     }
 };
@@ -147,8 +143,7 @@ struct RecordTraits<app::GeminiView> {
     static const auto& fields()
     {
         static const auto table = std::make_tuple(
-            optional<Text>("tab", &app::GeminiView::tab),
-            optional<Text>("source", &app::GeminiView::source));
+            optional<Text>("tab", &app::GeminiView::tab), optional<Text>("source", &app::GeminiView::source));
         return table;
     }
 };
@@ -160,16 +155,13 @@ struct RecordTraits<app::NotebookData> {
     static const auto& fields()
     {
         using N = app::NotebookData;
-        static const auto table = std::make_tuple(
-            required<Text>("format", &N::format),
-            required<U32>("version", &N::version),
-            optional<Text>("description", &N::description),
-            optional<RecordOf<app::Cover>>("cover", &N::cover),
-            optional<RecordOf<app::Separators>>("separators", &N::separators),
-            optional<Text>("sort", &N::sort),
-            optional<app::codec::I64>("moodle_course_id", &N::moodle_course_id),
-            optional<Text>("gemini_notebook_url", &N::gemini_notebook_url),
-            optional<RecordOf<app::GeminiView>>("gemini_view", &N::gemini_view));
+        static const auto table
+            = std::make_tuple(required<Text>("format", &N::format), required<U32>("version", &N::version),
+                optional<Text>("description", &N::description), optional<RecordOf<app::Cover>>("cover", &N::cover),
+                optional<RecordOf<app::Separators>>("separators", &N::separators), optional<Text>("sort", &N::sort),
+                optional<app::codec::I64>("moodle_course_id", &N::moodle_course_id),
+                optional<Text>("gemini_notebook_url", &N::gemini_notebook_url),
+                optional<RecordOf<app::GeminiView>>("gemini_view", &N::gemini_view));
         return table;
     }
 };

@@ -66,10 +66,8 @@ struct RecordTraits<app::PdfPageText> {
     static constexpr bool array_form = true;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            required<Text>("key", &app::PdfPageText::key),
-            required<U32>("page", &app::PdfPageText::page),
-            required<Text>("text", &app::PdfPageText::text));
+        static const auto table = std::make_tuple(required<Text>("key", &app::PdfPageText::key),
+            required<U32>("page", &app::PdfPageText::page), required<Text>("text", &app::PdfPageText::text));
         return table;
     }
 };
@@ -81,13 +79,9 @@ struct RecordTraits<app::NoteIndexEntry> {
     static const auto& fields()
     {
         using E = app::NoteIndexEntry;
-        static const auto table = std::make_tuple(
-            required<U64>("mtime", &E::mtime),
-            required<Text>("title", &E::title),
-            required<Text>("text", &E::text),
-            defaulted<ListOf<RecordOf<app::PdfPageText>>>("pdf", &E::pdf, {}),
-            defaulted<Bool>("pdf_done", &E::pdf_done, false),
-            defaulted<U64>("pdf_gen", &E::pdf_gen, 0));
+        static const auto table = std::make_tuple(required<U64>("mtime", &E::mtime), required<Text>("title", &E::title),
+            required<Text>("text", &E::text), defaulted<ListOf<RecordOf<app::PdfPageText>>>("pdf", &E::pdf, {}),
+            defaulted<Bool>("pdf_done", &E::pdf_done, false), defaulted<U64>("pdf_gen", &E::pdf_gen, 0));
         return table;
     }
 };
@@ -98,8 +92,8 @@ struct RecordTraits<app::NotebookIndex> {
     static constexpr bool array_form = true;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            required<MapOf<RecordOf<app::NoteIndexEntry>>>("notes", &app::NotebookIndex::notes));
+        static const auto table
+            = std::make_tuple(required<MapOf<RecordOf<app::NoteIndexEntry>>>("notes", &app::NotebookIndex::notes));
         return table;
     }
 };

@@ -159,8 +159,7 @@ struct RecordTraits<app::Ignored> {
     static const auto& fields()
     {
         static const auto table = std::make_tuple(
-            required<U32>("version", &app::Ignored::version),
-            required<ListOf<Text>>("paths", &app::Ignored::paths));
+            required<U32>("version", &app::Ignored::version), required<ListOf<Text>>("paths", &app::Ignored::paths));
         return table;
     }
 };
@@ -171,10 +170,8 @@ struct RecordTraits<app::UpdateNote> {
     static constexpr bool array_form = true;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            required<Text>("version", &app::UpdateNote::version),
-            required<Text>("notes", &app::UpdateNote::notes),
-            required<Text>("date", &app::UpdateNote::date));
+        static const auto table = std::make_tuple(required<Text>("version", &app::UpdateNote::version),
+            required<Text>("notes", &app::UpdateNote::notes), required<Text>("date", &app::UpdateNote::date));
         return table;
     }
 };
@@ -185,9 +182,9 @@ struct RecordTraits<app::UpdateLog> {
     static constexpr bool array_form = true;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            app::codec::nullable<RecordOf<app::UpdateNote>>("pending", &app::UpdateLog::pending),
-            defaulted<ListOf<RecordOf<app::UpdateNote>>>("history", &app::UpdateLog::history, {}));
+        static const auto table
+            = std::make_tuple(app::codec::nullable<RecordOf<app::UpdateNote>>("pending", &app::UpdateLog::pending),
+                defaulted<ListOf<RecordOf<app::UpdateNote>>>("history", &app::UpdateLog::history, {}));
         return table;
     }
 };
@@ -199,11 +196,8 @@ struct RecordTraits<app::ChecklistItem> {
     static const auto& fields()
     {
         using I = app::ChecklistItem;
-        static const auto table = std::make_tuple(
-            required<Text>("id", &I::id),
-            required<Text>("text", &I::text),
-            required<Bool>("done", &I::done),
-            defaulted<Bool>("note", &I::note, false, Emit::WhenTrue));
+        static const auto table = std::make_tuple(required<Text>("id", &I::id), required<Text>("text", &I::text),
+            required<Bool>("done", &I::done), defaulted<Bool>("note", &I::note, false, Emit::WhenTrue));
         return table;
     }
 };
@@ -214,8 +208,7 @@ struct RecordTraits<app::ChecklistDoc> {
     static constexpr bool array_form = true;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            required<U32>("version", &app::ChecklistDoc::version),
+        static const auto table = std::make_tuple(required<U32>("version", &app::ChecklistDoc::version),
             required<ListOf<RecordOf<app::ChecklistItem>>>("items", &app::ChecklistDoc::items));
         return table;
     }
@@ -238,8 +231,7 @@ struct RecordTraits<app::Stored> {
     static constexpr bool array_form = true;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            defaulted<Text>("email", &app::Stored::email, ""),
+        static const auto table = std::make_tuple(defaulted<Text>("email", &app::Stored::email, ""),
             defaulted<Bool>("pending", &app::Stored::pending, false));
         return table;
     }
@@ -252,8 +244,7 @@ struct RecordTraits<app::MoodleLogin> {
     static const auto& fields()
     {
         static const auto table = std::make_tuple(
-            required<Text>("user", &app::MoodleLogin::user),
-            required<Text>("pass", &app::MoodleLogin::pass));
+            required<Text>("user", &app::MoodleLogin::user), required<Text>("pass", &app::MoodleLogin::pass));
         return table;
     }
 };
@@ -265,13 +256,9 @@ struct RecordTraits<app::PresetManifest> {
     static const auto& fields()
     {
         using P = app::PresetManifest;
-        static const auto table = std::make_tuple(
-            required<Text>("id", &P::id),
-            required<Text>("name", &P::name),
-            required<Text>("root_default", &P::root_default),
-            optional<Text>("thumbnail", &P::thumbnail),
-            required<ListOf<Text>>("notebooks", &P::notebooks),
-            required<ListOf<Text>>("folders", &P::folders));
+        static const auto table = std::make_tuple(required<Text>("id", &P::id), required<Text>("name", &P::name),
+            required<Text>("root_default", &P::root_default), optional<Text>("thumbnail", &P::thumbnail),
+            required<ListOf<Text>>("notebooks", &P::notebooks), required<ListOf<Text>>("folders", &P::folders));
         return table;
     }
 };
@@ -283,8 +270,7 @@ struct RecordTraits<app::Manifest> {
     static const auto& fields()
     {
         using M = app::Manifest;
-        static const auto table = std::make_tuple(
-            defaulted<MapOf<Text>>("files", &M::files, {}),
+        static const auto table = std::make_tuple(defaulted<MapOf<Text>>("files", &M::files, {}),
             defaulted<app::codec::TextSet>("legacy", &M::legacy, {}),
             defaulted<app::codec::TextSet>("files_added", &M::files_added, {}));
         return table;

@@ -84,12 +84,8 @@ struct RecordTraits<app::WindowState> {
     static const auto& fields()
     {
         using W = app::WindowState;
-        static const auto table = std::make_tuple(
-            required<I32>("x", &W::x),
-            required<I32>("y", &W::y),
-            required<U32>("w", &W::w),
-            required<U32>("h", &W::h),
-            required<Bool>("maximized", &W::maximized));
+        static const auto table = std::make_tuple(required<I32>("x", &W::x), required<I32>("y", &W::y),
+            required<U32>("w", &W::w), required<U32>("h", &W::h), required<Bool>("maximized", &W::maximized));
         return table;
     }
 };
@@ -101,8 +97,7 @@ struct RecordTraits<app::NotebookUiState> {
     static const auto& fields()
     {
         using N = app::NotebookUiState;
-        static const auto table = std::make_tuple(
-            defaulted<Text>("sort", &N::sort, "name"),
+        static const auto table = std::make_tuple(defaulted<Text>("sort", &N::sort, "name"),
             defaulted<U32>("sidebar_width", &N::sidebar_width, 220),
             defaulted<Bool>("sidebar_collapsed", &N::sidebar_collapsed, false),
             optional<Text>("last_note", &N::last_note),
@@ -119,8 +114,7 @@ struct RecordTraits<app::UiState> {
     static const auto& fields()
     {
         using U = app::UiState;
-        static const auto table = std::make_tuple(
-            required<U32>("version", &U::version),
+        static const auto table = std::make_tuple(required<U32>("version", &U::version),
             defaulted<RecordOf<app::WindowState>>("window", &U::window, {}),
             defaulted<MapOf<RecordOf<app::NotebookUiState>>>("notebooks", &U::notebooks, {}));
         return table;

@@ -56,7 +56,8 @@ Buffered Buffered::from_value(Value&& value)
         Object entries;
         entries.reserve(value.as_object().size());
         for (auto& member : value.as_object())
-            entries.emplace_back(std::move(const_cast<std::string&>(member.first)), from_value(std::move(member.second)));
+            entries.emplace_back(
+                std::move(const_cast<std::string&>(member.first)), from_value(std::move(member.second)));
         return entries;
     }
     default:

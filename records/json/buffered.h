@@ -21,16 +21,45 @@ public:
     using Object = std::vector<Entry>;
 
     Buffered() = default;
-    Buffered(std::nullptr_t) {}
-    Buffered(bool b) : m_data(b) {}
-    Buffered(int i) : m_data(static_cast<int64_t>(i)) { normalize(); }
-    Buffered(int64_t i) : m_data(i) { normalize(); }
-    Buffered(uint64_t u) : m_data(u) {}
-    Buffered(double d) : m_data(d) {}
-    Buffered(std::string s) : m_data(std::move(s)) {}
-    Buffered(const char* s) : m_data(std::string(s)) {}
-    Buffered(Array a) : m_data(std::move(a)) {}
-    Buffered(Object o) : m_data(std::move(o)) {}
+    Buffered(std::nullptr_t) { }
+    Buffered(bool b)
+        : m_data(b)
+    {
+    }
+    Buffered(int i)
+        : m_data(static_cast<int64_t>(i))
+    {
+        normalize();
+    }
+    Buffered(int64_t i)
+        : m_data(i)
+    {
+        normalize();
+    }
+    Buffered(uint64_t u)
+        : m_data(u)
+    {
+    }
+    Buffered(double d)
+        : m_data(d)
+    {
+    }
+    Buffered(std::string s)
+        : m_data(std::move(s))
+    {
+    }
+    Buffered(const char* s)
+        : m_data(std::string(s))
+    {
+    }
+    Buffered(Array a)
+        : m_data(std::move(a))
+    {
+    }
+    Buffered(Object o)
+        : m_data(std::move(o))
+    {
+    }
 
     // A parsed value in its own key order (ascending, unique).
     static Buffered from_value(const Value& value);

@@ -37,7 +37,10 @@ enum class Road { Text, Parsed, Buffered };
 
 class TextCursor {
 public:
-    explicit TextCursor(TextReader& reader) : m_reader(reader) {}
+    explicit TextCursor(TextReader& reader)
+        : m_reader(reader)
+    {
+    }
 
     Road road() const { return Road::Text; }
     TextReader& reader() { return m_reader; }
@@ -114,8 +117,14 @@ public:
 
     Error fail(std::string_view text) const { return Error(std::string(text)); }
     Error wrap(const Error& raw) const { return raw; }
-    Error type_error(std::string_view expected) const { return fail(invalid_type(describe_unexpected(*m_value), expected)); }
-    Error value_error(std::string_view expected) const { return fail(invalid_value(describe_unexpected(*m_value), expected)); }
+    Error type_error(std::string_view expected) const
+    {
+        return fail(invalid_type(describe_unexpected(*m_value), expected));
+    }
+    Error value_error(std::string_view expected) const
+    {
+        return fail(invalid_value(describe_unexpected(*m_value), expected));
+    }
 
     template<typename Visit>
     Ok members(Visit&& visit)
@@ -170,7 +179,10 @@ private:
 class BufferedCursor {
 public:
     // Buffered data always belongs to the reader, which may move from it.
-    explicit BufferedCursor(Buffered& value) : m_value(&value) {}
+    explicit BufferedCursor(Buffered& value)
+        : m_value(&value)
+    {
+    }
 
     Road road() const { return Road::Buffered; }
     Buffered& value() { return *m_value; }
@@ -181,8 +193,14 @@ public:
 
     Error fail(std::string_view text) const { return Error(std::string(text)); }
     Error wrap(const Error& raw) const { return raw; }
-    Error type_error(std::string_view expected) const { return fail(invalid_type(describe_unexpected(*m_value), expected)); }
-    Error value_error(std::string_view expected) const { return fail(invalid_value(describe_unexpected(*m_value), expected)); }
+    Error type_error(std::string_view expected) const
+    {
+        return fail(invalid_type(describe_unexpected(*m_value), expected));
+    }
+    Error value_error(std::string_view expected) const
+    {
+        return fail(invalid_value(describe_unexpected(*m_value), expected));
+    }
 
     template<typename Visit>
     Ok members(Visit&& visit)

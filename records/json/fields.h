@@ -106,15 +106,30 @@ struct F64 {
 template<typename Int>
 constexpr std::string_view integer_name();
 template<>
-constexpr std::string_view integer_name<uint8_t>() { return "u8"; }
+constexpr std::string_view integer_name<uint8_t>()
+{
+    return "u8";
+}
 template<>
-constexpr std::string_view integer_name<int32_t>() { return "i32"; }
+constexpr std::string_view integer_name<int32_t>()
+{
+    return "i32";
+}
 template<>
-constexpr std::string_view integer_name<uint32_t>() { return "u32"; }
+constexpr std::string_view integer_name<uint32_t>()
+{
+    return "u32";
+}
 template<>
-constexpr std::string_view integer_name<int64_t>() { return "i64"; }
+constexpr std::string_view integer_name<int64_t>()
+{
+    return "i64";
+}
 template<>
-constexpr std::string_view integer_name<uint64_t>() { return "u64"; }
+constexpr std::string_view integer_name<uint64_t>()
+{
+    return "u64";
+}
 
 // An integer field never takes a float, not even a whole one; an integer
 // outside the type's range is an invalid value.
@@ -306,7 +321,10 @@ template<typename R>
 struct RecordOf {
     using type = R;
     template<typename C>
-    static Ok read(C& cursor, R& out) { return read_record(cursor, out); }
+    static Ok read(C& cursor, R& out)
+    {
+        return read_record(cursor, out);
+    }
     static void write(Writer& writer, const R& record) { write_record(writer, record); }
     static Value to_value(const R& record) { return record_to_value(record); }
 };
@@ -315,7 +333,10 @@ template<typename F>
 struct Tagged {
     using type = F;
     template<typename C>
-    static Ok read(C& cursor, F& out) { return read_tagged(cursor, out); }
+    static Ok read(C& cursor, F& out)
+    {
+        return read_tagged(cursor, out);
+    }
     static void write(Writer& writer, const F& item) { write_tagged(writer, item); }
     static Value to_value(const F& item) { return tagged_to_value(item); }
 };
@@ -329,7 +350,8 @@ Field<Owner, Codec> required(std::string_view key, typename Codec::type Owner::*
 }
 
 template<typename Codec, typename Owner>
-Field<Owner, Codec> defaulted(std::string_view key, typename Codec::type Owner::*member, typename Codec::type fallback, Emit emit = Emit::Always)
+Field<Owner, Codec> defaulted(
+    std::string_view key, typename Codec::type Owner::*member, typename Codec::type fallback, Emit emit = Emit::Always)
 {
     return { key, member, Presence::Defaulted, emit, std::move(fallback) };
 }

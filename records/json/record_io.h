@@ -24,15 +24,19 @@ namespace detail {
 template<typename Tuple, typename Visit>
 void for_each_field(const Tuple& fields, Visit&& visit)
 {
-    std::apply([&](const auto&... field) {
-        size_t index = 0;
-        (visit(field, index++), ...);
-    },
+    std::apply(
+        [&](const auto&... field) {
+            size_t index = 0;
+            (visit(field, index++), ...);
+        },
         fields);
 }
 
 template<typename R>
-constexpr bool is_open = requires { RecordTraits<R>::kept; };
+constexpr bool is_open = requires
+{
+    RecordTraits<R>::kept;
+};
 
 template<typename R>
 const std::string& struct_name()
@@ -129,7 +133,8 @@ Ok read_record_array(C& cursor, R& out)
         return read_field_at(given++, element, out);
     }));
     return settle(out, nullptr, given, [&](std::string_view) {
-        std::string expected = struct_name<R>() + " with " + std::to_string(count) + (count == 1 ? " element" : " elements");
+        std::string expected
+            = struct_name<R>() + " with " + std::to_string(count) + (count == 1 ? " element" : " elements");
         return cursor.fail(invalid_length(given, expected));
     });
 }
@@ -217,9 +222,11 @@ Ok read_kind(size_t index, C& rest, F& out)
     auto& variant = FamilyTraits<F>::get(out);
     using Variant = std::decay_t<decltype(variant)>;
     Ok result;
-    [&]<size_t... I>(std::index_sequence<I...>) {
+    [&]<size_t... I>(std::index_sequence<I...>)
+    {
         ((I == index ? (result = read_record(rest, variant.template emplace<I>()), 0) : 0), ...);
-    }(std::make_index_sequence<std::variant_size_v<Variant>> {});
+    }
+    (std::make_index_sequence<std::variant_size_v<Variant>> {});
     return result;
 }
 

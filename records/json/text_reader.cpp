@@ -206,7 +206,8 @@ struct Parser {
                 return r.fail("EOF while parsing an object");
             if (text[r.m_pos++] != ':')
                 return r.fail("expected `:`");
-            members.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::forward_as_tuple());
+            members.emplace_back(
+                std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::forward_as_tuple());
             if (!value(members.back().second))
                 return false;
             r.skip_space();

@@ -27,7 +27,10 @@ class TextReader {
 public:
     static constexpr int max_depth = 127;
 
-    explicit TextReader(std::string_view text) : m_text(text) {}
+    explicit TextReader(std::string_view text)
+        : m_text(text)
+    {
+    }
 
     // Skips white space; the next byte, or -1 at the end of the text.
     int peek();
@@ -57,7 +60,8 @@ public:
     int depth() const { return m_depth; }
 
 private:
-    template<typename V> friend struct Parser;
+    template<typename V>
+    friend struct Parser;
 
     void skip_space();
     bool fail(std::string_view text);
@@ -67,7 +71,8 @@ private:
     bool read_escape(std::string& out);
     bool read_hex4(unsigned& code);
     bool read_literal(std::string_view rest);
-    template<typename V> bool read_number(V& out);
+    template<typename V>
+    bool read_number(V& out);
     Error take_error();
 
     std::string_view m_text;

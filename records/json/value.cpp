@@ -10,7 +10,10 @@ namespace tn::json {
 namespace {
 
 struct KeyLess {
-    bool operator()(const Object::Member& member, std::string_view key) const { return std::string_view(member.first) < key; }
+    bool operator()(const Object::Member& member, std::string_view key) const
+    {
+        return std::string_view(member.first) < key;
+    }
 };
 
 } // namespace
@@ -53,8 +56,10 @@ bool Object::erase(std::string_view key)
 Object Object::from_members(std::vector<Member> members)
 {
     // Stable, so that among equal keys the later one stands last and wins.
-    if (!std::is_sorted(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.first < b.first; }))
-        std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.first < b.first; });
+    if (!std::is_sorted(
+            members.begin(), members.end(), [](const Member& a, const Member& b) { return a.first < b.first; }))
+        std::stable_sort(
+            members.begin(), members.end(), [](const Member& a, const Member& b) { return a.first < b.first; });
     size_t kept = 0;
     for (size_t i = 0; i < members.size(); ++i) {
         if (i + 1 < members.size() && members[i + 1].first == members[i].first)

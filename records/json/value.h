@@ -50,18 +50,53 @@ private:
 class Value {
 public:
     Value() = default;
-    Value(std::nullptr_t) {}
-    Value(bool b) : m_data(b) {}
-    Value(int i) : m_data(static_cast<int64_t>(i)) { normalize(); }
-    Value(int64_t i) : m_data(i) { normalize(); }
-    Value(uint64_t u) : m_data(u) {}
-    Value(unsigned u) : m_data(static_cast<uint64_t>(u)) {}
-    Value(double d) : m_data(d) {}
-    Value(std::string s) : m_data(std::move(s)) {}
-    Value(std::string_view s) : m_data(std::string(s)) {}
-    Value(const char* s) : m_data(std::string(s)) {}
-    Value(Array a) : m_data(std::move(a)) {}
-    Value(Object o) : m_data(std::move(o)) {}
+    Value(std::nullptr_t) { }
+    Value(bool b)
+        : m_data(b)
+    {
+    }
+    Value(int i)
+        : m_data(static_cast<int64_t>(i))
+    {
+        normalize();
+    }
+    Value(int64_t i)
+        : m_data(i)
+    {
+        normalize();
+    }
+    Value(uint64_t u)
+        : m_data(u)
+    {
+    }
+    Value(unsigned u)
+        : m_data(static_cast<uint64_t>(u))
+    {
+    }
+    Value(double d)
+        : m_data(d)
+    {
+    }
+    Value(std::string s)
+        : m_data(std::move(s))
+    {
+    }
+    Value(std::string_view s)
+        : m_data(std::string(s))
+    {
+    }
+    Value(const char* s)
+        : m_data(std::string(s))
+    {
+    }
+    Value(Array a)
+        : m_data(std::move(a))
+    {
+    }
+    Value(Object o)
+        : m_data(std::move(o))
+    {
+    }
 
     Kind kind() const { return static_cast<Kind>(m_data.index()); }
     bool is_null() const { return kind() == Kind::Null; }

@@ -27,7 +27,10 @@ class Writer {
 public:
     enum class Style { Compact, Pretty };
 
-    explicit Writer(Style style) : m_style(style) {}
+    explicit Writer(Style style)
+        : m_style(style)
+    {
+    }
 
     void begin_object();
     void end_object();

@@ -89,18 +89,12 @@ struct RecordTraits<note::Run> {
     static const auto& fields()
     {
         using note::Run;
-        static const auto table = std::make_tuple(
-            required<Text>("text", &Run::text),
-            defaulted<Bool>("b", &Run::b, false, Emit::WhenTrue),
-            defaulted<Bool>("i", &Run::i, false, Emit::WhenTrue),
-            defaulted<Bool>("u", &Run::u, false, Emit::WhenTrue),
-            defaulted<Bool>("s", &Run::s, false, Emit::WhenTrue),
+        static const auto table = std::make_tuple(required<Text>("text", &Run::text),
+            defaulted<Bool>("b", &Run::b, false, Emit::WhenTrue), defaulted<Bool>("i", &Run::i, false, Emit::WhenTrue),
+            defaulted<Bool>("u", &Run::u, false, Emit::WhenTrue), defaulted<Bool>("s", &Run::s, false, Emit::WhenTrue),
             defaulted<Bool>("sub", &Run::sub, false, Emit::WhenTrue),
-            defaulted<Bool>("sup", &Run::sup, false, Emit::WhenTrue),
-            optional<Text>("font", &Run::font),
-            optional<F64>("size", &Run::size),
-            optional<Text>("color", &Run::color),
-            optional<Text>("hl", &Run::hl),
+            defaulted<Bool>("sup", &Run::sup, false, Emit::WhenTrue), optional<Text>("font", &Run::font),
+            optional<F64>("size", &Run::size), optional<Text>("color", &Run::color), optional<Text>("hl", &Run::hl),
             defaulted<Bool>("math", &Run::math, false, Emit::WhenTrue));
         return table;
     }
@@ -114,10 +108,8 @@ struct RecordTraits<note::Paragraph> {
     static const auto& fields()
     {
         using note::Paragraph;
-        static const auto table = std::make_tuple(
-            defaulted<U8>("indent", &Paragraph::indent, 0),
-            optional<Text>("bullet", &Paragraph::bullet),
-            defaulted<Text>("align", &Paragraph::align, "left"),
+        static const auto table = std::make_tuple(defaulted<U8>("indent", &Paragraph::indent, 0),
+            optional<Text>("bullet", &Paragraph::bullet), defaulted<Text>("align", &Paragraph::align, "left"),
             required<ListOf<RecordOf<note::Run>>>("runs", &Paragraph::runs));
         return table;
     }
@@ -130,8 +122,8 @@ struct RecordTraits<note::TableCell> {
     static constexpr Object note::TableCell::*kept = &note::TableCell::kept;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            required<ListOf<RecordOf<note::Paragraph>>>("blocks", &note::TableCell::blocks));
+        static const auto table
+            = std::make_tuple(required<ListOf<RecordOf<note::Paragraph>>>("blocks", &note::TableCell::blocks));
         return table;
     }
 };
@@ -143,8 +135,8 @@ struct RecordTraits<note::TableRow> {
     static constexpr Object note::TableRow::*kept = &note::TableRow::kept;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            required<ListOf<RecordOf<note::TableCell>>>("cells", &note::TableRow::cells));
+        static const auto table
+            = std::make_tuple(required<ListOf<RecordOf<note::TableCell>>>("cells", &note::TableRow::cells));
         return table;
     }
 };
@@ -157,8 +149,7 @@ struct RecordTraits<note::TableBlock> {
     static const auto& fields()
     {
         using note::TableBlock;
-        static const auto table = std::make_tuple(
-            required<ListOf<F64>>("col_widths", &TableBlock::col_widths),
+        static const auto table = std::make_tuple(required<ListOf<F64>>("col_widths", &TableBlock::col_widths),
             required<ListOf<RecordOf<note::TableRow>>>("rows", &TableBlock::rows),
             defaulted<Bool>("borders", &TableBlock::borders, true));
         return table;

@@ -172,14 +172,9 @@ struct RecordTraits<note::TextObject> {
     static const auto& fields()
     {
         using T = note::TextObject;
-        static const auto table = std::make_tuple(
-            required<Text>("id", &T::id),
-            required<F64>("x", &T::x),
-            required<F64>("y", &T::y),
-            required<I32>("z", &T::z),
-            required<F64>("width", &T::width),
-            optional<F64>("min_height", &T::min_height),
-            required<ListOf<Tagged<note::Block>>>("blocks", &T::blocks),
+        static const auto table = std::make_tuple(required<Text>("id", &T::id), required<F64>("x", &T::x),
+            required<F64>("y", &T::y), required<I32>("z", &T::z), required<F64>("width", &T::width),
+            optional<F64>("min_height", &T::min_height), required<ListOf<Tagged<note::Block>>>("blocks", &T::blocks),
             defaulted<Bool>("locked", &T::locked, false, Emit::WhenTrue));
         return table;
     }
@@ -193,15 +188,10 @@ struct RecordTraits<note::ImageObject> {
     static const auto& fields()
     {
         using T = note::ImageObject;
-        static const auto table = std::make_tuple(
-            required<Text>("id", &T::id),
-            required<F64>("x", &T::x),
-            required<F64>("y", &T::y),
-            required<I32>("z", &T::z),
-            required<Text>("media", &T::media),
-            required<F64>("width", &T::width),
-            required<F64>("height", &T::height),
-            defaulted<Bool>("locked", &T::locked, false, Emit::WhenTrue));
+        static const auto table
+            = std::make_tuple(required<Text>("id", &T::id), required<F64>("x", &T::x), required<F64>("y", &T::y),
+                required<I32>("z", &T::z), required<Text>("media", &T::media), required<F64>("width", &T::width),
+                required<F64>("height", &T::height), defaulted<Bool>("locked", &T::locked, false, Emit::WhenTrue));
         return table;
     }
 };
@@ -214,12 +204,8 @@ struct RecordTraits<note::DrawingObject> {
     static const auto& fields()
     {
         using T = note::DrawingObject;
-        static const auto table = std::make_tuple(
-            required<Text>("id", &T::id),
-            required<F64>("x", &T::x),
-            required<F64>("y", &T::y),
-            required<I32>("z", &T::z),
-            required<Tagged<note::DrawingItem>>("item", &T::item),
+        static const auto table = std::make_tuple(required<Text>("id", &T::id), required<F64>("x", &T::x),
+            required<F64>("y", &T::y), required<I32>("z", &T::z), required<Tagged<note::DrawingItem>>("item", &T::item),
             defaulted<Bool>("locked", &T::locked, false, Emit::WhenTrue));
         return table;
     }
@@ -233,17 +219,11 @@ struct RecordTraits<note::GroupObject> {
     static const auto& fields()
     {
         using T = note::GroupObject;
-        static const auto table = std::make_tuple(
-            required<Text>("id", &T::id),
-            required<F64>("x", &T::x),
-            required<F64>("y", &T::y),
-            required<I32>("z", &T::z),
-            required<F64>("width", &T::width),
+        static const auto table = std::make_tuple(required<Text>("id", &T::id), required<F64>("x", &T::x),
+            required<F64>("y", &T::y), required<I32>("z", &T::z), required<F64>("width", &T::width),
             optional<F64>("min_height", &T::min_height),
-            defaulted<Bool>("collapsed", &T::collapsed, false, Emit::WhenTrue),
-            optional<F64>("fill", &T::fill),
-            optional<Text>("paper", &T::paper),
-            defaulted<ListOf<Text>>("children", &T::children, {}),
+            defaulted<Bool>("collapsed", &T::collapsed, false, Emit::WhenTrue), optional<F64>("fill", &T::fill),
+            optional<Text>("paper", &T::paper), defaulted<ListOf<Text>>("children", &T::children, {}),
             defaulted<Bool>("locked", &T::locked, false, Emit::WhenTrue));
         return table;
     }
@@ -257,18 +237,11 @@ struct RecordTraits<note::PdfObject> {
     static const auto& fields()
     {
         using T = note::PdfObject;
-        static const auto table = std::make_tuple(
-            required<Text>("id", &T::id),
-            required<F64>("x", &T::x),
-            required<F64>("y", &T::y),
-            required<I32>("z", &T::z),
-            required<Text>("media", &T::media),
-            required<ListOf<U32>>("pages", &T::pages),
-            required<ListOf<F64>>("aspects", &T::aspects),
-            required<Text>("layout", &T::layout),
-            required<F64>("pageWidth", &T::page_width),
-            defaulted<F64>("gap", &T::gap, 14.0),
-            defaulted<Bool>("locked", &T::locked, false, Emit::WhenTrue),
+        static const auto table = std::make_tuple(required<Text>("id", &T::id), required<F64>("x", &T::x),
+            required<F64>("y", &T::y), required<I32>("z", &T::z), required<Text>("media", &T::media),
+            required<ListOf<U32>>("pages", &T::pages), required<ListOf<F64>>("aspects", &T::aspects),
+            required<Text>("layout", &T::layout), required<F64>("pageWidth", &T::page_width),
+            defaulted<F64>("gap", &T::gap, 14.0), defaulted<Bool>("locked", &T::locked, false, Emit::WhenTrue),
             defaulted<ListOf<RecordOf<note::PdfMask>>>("masks", &T::masks, {}, Emit::WhenNotEmpty),
             defaulted<Bool>("hideNumbers", &T::hide_numbers, false, Emit::WhenTrue),
             optional<Text>("numbering", &T::numbering));
@@ -284,17 +257,10 @@ struct RecordTraits<note::FileObject> {
     static const auto& fields()
     {
         using T = note::FileObject;
-        static const auto table = std::make_tuple(
-            required<Text>("id", &T::id),
-            required<F64>("x", &T::x),
-            required<F64>("y", &T::y),
-            required<I32>("z", &T::z),
-            required<Text>("media", &T::media),
-            required<Text>("name", &T::name),
-            defaulted<U64>("size", &T::size, 0),
-            required<F64>("width", &T::width),
-            required<F64>("height", &T::height),
-            defaulted<Bool>("collapsed", &T::collapsed, false, Emit::WhenTrue),
+        static const auto table = std::make_tuple(required<Text>("id", &T::id), required<F64>("x", &T::x),
+            required<F64>("y", &T::y), required<I32>("z", &T::z), required<Text>("media", &T::media),
+            required<Text>("name", &T::name), defaulted<U64>("size", &T::size, 0), required<F64>("width", &T::width),
+            required<F64>("height", &T::height), defaulted<Bool>("collapsed", &T::collapsed, false, Emit::WhenTrue),
             defaulted<Bool>("locked", &T::locked, false, Emit::WhenTrue));
         return table;
     }

@@ -86,10 +86,8 @@ struct RecordTraits<note::NoteMeta> {
     static const auto& fields()
     {
         using T = note::NoteMeta;
-        static const auto table = std::make_tuple(
-            required<note::TimestampCodec>("created", &T::created),
-            required<note::TimestampCodec>("modified", &T::modified),
-            required<Text>("app_version", &T::app_version));
+        static const auto table = std::make_tuple(required<note::TimestampCodec>("created", &T::created),
+            required<note::TimestampCodec>("modified", &T::modified), required<Text>("app_version", &T::app_version));
         return table;
     }
 };
@@ -103,8 +101,7 @@ struct RecordTraits<note::CanvasJson> {
     {
         using T = note::CanvasJson;
         static const auto table = std::make_tuple(
-            required<note::CanvasObjectsCodec>("objects", &T::objects),
-            optional<Text>("paper", &T::paper));
+            required<note::CanvasObjectsCodec>("objects", &T::objects), optional<Text>("paper", &T::paper));
         return table;
     }
 };
@@ -117,10 +114,8 @@ struct RecordTraits<note::NoteDocument> {
     static const auto& fields()
     {
         using T = note::NoteDocument;
-        static const auto table = std::make_tuple(
-            required<Text>("format", &T::format),
-            required<U32>("version", &T::version),
-            required<RecordOf<note::NoteMeta>>("meta", &T::meta),
+        static const auto table = std::make_tuple(required<Text>("format", &T::format),
+            required<U32>("version", &T::version), required<RecordOf<note::NoteMeta>>("meta", &T::meta),
             required<RecordOf<note::CanvasJson>>("canvas", &T::canvas));
         return table;
     }

@@ -106,7 +106,10 @@ struct PointCodec {
         writer.number(point.y);
         writer.end_array();
     }
-    static json::Value to_value(const Point& point) { return json::Array { json::Value(point.x), json::Value(point.y) }; }
+    static json::Value to_value(const Point& point)
+    {
+        return json::Array { json::Value(point.x), json::Value(point.y) };
+    }
 };
 
 // A standalone item (one that travels by itself, as in a Markdown file's
@@ -134,10 +137,8 @@ struct RecordTraits<note::Stroke> {
     static const auto& fields()
     {
         using Points = ListOf<note::PointCodec>;
-        static const auto table = std::make_tuple(
-            required<Points>("points", &note::Stroke::points),
-            required<F64>("width", &note::Stroke::width),
-            required<Text>("color", &note::Stroke::color),
+        static const auto table = std::make_tuple(required<Points>("points", &note::Stroke::points),
+            required<F64>("width", &note::Stroke::width), required<Text>("color", &note::Stroke::color),
             defaulted<Bool>("highlighter", &note::Stroke::highlighter, false, Emit::WhenTrue),
             optional<F64>("opacity", &note::Stroke::opacity),
             defaulted<ListOf<F64>>("pressure", &note::Stroke::pressure, {}, Emit::WhenNotEmpty),
@@ -152,13 +153,10 @@ struct RecordTraits<note::Shape> {
     static constexpr bool array_form = true;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            required<Text>("shape", &note::Shape::shape),
-            required<F64>("w", &note::Shape::w),
-            required<F64>("h", &note::Shape::h),
-            required<F64>("width", &note::Shape::width),
-            required<Text>("color", &note::Shape::color),
-            optional<Text>("fill", &note::Shape::fill));
+        static const auto table
+            = std::make_tuple(required<Text>("shape", &note::Shape::shape), required<F64>("w", &note::Shape::w),
+                required<F64>("h", &note::Shape::h), required<F64>("width", &note::Shape::width),
+                required<Text>("color", &note::Shape::color), optional<Text>("fill", &note::Shape::fill));
         return table;
     }
 };
@@ -170,16 +168,12 @@ struct RecordTraits<note::Arrow> {
     static const auto& fields()
     {
         using P = note::PointCodec;
-        static const auto table = std::make_tuple(
-            required<P>("tail", &note::Arrow::tail),
-            required<P>("head", &note::Arrow::head),
-            required<P>("c1", &note::Arrow::c1),
-            required<P>("c2", &note::Arrow::c2),
-            required<F64>("width", &note::Arrow::width),
+        static const auto table = std::make_tuple(required<P>("tail", &note::Arrow::tail),
+            required<P>("head", &note::Arrow::head), required<P>("c1", &note::Arrow::c1),
+            required<P>("c2", &note::Arrow::c2), required<F64>("width", &note::Arrow::width),
             required<Text>("color", &note::Arrow::color),
             defaulted<Text>("head_style", &note::Arrow::head_style, "arrow"),
-            defaulted<Text>("tail_style", &note::Arrow::tail_style, "none"),
-            optional<Text>("body", &note::Arrow::body),
+            defaulted<Text>("tail_style", &note::Arrow::tail_style, "none"), optional<Text>("body", &note::Arrow::body),
             defaulted<ListOf<P>>("shaft", &note::Arrow::shaft, {}, Emit::WhenNotEmpty));
         return table;
     }
@@ -201,13 +195,10 @@ struct RecordTraits<note::PdfMask> {
     static constexpr bool array_form = true;
     static const auto& fields()
     {
-        static const auto table = std::make_tuple(
-            required<U32>("page", &note::PdfMask::page),
-            required<F64>("x", &note::PdfMask::x),
-            required<F64>("y", &note::PdfMask::y),
-            required<F64>("w", &note::PdfMask::w),
-            required<F64>("h", &note::PdfMask::h),
-            required<Text>("color", &note::PdfMask::color));
+        static const auto table
+            = std::make_tuple(required<U32>("page", &note::PdfMask::page), required<F64>("x", &note::PdfMask::x),
+                required<F64>("y", &note::PdfMask::y), required<F64>("w", &note::PdfMask::w),
+                required<F64>("h", &note::PdfMask::h), required<Text>("color", &note::PdfMask::color));
         return table;
     }
 };

@@ -66,8 +66,7 @@ struct RecordTraits<note::MediaInfo> {
     static const auto& fields()
     {
         static const auto table = std::make_tuple(
-            required<Text>("mime", &note::MediaInfo::mime),
-            required<U64>("size", &note::MediaInfo::size));
+            required<Text>("mime", &note::MediaInfo::mime), required<U64>("size", &note::MediaInfo::size));
         return table;
     }
 };
@@ -79,13 +78,9 @@ struct RecordTraits<note::NotePayload> {
     static const auto& fields()
     {
         using T = note::NotePayload;
-        static const auto table = std::make_tuple(
-            required<Text>("path", &T::path),
-            required<Text>("title", &T::title),
-            required<Text>("display_title", &T::display_title),
-            required<Bool>("empty_named", &T::empty_named),
-            required<Text>("created", &T::created),
-            required<Text>("modified", &T::modified),
+        static const auto table = std::make_tuple(required<Text>("path", &T::path), required<Text>("title", &T::title),
+            required<Text>("display_title", &T::display_title), required<Bool>("empty_named", &T::empty_named),
+            required<Text>("created", &T::created), required<Text>("modified", &T::modified),
             required<RecordOf<note::NoteDocument>>("doc", &T::doc),
             defaulted<MapOf<RecordOf<note::MediaInfo>>>("media", &T::media, {}),
             defaulted<Bool>("read_only", &T::read_only, false),

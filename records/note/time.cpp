@@ -52,7 +52,10 @@ const int64_t latest = days_from_civil(10000, 1, 1) * seconds_per_day - 1;
 
 class TimeParser {
 public:
-    explicit TimeParser(std::string_view text) : m_text(text) {}
+    explicit TimeParser(std::string_view text)
+        : m_text(text)
+    {
+    }
 
     Result<Timestamp> parse()
     {
@@ -90,7 +93,8 @@ public:
         char sign = m_text[m_pos];
         if (sign == 'Z' || sign == 'z') {
             ++m_pos;
-        } else if (m_text.size() - m_pos >= 3 && lower(m_text[m_pos]) == 'u' && lower(m_text[m_pos + 1]) == 't' && lower(m_text[m_pos + 2]) == 'c') {
+        } else if (m_text.size() - m_pos >= 3 && lower(m_text[m_pos]) == 'u' && lower(m_text[m_pos + 1]) == 't'
+            && lower(m_text[m_pos + 2]) == 'c') {
             m_pos += 3;
         } else if (sign == '+' || sign == '-') {
             ++m_pos;
@@ -109,9 +113,11 @@ public:
             if (!is_space(m_text[m_pos]))
                 return Error("trailing input");
 
-        if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 || minute > 59 || second > 60)
+        if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 || minute > 59
+            || second > 60)
             return out_of_range();
-        int64_t seconds = days_from_civil(year, month, day) * seconds_per_day + hour * 3600 + minute * 60 + second - offset;
+        int64_t seconds
+            = days_from_civil(year, month, day) * seconds_per_day + hour * 3600 + minute * 60 + second - offset;
         if (seconds < earliest || seconds > latest)
             return out_of_range();
         return Timestamp { seconds, nanos };

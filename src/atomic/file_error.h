@@ -44,7 +44,8 @@ private:
 };
 
 // A value or a FileError; works with TRY like tn::Result.
-template<typename T> class [[nodiscard]] FileResult {
+template<typename T>
+class [[nodiscard]] FileResult {
 public:
     FileResult(T value)
         : m_data(std::in_place_index<0>, std::move(value))
@@ -72,7 +73,8 @@ private:
     std::variant<T, FileError> m_data;
 };
 
-template<> class [[nodiscard]] FileResult<void> {
+template<>
+class [[nodiscard]] FileResult<void> {
 public:
     FileResult() = default;
     FileResult(FileError error)
@@ -94,7 +96,8 @@ private:
 };
 
 // A FileResult as a tn::Result, its error shown whole.
-template<typename T> Result<T> whole(FileResult<T> result)
+template<typename T>
+Result<T> whole(FileResult<T> result)
 {
     if (result.is_error())
         return result.error().whole();

@@ -21,86 +21,85 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    StoredMedia stored_media(const media::StoredMediaFacts& facts, std::string name)
-    {
-        return StoredMedia { facts.key, facts.mime, facts.size, std::move(name) };
-    }
+StoredMedia stored_media(const media::StoredMediaFacts& facts, std::string name)
+{
+    return StoredMedia { facts.key, facts.mime, facts.size, std::move(name) };
+}
 
-    // One folder level that only this user can enter; a link or a foreign
-    // folder in its place is refused, never followed.
-    Result<void> ensure_private_folder(const fs::path& folder)
-    {
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return Error("cannot create " + folder.string());
-        struct stat info { };
-        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
-            || (info.st_mode & 077) != 0)
-            return Error(folder.string() + " is not a private folder of this user");
-        return {};
-    }
+// One folder level that only this user can enter; a link or a foreign
+// folder in its place is refused, never followed.
+Result<void> ensure_private_folder(const fs::path& folder)
+{
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return Error("cannot create " + folder.string());
+    struct stat info { };
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
+        || (info.st_mode & 077) != 0)
+        return Error(folder.string() + " is not a private folder of this user");
+    return {};
+}
 
-    enum class Holds { Same, Different, Nothing };
+enum class Holds { Same, Different, Nothing };
 
-    Holds compare_file(const fs::path& path, std::string_view bytes)
-    {
-        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return errno == ENOENT ? Holds::Nothing : Holds::Different;
-        struct stat info { };
-        bool same
-            = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == bytes.size();
-        std::string buffer(65536, '\0');
-        size_t at = 0;
-        while (same) {
-            ssize_t n = ::read(fd, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                same = n == 0 && at == bytes.size();
-                break;
-            }
-            same = at + static_cast<size_t>(n) <= bytes.size()
-                && bytes.compare(at, static_cast<size_t>(n), buffer.data(), static_cast<size_t>(n)) == 0;
-            at += static_cast<size_t>(n);
+Holds compare_file(const fs::path& path, std::string_view bytes)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Holds::Nothing : Holds::Different;
+    struct stat info { };
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == bytes.size();
+    std::string buffer(65536, '\0');
+    size_t at = 0;
+    while (same) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = n == 0 && at == bytes.size();
+            break;
         }
-        ::close(fd);
-        return same ? Holds::Same : Holds::Different;
+        same = at + static_cast<size_t>(n) <= bytes.size()
+            && bytes.compare(at, static_cast<size_t>(n), buffer.data(), static_cast<size_t>(n)) == 0;
+        at += static_cast<size_t>(n);
     }
+    ::close(fd);
+    return same ? Holds::Same : Holds::Different;
+}
 
-    // A new file beside the target (never through a link, never executable),
-    // then renamed over it, so a program that has the old copy open keeps
-    // reading whole bytes.
-    Result<void> write_copy(const fs::path& target, std::string_view bytes)
-    {
-        fs::path temp = atomic::temp_path_for(target);
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return Error("file-open-failed");
-        size_t at = 0;
-        bool written = true;
-        while (at < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                written = false;
-                break;
-            }
-            at += static_cast<size_t>(n);
+// A new file beside the target (never through a link, never executable),
+// then renamed over it, so a program that has the old copy open keeps
+// reading whole bytes.
+Result<void> write_copy(const fs::path& target, std::string_view bytes)
+{
+    fs::path temp = atomic::temp_path_for(target);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Error("file-open-failed");
+    size_t at = 0;
+    bool written = true;
+    while (at < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            written = false;
+            break;
         }
-        written = (::close(fd) == 0) && written;
-        if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
-            ::unlink(temp.c_str());
-            return Error("file-open-failed");
-        }
-        return {};
+        at += static_cast<size_t>(n);
     }
+    written = (::close(fd) == 0) && written;
+    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return Error("file-open-failed");
+    }
+    return {};
+}
 
-    bool has_executable_bit(const fs::path& path)
-    {
-        struct stat info { };
-        return ::lstat(path.c_str(), &info) == 0 && (info.st_mode & 0111) != 0;
-    }
+bool has_executable_bit(const fs::path& path)
+{
+    struct stat info { };
+    return ::lstat(path.c_str(), &info) == 0 && (info.st_mode & 0111) != 0;
+}
 
 } // namespace
 

@@ -10,32 +10,32 @@ namespace tn::attachments {
 
 namespace {
 
-    constexpr size_t kInfoHeader = 40;
-    constexpr uint32_t kBitFields = 3;
+constexpr size_t kInfoHeader = 40;
+constexpr uint32_t kBitFields = 3;
 
-    uint32_t u32_at(std::string_view bytes, size_t at)
-    {
-        uint32_t value = 0;
-        for (size_t i = 0; i < 4; ++i)
-            value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
-        return value;
-    }
+uint32_t u32_at(std::string_view bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+    return value;
+}
 
-    uint16_t u16_at(std::string_view bytes, size_t at)
-    {
-        return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
-    }
+uint16_t u16_at(std::string_view bytes, size_t at)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+}
 
-    void put_u32(std::string& out, uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
+void put_u32(std::string& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
 
-    void append_png(void* context, void* data, int size)
-    {
-        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-    }
+void append_png(void* context, void* data, int size)
+{
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
 
 } // namespace
 

@@ -6,82 +6,78 @@ namespace tn::attachments {
 
 namespace {
 
-    std::u32string decode_utf8(std::string_view text)
-    {
-        std::u32string out;
-        for (size_t i = 0; i < text.size();) {
-            auto byte = static_cast<uint8_t>(text[i]);
-            size_t length = byte < 0x80 ? 1
-                : (byte >> 5) == 0x6    ? 2
-                : (byte >> 4) == 0xE    ? 3
-                : (byte >> 3) == 0x1E   ? 4
-                                        : 0;
-            if (length == 0 || i + length > text.size()) {
-                out += U'\uFFFD';
-                ++i;
-                continue;
-            }
-            char32_t code = length == 1 ? byte : byte & (0x7F >> length);
-            bool valid = true;
-            for (size_t k = 1; k < length; ++k) {
-                auto next = static_cast<uint8_t>(text[i + k]);
-                valid = valid && (next & 0xC0) == 0x80;
-                code = (code << 6) | (next & 0x3F);
-            }
-            out += valid ? code : U'\uFFFD';
-            i += valid ? length : 1;
+std::u32string decode_utf8(std::string_view text)
+{
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        auto byte = static_cast<uint8_t>(text[i]);
+        size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
         }
-        return out;
+        char32_t code = length == 1 ? byte : byte & (0x7F >> length);
+        bool valid = true;
+        for (size_t k = 1; k < length; ++k) {
+            auto next = static_cast<uint8_t>(text[i + k]);
+            valid = valid && (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        out += valid ? code : U'\uFFFD';
+        i += valid ? length : 1;
     }
+    return out;
+}
 
-    std::string encode_utf8(std::u32string_view scalars)
-    {
-        std::string out;
-        for (char32_t c : scalars)
-            text::append_utf8(out, c);
-        return out;
-    }
+std::string encode_utf8(std::u32string_view scalars)
+{
+    std::string out;
+    for (char32_t c : scalars)
+        text::append_utf8(out, c);
+    return out;
+}
 
-        bool is_white_space(char32_t c)
-    {
-        return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-            || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-    }
+bool is_white_space(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
+        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
 
-    std::u32string trim(std::u32string text)
-    {
-        size_t start = 0;
-        while (start < text.size() && is_white_space(text[start]))
-            ++start;
-        size_t end = text.size();
-        while (end > start && is_white_space(text[end - 1]))
-            --end;
-        return text.substr(start, end - start);
-    }
+std::u32string trim(std::u32string text)
+{
+    size_t start = 0;
+    while (start < text.size() && is_white_space(text[start]))
+        ++start;
+    size_t end = text.size();
+    while (end > start && is_white_space(text[end - 1]))
+        --end;
+    return text.substr(start, end - start);
+}
 
-    char32_t ascii_upper(char32_t c)
-    {
-        return (c >= U'a' && c <= U'z') ? c - 32 : c;
-    }
+char32_t ascii_upper(char32_t c)
+{
+    return (c >= U'a' && c <= U'z') ? c - 32 : c;
+}
 
-    bool is_reserved_stem(std::u32string_view stem)
-    {
-        std::u32string upper;
-        for (char32_t c : stem)
-            upper += ascii_upper(c);
-        if (upper == U"CON" || upper == U"PRN" || upper == U"AUX" || upper == U"NUL")
-            return true;
-        return upper.size() == 4 && (upper.starts_with(U"COM") || upper.starts_with(U"LPT"));
-    }
+bool is_reserved_stem(std::u32string_view stem)
+{
+    std::u32string upper;
+    for (char32_t c : stem)
+        upper += ascii_upper(c);
+    if (upper == U"CON" || upper == U"PRN" || upper == U"AUX" || upper == U"NUL")
+        return true;
+    return upper.size() == 4 && (upper.starts_with(U"COM") || upper.starts_with(U"LPT"));
+}
 
-    // The text after the last "." of a file name; none for ".hidden".
-    std::u32string extension_of(std::u32string_view name)
-    {
-        size_t dot = name.rfind(U'.');
-        if (dot == std::u32string_view::npos || dot == 0)
-            return {};
-        return std::u32string(name.substr(dot + 1));
-    }
+// The text after the last "." of a file name; none for ".hidden".
+std::u32string extension_of(std::u32string_view name)
+{
+    size_t dot = name.rfind(U'.');
+    if (dot == std::u32string_view::npos || dot == 0)
+        return {};
+    return std::u32string(name.substr(dot + 1));
+}
 
 } // namespace
 

@@ -22,7 +22,10 @@ uint64_t clock_ns()
     return ns < 0 ? 0 : static_cast<uint64_t>(ns);
 }
 
-bool blank(std::string_view text) { return state::trim_unicode_space(text).empty(); }
+bool blank(std::string_view text)
+{
+    return state::trim_unicode_space(text).empty();
+}
 
 bool has_json_extension(const fs::path& path)
 {
@@ -86,7 +89,8 @@ app::ChecklistDoc checklist_from_markdown(std::string_view markdown, uint64_t cl
     size_t start = 0;
     while (start <= markdown.size()) {
         size_t end = markdown.find('\n', start);
-        std::string_view raw = markdown.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view raw
+            = markdown.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? markdown.size() + 1 : end + 1;
         if (!raw.empty() && raw.back() == '\r')
             raw.remove_suffix(1);
@@ -111,7 +115,10 @@ app::ChecklistDoc checklist_from_markdown(std::string_view markdown, uint64_t cl
     return doc;
 }
 
-std::string checklist_to_json(const app::ChecklistDoc& doc) { return app::write_checklist_pretty(doc); }
+std::string checklist_to_json(const app::ChecklistDoc& doc)
+{
+    return app::write_checklist_pretty(doc);
+}
 
 std::string checklist_load(const state::AppState& paths)
 {

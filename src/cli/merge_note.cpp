@@ -12,41 +12,41 @@ namespace tn::cli {
 
 namespace {
 
-    note::NoteBundle empty_note()
-    {
-        note::NoteContent fresh = note::new_note_document();
-        note::NoteBundle bundle;
-        bundle.document = std::move(fresh.document);
-        return bundle;
-    }
+note::NoteBundle empty_note()
+{
+    note::NoteContent fresh = note::new_note_document();
+    note::NoteBundle bundle;
+    bundle.document = std::move(fresh.document);
+    return bundle;
+}
 
-    // Ids that one list holds more than once, in first-repeat order.
-    std::vector<std::string> repeated_ids(const std::vector<note::CanvasObject>& objects)
-    {
-        std::unordered_set<std::string> seen;
-        std::vector<std::string> repeated;
-        for (const note::CanvasObject& object : objects) {
-            const std::string& id = object_id(object);
-            if (!seen.insert(id).second && std::find(repeated.begin(), repeated.end(), id) == repeated.end())
-                repeated.push_back(id);
-        }
-        return repeated;
+// Ids that one list holds more than once, in first-repeat order.
+std::vector<std::string> repeated_ids(const std::vector<note::CanvasObject>& objects)
+{
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> repeated;
+    for (const note::CanvasObject& object : objects) {
+        const std::string& id = object_id(object);
+        if (!seen.insert(id).second && std::find(repeated.begin(), repeated.end(), id) == repeated.end())
+            repeated.push_back(id);
     }
+    return repeated;
+}
 
-    std::string joined(const std::vector<std::string>& ids)
-    {
-        std::string text;
-        for (const std::string& id : ids)
-            text += (text.empty() ? "" : ", ") + id;
-        return text;
-    }
+std::string joined(const std::vector<std::string>& ids)
+{
+    std::string text;
+    for (const std::string& id : ids)
+        text += (text.empty() ? "" : ", ") + id;
+    return text;
+}
 
-    const note::CanvasObject* lookup(
-        const std::unordered_map<std::string, const note::CanvasObject*>& index, const std::string& id)
-    {
-        auto found = index.find(id);
-        return found == index.end() ? nullptr : found->second;
-    }
+const note::CanvasObject* lookup(
+    const std::unordered_map<std::string, const note::CanvasObject*>& index, const std::string& id)
+{
+    auto found = index.find(id);
+    return found == index.end() ? nullptr : found->second;
+}
 
 } // namespace
 

@@ -9,80 +9,80 @@ namespace tn::cli {
 
 namespace {
 
-    struct Positional {
-        const char* shown; // the value name in its brackets
-        const char* help;
-    };
+struct Positional {
+    const char* shown; // the value name in its brackets
+    const char* help;
+};
 
-    constexpr std::array<Positional, 4> positionals { {
-        { "<BASE>", "The common ancestor (git's %O)" },
-        { "<OURS>", "Our version; the result is written here (git's %A)" },
-        { "<THEIRS>", "Their version (git's %B)" },
-        { "[PATH]", "The note's path in the repository (git's %P, for messages)" },
-    } };
+constexpr std::array<Positional, 4> positionals { {
+    { "<BASE>", "The common ancestor (git's %O)" },
+    { "<OURS>", "Our version; the result is written here (git's %A)" },
+    { "<THEIRS>", "Their version (git's %B)" },
+    { "[PATH]", "The note's path in the repository (git's %P, for messages)" },
+} };
 
-    constexpr const char* about = "Merge two versions of a note (the git merge driver for *.note; used by Sync github)";
+constexpr const char* about = "Merge two versions of a note (the git merge driver for *.note; used by Sync github)";
 
-    std::string program_file_name(const std::vector<std::string>& arguments)
-    {
-        if (arguments.empty())
-            return "tessarine";
-        const std::string& path = arguments.front();
-        size_t slash = path.find_last_of("/\\");
-        return slash == std::string::npos ? path : path.substr(slash + 1);
-    }
+std::string program_file_name(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return "tessarine";
+    const std::string& path = arguments.front();
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
-    std::string usage_line(const std::string& program)
-    {
-        std::string line = "Usage: " + program + " merge-note";
-        for (const Positional& positional : positionals)
-            line += std::string(" ") + positional.shown;
-        return line;
-    }
+std::string usage_line(const std::string& program)
+{
+    std::string line = "Usage: " + program + " merge-note";
+    for (const Positional& positional : positionals)
+        line += std::string(" ") + positional.shown;
+    return line;
+}
 
-    bool valid_utf8(const std::string& text)
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        size_t i = 0;
-        while (i < text.size()) {
-            if (bytes[i] < 0x80) {
-                ++i;
-                continue;
-            }
-            size_t length = json::utf8_sequence(bytes + i, text.size() - i);
-            if (length == 0)
-                return false;
-            i += length;
+bool valid_utf8(const std::string& text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
         }
-        return true;
+        size_t length = json::utf8_sequence(bytes + i, text.size() - i);
+        if (length == 0)
+            return false;
+        i += length;
     }
+    return true;
+}
 
-    ParsedCommandLine rejected(const std::string& program, const std::string& message, const std::string& tip = {})
-    {
-        ParsedCommandLine parsed;
-        parsed.outcome = ParsedCommandLine::Outcome::Rejected;
-        parsed.text = "error: " + message + "\n";
-        if (!tip.empty())
-            parsed.text += "\n  tip: " + tip + "\n";
-        parsed.text += "\n" + usage_line(program) + "\n\nFor more information, try '--help'.\n";
-        return parsed;
-    }
+ParsedCommandLine rejected(const std::string& program, const std::string& message, const std::string& tip = {})
+{
+    ParsedCommandLine parsed;
+    parsed.outcome = ParsedCommandLine::Outcome::Rejected;
+    parsed.text = "error: " + message + "\n";
+    if (!tip.empty())
+        parsed.text += "\n  tip: " + tip + "\n";
+    parsed.text += "\n" + usage_line(program) + "\n\nFor more information, try '--help'.\n";
+    return parsed;
+}
 
-    ParsedCommandLine unexpected_option(const std::string& program, const std::string& named, bool long_option)
-    {
-        std::string tip = long_option && jaro_similarity(named.substr(2), "help") > 0.7
-            ? "a similar argument exists: '--help'"
-            : "to pass '" + named + "' as a value, use '-- " + named + "'";
-        return rejected(program, "unexpected argument '" + named + "' found", tip);
-    }
+ParsedCommandLine unexpected_option(const std::string& program, const std::string& named, bool long_option)
+{
+    std::string tip = long_option && jaro_similarity(named.substr(2), "help") > 0.7
+        ? "a similar argument exists: '--help'"
+        : "to pass '" + named + "' as a value, use '-- " + named + "'";
+    return rejected(program, "unexpected argument '" + named + "' found", tip);
+}
 
-    ParsedCommandLine help(const std::string& program)
-    {
-        ParsedCommandLine parsed;
-        parsed.outcome = ParsedCommandLine::Outcome::Help;
-        parsed.text = merge_note_help(program);
-        return parsed;
-    }
+ParsedCommandLine help(const std::string& program)
+{
+    ParsedCommandLine parsed;
+    parsed.outcome = ParsedCommandLine::Outcome::Help;
+    parsed.text = merge_note_help(program);
+    return parsed;
+}
 
 } // namespace
 

@@ -139,12 +139,14 @@ Result<Args> Args::read(const CommandSpec& spec, const Body& body)
     for (const ArgSpec& arg : spec.args) {
         if (!object)
             return Error(argument_error(spec.name, arg.key,
-                "command " + spec.name + " expected a value for key " + arg.key + " but the IPC call used a bytes payload"));
+                "command " + spec.name + " expected a value for key " + arg.key
+                    + " but the IPC call used a bytes payload"));
         const json::Value* value = object->find(arg.key);
         bool absent = !value || (value->is_null() && arg.type.optional);
         if (absent) {
             if (!arg.type.optional)
-                return Error(argument_error(spec.name, arg.key, "command " + spec.name + " missing required key " + arg.key));
+                return Error(
+                    argument_error(spec.name, arg.key, "command " + spec.name + " missing required key " + arg.key));
             args.m_values.emplace_back(arg.key, json::Value());
             continue;
         }
@@ -180,14 +182,20 @@ const json::Value& Args::value(std::string_view key) const
     return *value;
 }
 
-std::string Args::string(std::string_view key) const { return value(key).as_string(); }
+std::string Args::string(std::string_view key) const
+{
+    return value(key).as_string();
+}
 
 std::optional<std::string> Args::optional_string(std::string_view key) const
 {
     return has(key) ? std::optional(string(key)) : std::nullopt;
 }
 
-bool Args::boolean(std::string_view key) const { return value(key).as_bool(); }
+bool Args::boolean(std::string_view key) const
+{
+    return value(key).as_bool();
+}
 
 std::optional<bool> Args::optional_boolean(std::string_view key) const
 {
@@ -197,7 +205,8 @@ std::optional<bool> Args::optional_boolean(std::string_view key) const
 int32_t Args::i32(std::string_view key) const
 {
     const json::Value& v = value(key);
-    return v.kind() == json::Kind::Unsigned ? static_cast<int32_t>(v.as_unsigned()) : static_cast<int32_t>(v.as_signed());
+    return v.kind() == json::Kind::Unsigned ? static_cast<int32_t>(v.as_unsigned())
+                                            : static_cast<int32_t>(v.as_signed());
 }
 
 int64_t Args::i64(std::string_view key) const
@@ -206,11 +215,20 @@ int64_t Args::i64(std::string_view key) const
     return v.kind() == json::Kind::Unsigned ? static_cast<int64_t>(v.as_unsigned()) : v.as_signed();
 }
 
-uint32_t Args::u32(std::string_view key) const { return static_cast<uint32_t>(value(key).as_unsigned()); }
+uint32_t Args::u32(std::string_view key) const
+{
+    return static_cast<uint32_t>(value(key).as_unsigned());
+}
 
-uint64_t Args::u64(std::string_view key) const { return value(key).as_unsigned(); }
+uint64_t Args::u64(std::string_view key) const
+{
+    return value(key).as_unsigned();
+}
 
-double Args::f64(std::string_view key) const { return value(key).as_number(); }
+double Args::f64(std::string_view key) const
+{
+    return value(key).as_number();
+}
 
 std::vector<std::string> Args::strings(std::string_view key) const
 {

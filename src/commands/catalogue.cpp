@@ -15,8 +15,14 @@ namespace {
 Result<ArgBase> parse_base(std::string_view text, std::string& record)
 {
     static const std::unordered_map<std::string_view, ArgBase> bases {
-        { "string", ArgBase::String }, { "bool", ArgBase::Bool }, { "i32", ArgBase::I32 }, { "i64", ArgBase::I64 },
-        { "u32", ArgBase::U32 }, { "u64", ArgBase::U64 }, { "f64", ArgBase::F64 }, { "json", ArgBase::Json },
+        { "string", ArgBase::String },
+        { "bool", ArgBase::Bool },
+        { "i32", ArgBase::I32 },
+        { "i64", ArgBase::I64 },
+        { "u32", ArgBase::U32 },
+        { "u64", ArgBase::U64 },
+        { "f64", ArgBase::F64 },
+        { "json", ArgBase::Json },
     };
     if (text.starts_with("record:") && text.size() > 7) {
         record = std::string(text.substr(7));

@@ -6,16 +6,25 @@
 
 namespace tn::commands {
 
-Answer Answer::value(const json::Value& value) { return Answer { true, json::write_compact(value) }; }
+Answer Answer::value(const json::Value& value)
+{
+    return Answer { true, json::write_compact(value) };
+}
 
 Answer Answer::reply(const Reply& reply)
 {
     return reply.text() ? Answer { true, *reply.text() } : value(reply.value());
 }
 
-Answer Answer::error(std::string_view text) { return Answer { false, json::write_compact(json::Value(text)) }; }
+Answer Answer::error(std::string_view text)
+{
+    return Answer { false, json::write_compact(json::Value(text)) };
+}
 
-std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+std::string not_found_text(std::string_view name)
+{
+    return "Command " + std::string(name) + " not found";
+}
 
 std::string refused_sender_text(const Sender& sender)
 {
@@ -66,8 +75,7 @@ bool Dispatcher::dispatch(Request request)
     }
 
     auto responder = request.responder;
-    m_runtime.spawn(
-        [this, spec, body, request = std::move(request)]() mutable { run(*spec, *body, request); },
+    m_runtime.spawn([this, spec, body, request = std::move(request)]() mutable { run(*spec, *body, request); },
         [responder](std::string failure) { responder->respond(Answer::error(failure)); });
     return true;
 }

@@ -14,9 +14,8 @@ Registry Registry::with_all_commands()
     Registry registry;
     for (const CommandSpec& spec : catalogue()) {
         std::string name = spec.name;
-        registry.m_bodies.emplace(name, [name](CommandContext&) -> Result<json::Value> {
-            return Error(not_available_text(name));
-        });
+        registry.m_bodies.emplace(
+            name, [name](CommandContext&) -> Result<json::Value> { return Error(not_available_text(name)); });
         registry.m_built.emplace(name, false);
     }
     register_shell_commands(registry);

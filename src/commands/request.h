@@ -116,7 +116,8 @@ struct Request {
         for (const auto& [key, value] : headers) {
             bool same = key.size() == wanted.size();
             for (size_t i = 0; same && i < key.size(); ++i)
-                same = std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(wanted[i]));
+                same = std::tolower(static_cast<unsigned char>(key[i]))
+                    == std::tolower(static_cast<unsigned char>(wanted[i]));
             if (same)
                 return value;
         }

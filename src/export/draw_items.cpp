@@ -8,9 +8,15 @@ namespace tn::exporting {
 
 namespace {
 
-float thickness(double width, double scale) { return std::max(static_cast<float>(width * scale * 0.75), 0.3f); }
+float thickness(double width, double scale)
+{
+    return std::max(static_cast<float>(width * scale * 0.75), 0.3f);
+}
 
-double distance(note::Point a, note::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(note::Point a, note::Point b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 note::PointList round_cap_points(note::Point centre, note::Point direction, double radius)
 {
@@ -18,7 +24,7 @@ note::PointList round_cap_points(note::Point centre, note::Point direction, doub
     note::PointList points;
     for (int k = 1; k <= 7; ++k) {
         double a = phi - k * std::numbers::pi / 8;
-        points.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+        points.push_back({ centre.x + radius * std::cos(a), centre.y + radius * std::sin(a) });
     }
     return points;
 }
@@ -26,7 +32,7 @@ note::PointList round_cap_points(note::Point centre, note::Point direction, doub
 note::Point unit_or(note::Point d, note::Point fallback)
 {
     double length = std::hypot(d.x, d.y);
-    return length < 1e-9 ? fallback : note::Point {d.x / length, d.y / length};
+    return length < 1e-9 ? fallback : note::Point { d.x / length, d.y / length };
 }
 
 // A highlighter drawn opaque, lightened toward white by its opacity.
@@ -53,19 +59,19 @@ std::string blended_colour(const note::Stroke& stroke)
     return buffer;
 }
 
-void plain_stroke(pdf::PageOps& page, const note::DrawingObject& object, const note::Stroke& stroke,
-    const PageFrame& frame)
+void plain_stroke(
+    pdf::PageOps& page, const note::DrawingObject& object, const note::Stroke& stroke, const PageFrame& frame)
 {
-    page.ops.push_back(pdf::StrokeColour {parse_color(stroke.color)});
-    page.ops.push_back(pdf::LineWidth {thickness(stroke.width, frame.scale)});
-    page.ops.push_back(pdf::LineCap {stroke.highlighter ? 0 : 1});
-    page.ops.push_back(pdf::LineJoin {1});
+    page.ops.push_back(pdf::StrokeColour { parse_color(stroke.color) });
+    page.ops.push_back(pdf::LineWidth { thickness(stroke.width, frame.scale) });
+    page.ops.push_back(pdf::LineCap { stroke.highlighter ? 0 : 1 });
+    page.ops.push_back(pdf::LineJoin { 1 });
     if (stroke.points.size() >= 2)
-        page.ops.push_back(pdf::StrokePath {to_sheet_points(frame, stroke.points, object.x, object.y), false});
+        page.ops.push_back(pdf::StrokePath { to_sheet_points(frame, stroke.points, object.x, object.y), false });
 }
 
-void draw_stroke(pdf::PageOps& page, const note::DrawingObject& object, const note::Stroke& stroke,
-    const PageFrame& frame)
+void draw_stroke(
+    pdf::PageOps& page, const note::DrawingObject& object, const note::Stroke& stroke, const PageFrame& frame)
 {
     if (stroke.highlighter) {
         std::vector<pdf::Ring> rings;
@@ -84,11 +90,11 @@ void draw_stroke(pdf::PageOps& page, const note::DrawingObject& object, const no
         bool multiply = page.multiply.has_value();
         if (multiply) {
             page.ops.push_back(pdf::SaveState {});
-            page.ops.push_back(pdf::UseGState {*page.multiply});
+            page.ops.push_back(pdf::UseGState { *page.multiply });
         }
         if (!rings.empty()) {
-            page.ops.push_back(pdf::FillColour {parse_color(blended_colour(stroke))});
-            page.ops.push_back(pdf::FillPath {std::move(rings)});
+            page.ops.push_back(pdf::FillColour { parse_color(blended_colour(stroke)) });
+            page.ops.push_back(pdf::FillPath { std::move(rings) });
         } else {
             plain_stroke(page, object, stroke, frame);
         }
@@ -99,38 +105,37 @@ void draw_stroke(pdf::PageOps& page, const note::DrawingObject& object, const no
     if (stroke.points.size() >= 2 && !stroke.pressure.empty()) {
         note::PointList outline = stroke_outline(stroke.points, stroke.pressure, stroke.width, true);
         if (outline.size() > 2) {
-            page.ops.push_back(pdf::FillColour {parse_color(stroke.color)});
-            fill_polygon(page, {to_sheet_points(frame, outline, object.x, object.y)});
+            page.ops.push_back(pdf::FillColour { parse_color(stroke.color) });
+            fill_polygon(page, { to_sheet_points(frame, outline, object.x, object.y) });
             return;
         }
     }
     plain_stroke(page, object, stroke, frame);
 }
 
-void draw_shape(pdf::PageOps& page, const note::DrawingObject& object, const note::Shape& shape,
-    const PageFrame& frame)
+void draw_shape(pdf::PageOps& page, const note::DrawingObject& object, const note::Shape& shape, const PageFrame& frame)
 {
-    page.ops.push_back(pdf::StrokeColour {parse_color(shape.color)});
-    page.ops.push_back(pdf::LineWidth {thickness(shape.width, frame.scale)});
-    page.ops.push_back(pdf::LineCap {0});
-    page.ops.push_back(pdf::LineJoin {0});
+    page.ops.push_back(pdf::StrokeColour { parse_color(shape.color) });
+    page.ops.push_back(pdf::LineWidth { thickness(shape.width, frame.scale) });
+    page.ops.push_back(pdf::LineCap { 0 });
+    page.ops.push_back(pdf::LineJoin { 0 });
     double x = object.x, y = object.y, w = shape.w, h = shape.h;
     note::PointList points;
     if (shape.shape == "triangle")
-        points = {{x + w / 2, y}, {x + w, y + h}, {x, y + h}};
+        points = { { x + w / 2, y }, { x + w, y + h }, { x, y + h } };
     else if (shape.shape == "diamond")
-        points = {{x + w / 2, y}, {x + w, y + h / 2}, {x + w / 2, y + h}, {x, y + h / 2}};
+        points = { { x + w / 2, y }, { x + w, y + h / 2 }, { x + w / 2, y + h }, { x, y + h / 2 } };
     else if (shape.shape == "ellipse")
         points = ellipse_points(x + w / 2, y + h / 2, w / 2, h / 2, 0, 48);
     else
-        points = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        points = { { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } };
     pdf::Ring ring = to_sheet_points(frame, points);
     if (shape.fill) {
-        page.ops.push_back(pdf::FillColour {parse_color(shape.fill)});
-        fill_polygon(page, {ring});
+        page.ops.push_back(pdf::FillColour { parse_color(shape.fill) });
+        fill_polygon(page, { ring });
     }
     if (ring.size() >= 2)
-        page.ops.push_back(pdf::StrokePath {ring, true});
+        page.ops.push_back(pdf::StrokePath { ring, true });
 }
 
 double head_length(double width, double length)
@@ -142,17 +147,17 @@ double head_length(double width, double length)
 
 void draw_arrow(pdf::PageOps& page, const note::DrawingObject& object, const note::Arrow& arrow, const PageFrame& frame)
 {
-    auto moved = [&](note::Point p) { return note::Point {p.x + object.x, p.y + object.y}; };
+    auto moved = [&](note::Point p) { return note::Point { p.x + object.x, p.y + object.y }; };
     note::Point tail = moved(arrow.tail), head = moved(arrow.head), c1 = moved(arrow.c1), c2 = moved(arrow.c2);
     note::PointList shaft;
     for (const note::Point& p : arrow.shaft)
         shaft.push_back(moved(p));
     double W = arrow.width;
     bool is_double = arrow.body && *arrow.body == "double";
-    page.ops.push_back(pdf::StrokeColour {parse_color(arrow.color)});
-    page.ops.push_back(pdf::LineCap {1});
-    page.ops.push_back(pdf::LineJoin {1});
-    page.ops.push_back(pdf::LineWidth {thickness(is_double ? std::max(0.5 * W, 0.6) : W, frame.scale)});
+    page.ops.push_back(pdf::StrokeColour { parse_color(arrow.color) });
+    page.ops.push_back(pdf::LineCap { 1 });
+    page.ops.push_back(pdf::LineJoin { 1 });
+    page.ops.push_back(pdf::LineWidth { thickness(is_double ? std::max(0.5 * W, 0.6) : W, frame.scale) });
 
     bool curve = shaft.size() < 2;
     note::PointList measure = curve ? bezier_points(tail, c1, c2, head, 28, 0, 28) : shaft;
@@ -164,20 +169,20 @@ void draw_arrow(pdf::PageOps& page, const note::DrawingObject& object, const not
 
     double dx = head.x - tail.x, dy = head.y - tail.y;
     double dl = std::max(std::hypot(dx, dy), 0.001), half = std::max(1.05 * W, 2.6) * 0.5;
-    note::Point m {-dy / dl * half, dx / dl * half};
-    std::vector<note::Point> shifts = is_double ? std::vector<note::Point> {m, {-m.x, -m.y}}
-                                                : std::vector<note::Point> {{0, 0}};
+    note::Point m { -dy / dl * half, dx / dl * half };
+    std::vector<note::Point> shifts
+        = is_double ? std::vector<note::Point> { m, { -m.x, -m.y } } : std::vector<note::Point> { { 0, 0 } };
     if (curve) {
         note::Point end = head;
         double hc = distance(head, c2);
         if (c > 0.5 && hc >= 0.001) {
             double keep = (hc - std::min(c, 0.85 * hc)) / hc;
-            end = {c2.x + (head.x - c2.x) * keep, c2.y + (head.y - c2.y) * keep};
+            end = { c2.x + (head.x - c2.x) * keep, c2.y + (head.y - c2.y) * keep };
         }
         for (const note::Point& s : shifts) {
-            pdf::Ring ring = to_sheet_points(frame, {tail, c1, c2, end}, s.x, s.y);
+            pdf::Ring ring = to_sheet_points(frame, { tail, c1, c2, end }, s.x, s.y);
             ring[1].control = ring[2].control = true;
-            page.ops.push_back(pdf::StrokePath {ring, false});
+            page.ops.push_back(pdf::StrokePath { ring, false });
         }
     } else {
         note::PointList line = shaft;
@@ -187,7 +192,7 @@ void draw_arrow(pdf::PageOps& page, const note::DrawingObject& object, const not
                 note::Point a = line[line.size() - 2], b = line.back();
                 double s = distance(a, b);
                 if (s > remaining + 0.01) {
-                    line.back() = {a.x + (b.x - a.x) * (s - remaining) / s, a.y + (b.y - a.y) * (s - remaining) / s};
+                    line.back() = { a.x + (b.x - a.x) * (s - remaining) / s, a.y + (b.y - a.y) * (s - remaining) / s };
                     break;
                 }
                 if (line.size() == 2)
@@ -200,16 +205,17 @@ void draw_arrow(pdf::PageOps& page, const note::DrawingObject& object, const not
         } else if (c > 0.5 && line.size() == 2) {
             double s = distance(line[0], line[1]);
             if (s > c + 0.01)
-                line[1] = {line[0].x + (line[1].x - line[0].x) * (s - c) / s, line[0].y + (line[1].y - line[0].y) * (s - c) / s};
+                line[1] = { line[0].x + (line[1].x - line[0].x) * (s - c) / s,
+                    line[0].y + (line[1].y - line[0].y) * (s - c) / s };
         }
         for (const note::Point& s : shifts) {
             if (line.size() >= 2)
-                page.ops.push_back(pdf::StrokePath {to_sheet_points(frame, line, s.x, s.y), false});
+                page.ops.push_back(pdf::StrokePath { to_sheet_points(frame, line, s.x, s.y), false });
         }
     }
     if (is_double)
-        page.ops.push_back(pdf::LineWidth {thickness(W, frame.scale)});
-    page.ops.push_back(pdf::FillColour {parse_color(arrow.color)});
+        page.ops.push_back(pdf::LineWidth { thickness(W, frame.scale) });
+    page.ops.push_back(pdf::FillColour { parse_color(arrow.color) });
 
     if (arrow.head_style != "none" && !measure.empty()) {
         note::Point tip = curve ? head : shaft.back();
@@ -222,7 +228,7 @@ void draw_arrow(pdf::PageOps& page, const note::DrawingObject& object, const not
                 note::Point S = measure[k + 1];
                 double ds = distance(S, last);
                 double f = dp - ds <= 1e-6 ? 1 : (R - ds) / (dp - ds);
-                direction = {S.x + (measure[k].x - S.x) * f, S.y + (measure[k].y - S.y) * f};
+                direction = { S.x + (measure[k].x - S.x) * f, S.y + (measure[k].y - S.y) * f };
                 break;
             }
         }
@@ -237,8 +243,7 @@ void draw_arrow(pdf::PageOps& page, const note::DrawingObject& object, const not
 
 } // namespace
 
-note::PointList stroke_outline(
-    const note::PointList& p, const std::vector<double>& q, double W, bool caps_and_taper)
+note::PointList stroke_outline(const note::PointList& p, const std::vector<double>& q, double W, bool caps_and_taper)
 {
     size_t n = p.size();
     if (n < 2 || !(W > 0))
@@ -253,8 +258,8 @@ note::PointList stroke_outline(
     note::PointList left, right;
     std::vector<double> radius(n);
     for (size_t j = 0; j < n; ++j) {
-        note::Point d {p[std::min(j + 1, n - 1)].x - p[j == 0 ? 0 : j - 1].x,
-            p[std::min(j + 1, n - 1)].y - p[j == 0 ? 0 : j - 1].y};
+        note::Point d { p[std::min(j + 1, n - 1)].x - p[j == 0 ? 0 : j - 1].x,
+            p[std::min(j + 1, n - 1)].y - p[j == 0 ? 0 : j - 1].y };
         double g = j < q.size() && std::isfinite(q[j]) ? std::clamp(q[j], 0.0, 1.0) : 0.5;
         double e = h > T - s[j] ? std::pow((T - s[j]) / h - 1, 3) + 1 : 1;
         double a = s[j] < h ? (s[j] / h) * (2 - s[j] / h) : 1;
@@ -262,19 +267,19 @@ note::PointList stroke_outline(
         double r = std::max(taper * (0.25 + 0.5 * g) * W, 0.01);
         radius[j] = r;
         double dl = std::hypot(d.x, d.y);
-        note::Point normal = dl < 1e-9 ? note::Point {0, r} : note::Point {r * -d.y / dl, r * d.x / dl};
-        left.push_back({p[j].x + normal.x, p[j].y + normal.y});
-        right.push_back({p[j].x - normal.x, p[j].y - normal.y});
+        note::Point normal = dl < 1e-9 ? note::Point { 0, r } : note::Point { r * -d.y / dl, r * d.x / dl };
+        left.push_back({ p[j].x + normal.x, p[j].y + normal.y });
+        right.push_back({ p[j].x - normal.x, p[j].y - normal.y });
     }
     note::PointList outline = left;
     if (caps_and_taper) {
-        note::Point end_dir = unit_or({p[n - 1].x - p[n - 2].x, p[n - 1].y - p[n - 2].y}, {1, 0});
+        note::Point end_dir = unit_or({ p[n - 1].x - p[n - 2].x, p[n - 1].y - p[n - 2].y }, { 1, 0 });
         for (const note::Point& c : round_cap_points(p[n - 1], end_dir, radius[n - 1]))
             outline.push_back(c);
     }
     outline.insert(outline.end(), right.rbegin(), right.rend());
     if (caps_and_taper) {
-        note::Point start_dir = unit_or({p[0].x - p[1].x, p[0].y - p[1].y}, {-1, 0});
+        note::Point start_dir = unit_or({ p[0].x - p[1].x, p[0].y - p[1].y }, { -1, 0 });
         for (const note::Point& c : round_cap_points(p[0], start_dir, radius[0]))
             outline.push_back(c);
     }

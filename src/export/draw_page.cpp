@@ -27,16 +27,16 @@ bool overlaps(const PageRegion& region, double x, double y, double w, double h)
 }
 
 // A text at a canvas position (its baseline), in a standard face.
-void text_at(pdf::PageOps& page, const PageFrame& frame, const std::string& utf8, double x, double y, float size,
-    int face)
+void text_at(
+    pdf::PageOps& page, const PageFrame& frame, const std::string& utf8, double x, double y, float size, int face)
 {
     pdf::PointPt at = to_sheet(frame, x, y);
-    page.ops.push_back(pdf::Text {at.x, at.y, face, size, winansi_bytes(utf8)});
+    page.ops.push_back(pdf::Text { at.x, at.y, face, size, winansi_bytes(utf8) });
 }
 
 void fill_canvas_rect(pdf::PageOps& page, const PageFrame& frame, double x0, double y0, double x1, double y1)
 {
-    fill_polygon(page, {to_sheet_points(frame, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})});
+    fill_polygon(page, { to_sheet_points(frame, { { x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 } }) });
 }
 
 void draw_text(pdf::PageOps& page, const note::TextObject& text, const PageFrame& frame, const PageRegion& region)
@@ -48,10 +48,10 @@ void draw_text(pdf::PageOps& page, const note::TextObject& text, const PageFrame
         if (word.highlight) {
             double S = word.size * 4.0 / 3.0;
             double width = std::max(text_width(word.text, word.family, word.size), 1.0);
-            page.ops.push_back(pdf::FillColour {parse_color(word.highlight)});
+            page.ops.push_back(pdf::FillColour { parse_color(word.highlight) });
             fill_canvas_rect(page, frame, word.x - 1, word.y - 0.85 * S, word.x + width + 1, word.y + 0.25 * S);
         }
-        page.ops.push_back(pdf::FillColour {parse_color(word.colour)});
+        page.ops.push_back(pdf::FillColour { parse_color(word.colour) });
         text_at(page, frame, word.text, word.x, word.y, static_cast<float>(word.size * frame.scale),
             face_for(word.family, word.bold, word.italic));
     }
@@ -59,8 +59,8 @@ void draw_text(pdf::PageOps& page, const note::TextObject& text, const PageFrame
 
 void draw_file(pdf::PageOps& page, const note::FileObject& file, const PageFrame& frame)
 {
-    note::DrawingObject card {file.id, file.x, file.y, file.z,
-        note::Shape {"rect", file.width, file.height, 1.0, "#c9c3b8", std::string("#fbfaf6")}, false, {}};
+    note::DrawingObject card { file.id, file.x, file.y, file.z,
+        note::Shape { "rect", file.width, file.height, 1.0, "#c9c3b8", std::string("#fbfaf6") }, false, {} };
     draw_drawing_item(page, card, frame);
 
     std::u32string name = pdf::decode_utf8(file.name);
@@ -74,7 +74,7 @@ void draw_file(pdf::PageOps& page, const note::FileObject& file, const PageFrame
     } else {
         shown = file.name;
     }
-    page.ops.push_back(pdf::FillColour {parse_color("#2a2722")});
+    page.ops.push_back(pdf::FillColour { parse_color("#2a2722") });
     text_at(page, frame, shown, file.x + 14, file.y + 22, static_cast<float>(10.5 * frame.scale), 4);
 
     std::string extension = std::filesystem::path(file.name).extension().string();
@@ -83,7 +83,7 @@ void draw_file(pdf::PageOps& page, const note::FileObject& file, const PageFrame
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     }
-    page.ops.push_back(pdf::FillColour {parse_color("#8a8478")});
+    page.ops.push_back(pdf::FillColour { parse_color("#8a8478") });
     text_at(page, frame, kind + " \xC2\xB7 " + format_file_size(file.size), file.x + 14, file.y + 38,
         static_cast<float>(8 * frame.scale), 4);
 }
@@ -101,7 +101,7 @@ void draw_pdf_object(pdf::PdfDocument& document, pdf::PageOps& page, const note:
     std::string_view pdf_bytes(bytes->second);
     for (size_t i = 0; i < rects.size(); ++i) {
         const PdfPageRect& r = rects[i];
-        if (region.slots && !region.slots->pdf_slots.count({object.id, static_cast<uint32_t>(i)}))
+        if (region.slots && !region.slots->pdf_slots.count({ object.id, static_cast<uint32_t>(i) }))
             continue;
         double x = box.x + r.x, y = object.y + r.y;
         if (!overlaps(region, x, y, r.w, r.h))
@@ -123,16 +123,16 @@ void draw_pdf_object(pdf::PdfDocument& document, pdf::PageOps& page, const note:
         for (const note::PdfMask& mask : object.masks) {
             if (mask.page != r.page)
                 continue;
-            page.ops.push_back(pdf::FillColour {parse_color(mask.color)});
+            page.ops.push_back(pdf::FillColour { parse_color(mask.color) });
             double mx = x + mask.x * r.w, my = y + mask.y * r.h;
             fill_canvas_rect(page, frame, mx, my, mx + mask.w * r.w, my + mask.h * r.h);
         }
         std::string label = std::to_string(i + 1) + " / " + std::to_string(rects.size());
         double lw = text_width(label, FontClass::Sans, 7.5);
         double right = x + r.w - 20, bottom = y + r.h - 6;
-        page.ops.push_back(pdf::FillColour {{0.97f, 0.97f, 0.96f}});
+        page.ops.push_back(pdf::FillColour { { 0.97f, 0.97f, 0.96f } });
         fill_canvas_rect(page, frame, right - lw - 8, bottom - 14, right, bottom);
-        page.ops.push_back(pdf::FillColour {{0.3f, 0.27f, 0.25f}});
+        page.ops.push_back(pdf::FillColour { { 0.3f, 0.27f, 0.25f } });
         text_at(page, frame, label, right - lw - 8 + 4, bottom - 4.5, static_cast<float>(7.5 * frame.scale), 4);
     }
 }
@@ -156,7 +156,7 @@ void draw_export_page(pdf::PdfDocument& document, pdf::PageOps& page,
             auto bytes = media.find(image->media);
             if (bytes == media.end() || !overlaps(region, image->x, image->y, image->width, image->height))
                 continue;
-                        (void)place_image(document, page, bytes->second, frame, image->x, image->y, image->width, image->height);
+            (void)place_image(document, page, bytes->second, frame, image->x, image->y, image->width, image->height);
         } else if (const auto* drawing = std::get_if<note::DrawingObject>(object)) {
             Rect box = canvas_object_bounds(*object);
             if (overlaps(region, box.x, box.y, box.w, box.h))

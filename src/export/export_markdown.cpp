@@ -25,8 +25,14 @@ struct Attribute {
     bool quoted = false;
 };
 
-Attribute bare(std::string name, std::string value) { return {std::move(name), std::move(value), false}; }
-Attribute quoted(std::string name, std::string value) { return {std::move(name), std::move(value), true}; }
+Attribute bare(std::string name, std::string value)
+{
+    return { std::move(name), std::move(value), false };
+}
+Attribute quoted(std::string name, std::string value)
+{
+    return { std::move(name), std::move(value), true };
+}
 
 std::string mark(std::string_view kind, const std::vector<Attribute>& attributes)
 {
@@ -186,7 +192,7 @@ private:
     std::string rel(const Rect& rect) const { return relation_phrase(rect, m_placed); }
     void place(std::string id, std::string label, const Rect& rect)
     {
-        m_placed.push_back({std::move(id), std::move(label), rect});
+        m_placed.push_back({ std::move(id), std::move(label), rect });
     }
 
     static std::string anchor_label(const note::CanvasObject& object)
@@ -203,7 +209,7 @@ private:
     void write(std::string& out, const note::TextObject& text, const Rect& rect)
     {
         std::string phrase = rel(rect);
-        std::vector<Attribute> attributes {bare("id", text.id)};
+        std::vector<Attribute> attributes { bare("id", text.id) };
         bool is_blank = text_is_empty(text.blocks);
         std::optional<std::string> label = is_blank ? std::nullopt : text_label(text.blocks);
         if (label)
@@ -300,7 +306,7 @@ private:
 
     void write(std::string& out, const note::ImageObject& image, const Rect& rect)
     {
-        out += mark("image", {bare("id", image.id), quoted("rel", rel(rect))});
+        out += mark("image", { bare("id", image.id), quoted("rel", rel(rect)) });
         std::string label = media_label(image.media);
         out += "\n![" + guard_marks(label) + "](media ref: " + guard_marks(image.id) + ")\n\n";
         place(image.id, label, rect);
@@ -323,8 +329,8 @@ private:
             colour = shape.color;
             encloses = enclosed_references(rect, m_placed);
         }
-        std::vector<Attribute> attributes {bare("id", drawing.id), quoted("label", kind), quoted("rel", rel(rect)),
-            bare("kind", kind), bare("color", export_colour_name(colour, m_words))};
+        std::vector<Attribute> attributes { bare("id", drawing.id), quoted("label", kind), quoted("rel", rel(rect)),
+            bare("kind", kind), bare("color", export_colour_name(colour, m_words)) };
         if (!encloses.empty())
             attributes.push_back(quoted("encloses", join(encloses, ", ")));
         out += mark("drawing", attributes) + "\n\n";
@@ -334,8 +340,9 @@ private:
     void write_sketch(std::string& out, const Sketch& sketch, const Rect& rect)
     {
         out += mark("drawing",
-                   {bare("id", sketch.id), quoted("label", "sketch"), quoted("rel", rel(rect)), bare("kind", "sketch"),
-                       bare("n", std::to_string(sketch.count)), bare("color", export_colour_name(sketch.color, m_words))})
+                   { bare("id", sketch.id), quoted("label", "sketch"), quoted("rel", rel(rect)), bare("kind", "sketch"),
+                       bare("n", std::to_string(sketch.count)),
+                       bare("color", export_colour_name(sketch.color, m_words)) })
             + "\n\n";
         place(sketch.id, "sketch", rect);
     }
@@ -351,7 +358,7 @@ private:
         double tx = arrow.tail.x + drawing.x, ty = arrow.tail.y + drawing.y;
         double hx = arrow.head.x + drawing.x, hy = arrow.head.y + drawing.y;
         auto [from, to] = connector_ends(tx, ty, hx, hy, m_anchors);
-        std::vector<Attribute> attributes {bare("id", drawing.id), quoted("rel", rel(rect))};
+        std::vector<Attribute> attributes { bare("id", drawing.id), quoted("rel", rel(rect)) };
         if (from)
             attributes.push_back(bare("from", end_reference(*from)));
         if (to)
@@ -371,7 +378,7 @@ private:
         for (uint32_t page : pdf.pages)
             numbers.push_back(std::to_string(page));
         std::string pages = join(numbers, ", ");
-        out += mark("pdf", {bare("id", pdf.id), quoted("rel", rel(rect)), quoted("pages", pages)});
+        out += mark("pdf", { bare("id", pdf.id), quoted("rel", rel(rect)), quoted("pages", pages) });
         out += "\n\nPDF, pages " + pages + ".\n\n";
         auto bytes = m_note.media.find(pdf.media);
         if (bytes != m_note.media.end()) {
@@ -387,7 +394,7 @@ private:
 
     void write(std::string& out, const note::FileObject& file, const Rect& rect)
     {
-        out += mark("file", {bare("id", file.id), quoted("rel", rel(rect)), quoted("name", file.name)});
+        out += mark("file", { bare("id", file.id), quoted("rel", rel(rect)), quoted("name", file.name) });
         out += "\nAttached file: " + guard_marks(file.name) + " (" + format_file_size(file.size) + ").\n\n";
         place(file.id, file.name, rect);
     }
@@ -417,7 +424,7 @@ Result<std::string> export_markdown(const NoteContents& note, const std::string&
     std::string title = name;
     title.erase(std::remove(title.begin(), title.end(), '"'), title.end());
     std::string created = note::format_timestamp(note.document.meta.created).substr(0, 10);
-    out += mark("doc", {bare("v", "1"), quoted("note", title), bare("created", created)}) + "\n\n";
+    out += mark("doc", { bare("v", "1"), quoted("note", title), bare("created", created) }) + "\n\n";
 
     ColourWords words = build_colour_words(objects);
     out += palette_mark(objects, words);

@@ -48,7 +48,10 @@ Result<void> write_markdown(const std::string& text, const std::filesystem::path
 
 } // namespace
 
-std::string title_block_text(const NoteExportEntry& entry) { return entry.title_header.value_or(entry.title); }
+std::string title_block_text(const NoteExportEntry& entry)
+{
+    return entry.title_header.value_or(entry.title);
+}
 
 bool is_markdown_format(const std::string& format)
 {
@@ -98,7 +101,7 @@ pdf::PdfDocument build_export_document(const std::vector<NoteExportEntry>& notes
     for (const NoteExportEntry& entry : notes) {
         std::string title = title_block_text(entry);
         auto [W, H] = sheet_size(entry.contents->document);
-        plan.push_back({&entry, title, W, H, paginate_note(entry.contents->document, W, H, !title.empty())});
+        plan.push_back({ &entry, title, W, H, paginate_note(entry.contents->document, W, H, !title.empty()) });
         total += plan.back().pages.size();
     }
 
@@ -114,25 +117,25 @@ pdf::PdfDocument build_export_document(const std::vector<NoteExportEntry>& notes
         for (size_t j = 0; j < note.pages.size(); ++j) {
             const ExportPage& p = note.pages[j];
             double t = j == 0 && !note.title.empty() ? 40 : 0;
-            pdf::PageOps page {{}, multiply, width_mm, height_mm};
-            PageFrame frame {p.x, p.top, p.scale, note.height, p.ox, p.oy + t};
+            pdf::PageOps page { {}, multiply, width_mm, height_mm };
+            PageFrame frame { p.x, p.top, p.scale, note.height, p.ox, p.oy + t };
             if (p.clip) {
                 page.ops.push_back(pdf::SaveState {});
-                page.ops.push_back(pdf::ClipPath {{to_sheet(frame, p.left, p.top), to_sheet(frame, p.right, p.top),
-                    to_sheet(frame, p.right, p.bottom), to_sheet(frame, p.left, p.bottom)}});
+                page.ops.push_back(pdf::ClipPath { { to_sheet(frame, p.left, p.top), to_sheet(frame, p.right, p.top),
+                    to_sheet(frame, p.right, p.bottom), to_sheet(frame, p.left, p.bottom) } });
             }
-            PageRegion region {p.top, p.bottom, p.left, p.right, p.filter.get()};
+            PageRegion region { p.top, p.bottom, p.left, p.right, p.filter.get() };
             double scale = p.scale;
             draw_export_page(document, page, visible, note.entry->contents->media, frame, region, cache,
                 [scale](double w) { return pdf_raster_width(w, scale); });
             if (p.clip)
                 page.ops.push_back(pdf::RestoreState {});
-            page.ops.push_back(pdf::FillColour {{0.35f, 0.35f, 0.35f}});
+            page.ops.push_back(pdf::FillColour { { 0.35f, 0.35f, 0.35f } });
             if (t == 40) {
-                page.ops.push_back(pdf::FillColour {{0.1f, 0.1f, 0.1f}});
+                page.ops.push_back(pdf::FillColour { { 0.1f, 0.1f, 0.1f } });
                 pdf::PointPt at = sheet_point(40, 55.6, note.height);
-                page.ops.push_back(pdf::Text {at.x, at.y, 5, 15, winansi_bytes(note.title)});
-                page.ops.push_back(pdf::FillColour {{0.35f, 0.35f, 0.35f}});
+                page.ops.push_back(pdf::Text { at.x, at.y, 5, 15, winansi_bytes(note.title) });
+                page.ops.push_back(pdf::FillColour { { 0.35f, 0.35f, 0.35f } });
             }
             if (page_numbers) {
                 float x_mm = static_cast<float>(note.width * 0.26458333 * 0.5 - 5);
@@ -140,7 +143,7 @@ pdf::PdfDocument build_export_document(const std::vector<NoteExportEntry>& notes
             }
             if (export_date) {
                 pdf::PointPt at = sheet_point(40, 0, note.height);
-                page.ops.push_back(pdf::Text {at.x, 8 * pt_per_mm, 4, 9, winansi_bytes(today_text())});
+                page.ops.push_back(pdf::Text { at.x, 8 * pt_per_mm, 4, 9, winansi_bytes(today_text()) });
             }
             document.add_page(page);
             ++counter;
@@ -149,19 +152,19 @@ pdf::PdfDocument build_export_document(const std::vector<NoteExportEntry>& notes
     return document;
 }
 
-Result<void> export_pdf(const std::vector<NoteExportEntry>& notes, const std::filesystem::path& dest,
-    bool page_numbers, bool export_date, const BeforeReplace& before_replace)
+Result<void> export_pdf(const std::vector<NoteExportEntry>& notes, const std::filesystem::path& dest, bool page_numbers,
+    bool export_date, const BeforeReplace& before_replace)
 {
     if (notes.empty())
         return Error("no notes to export");
     return save_pdf_document(build_export_document(notes, page_numbers, export_date), dest, before_replace);
 }
 
-Result<void> export_note_file(const NoteContents& contents, const std::string& title,
-    const std::filesystem::path& dest, const ExportOptions& options, const BeforeReplace& before_replace)
+Result<void> export_note_file(const NoteContents& contents, const std::string& title, const std::filesystem::path& dest,
+    const ExportOptions& options, const BeforeReplace& before_replace)
 {
     if (options.format == "pdf") {
-        return export_pdf({NoteExportEntry {&contents, title, options.title_header}}, dest, options.page_numbers,
+        return export_pdf({ NoteExportEntry { &contents, title, options.title_header } }, dest, options.page_numbers,
             options.export_date, before_replace);
     }
     if (is_markdown_format(options.format))
@@ -182,7 +185,7 @@ Result<void> export_merged(const std::vector<NoteExportEntry>& notes, const std:
     if (options.format == "pdf") {
         std::vector<NoteExportEntry> entries;
         for (const NoteExportEntry& entry : notes)
-            entries.push_back({entry.contents, entry.title, entry.title_header.value_or(entry.title)});
+            entries.push_back({ entry.contents, entry.title, entry.title_header.value_or(entry.title) });
         return export_pdf(entries, dest, options.page_numbers, options.export_date, before_replace);
     }
     if (is_markdown_format(options.format)) {

@@ -45,12 +45,12 @@ using BeforeReplace = std::function<Result<void>()>;
 pdf::PdfDocument build_export_document(const std::vector<NoteExportEntry>& notes, bool page_numbers, bool export_date);
 
 // Writes the PDF to `dest`; "no notes to export" for an empty list.
-Result<void> export_pdf(const std::vector<NoteExportEntry>& notes, const std::filesystem::path& dest,
-    bool page_numbers, bool export_date, const BeforeReplace& before_replace = {});
+Result<void> export_pdf(const std::vector<NoteExportEntry>& notes, const std::filesystem::path& dest, bool page_numbers,
+    bool export_date, const BeforeReplace& before_replace = {});
 
 // The one-note export by format: "pdf", or one of the Markdown names.
-Result<void> export_note_file(const NoteContents& contents, const std::string& title,
-    const std::filesystem::path& dest, const ExportOptions& options, const BeforeReplace& before_replace = {});
+Result<void> export_note_file(const NoteContents& contents, const std::string& title, const std::filesystem::path& dest,
+    const ExportOptions& options, const BeforeReplace& before_replace = {});
 
 // Several notes into one file.
 Result<void> export_merged(const std::vector<NoteExportEntry>& notes, const std::filesystem::path& dest,

@@ -11,7 +11,10 @@ namespace {
 
 using text::hex_digit;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view trim(std::string_view text)
 {
@@ -140,7 +143,10 @@ std::optional<std::string> text_label(const std::vector<note::Block>& blocks)
     return std::nullopt;
 }
 
-bool is_blank_text(std::string_view text) { return std::all_of(text.begin(), text.end(), is_space); }
+bool is_blank_text(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), is_space);
+}
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to)
 {

@@ -9,7 +9,10 @@ namespace tn::exporting {
 
 namespace {
 
-double at_least_1(double v) { return std::isnan(v) || v < 1 ? 1 : v; }
+double at_least_1(double v)
+{
+    return std::isnan(v) || v < 1 ? 1 : v;
+}
 
 bool blank(const std::string& text)
 {
@@ -46,7 +49,7 @@ Rect stroke_bounds(const note::DrawingObject& object, const note::Stroke& stroke
             extent.add(p.x, p.y);
     }
     if (!extent.any)
-        return {object.x, object.y, 1, 1};
+        return { object.x, object.y, 1, 1 };
     double pad = stroke.width;
     if (!stroke.pressure.empty()) {
         double p = 0.5;
@@ -56,8 +59,8 @@ Rect stroke_bounds(const note::DrawingObject& object, const note::Stroke& stroke
         }
         pad = (std::min(p, 1.0) + 0.5) * stroke.width;
     }
-    return {object.x + extent.min_x - pad / 2, object.y + extent.min_y - pad / 2,
-        at_least_1(extent.max_x - extent.min_x + pad), at_least_1(extent.max_y - extent.min_y + pad)};
+    return { object.x + extent.min_x - pad / 2, object.y + extent.min_y - pad / 2,
+        at_least_1(extent.max_x - extent.min_x + pad), at_least_1(extent.max_y - extent.min_y + pad) };
 }
 
 Rect drawing_bounds(const note::DrawingObject& object)
@@ -65,15 +68,15 @@ Rect drawing_bounds(const note::DrawingObject& object)
     if (const auto* stroke = std::get_if<note::Stroke>(&object.item))
         return stroke_bounds(object, *stroke);
     if (const auto* shape = std::get_if<note::Shape>(&object.item))
-        return {object.x, object.y, at_least_1(shape->w), at_least_1(shape->h)};
+        return { object.x, object.y, at_least_1(shape->w), at_least_1(shape->h) };
     const auto& arrow = std::get<note::Arrow>(object.item);
     Extent extent;
-    for (const note::Point& p : {arrow.tail, arrow.head, arrow.c1, arrow.c2})
+    for (const note::Point& p : { arrow.tail, arrow.head, arrow.c1, arrow.c2 })
         extent.add(p.x, p.y);
     for (const note::Point& p : arrow.shaft)
         extent.add(p.x, p.y);
-    return {object.x + extent.min_x, object.y + extent.min_y, at_least_1(extent.max_x - extent.min_x),
-        at_least_1(extent.max_y - extent.min_y)};
+    return { object.x + extent.min_x, object.y + extent.min_y, at_least_1(extent.max_x - extent.min_x),
+        at_least_1(extent.max_y - extent.min_y) };
 }
 
 } // namespace
@@ -106,7 +109,7 @@ std::vector<PdfPageRect> layout_pdf_pages(const note::PdfObject& object)
             row = (n + 1) / 2;
         }
         double h = aspect * width;
-        cells.push_back({column, row, h});
+        cells.push_back({ column, row, h });
         auto [it, inserted] = row_heights.emplace(row, h);
         if (!inserted)
             it->second = std::max(it->second, h);
@@ -124,8 +127,8 @@ std::vector<PdfPageRect> layout_pdf_pages(const note::PdfObject& object)
     }
     std::vector<PdfPageRect> rects;
     for (size_t i = 0; i < cells.size(); ++i) {
-        rects.push_back({static_cast<double>(cells[i].column) * (width + gap), row_tops[cells[i].row], width,
-            cells[i].h, object.pages[i]});
+        rects.push_back({ static_cast<double>(cells[i].column) * (width + gap), row_tops[cells[i].row], width,
+            cells[i].h, object.pages[i] });
     }
     return rects;
 }
@@ -160,25 +163,25 @@ int32_t object_z(const note::CanvasObject& object)
 Rect canvas_object_bounds(const note::CanvasObject& object)
 {
     if (const auto* text = std::get_if<note::TextObject>(&object))
-        return {text->x, text->y, text->width, 80};
+        return { text->x, text->y, text->width, 80 };
     if (const auto* image = std::get_if<note::ImageObject>(&object))
-        return {image->x, image->y, image->width, image->height};
+        return { image->x, image->y, image->width, image->height };
     if (const auto* file = std::get_if<note::FileObject>(&object))
-        return {file->x, file->y, file->width, file->height};
+        return { file->x, file->y, file->width, file->height };
     if (const auto* group = std::get_if<note::GroupObject>(&object))
-        return {group->x, group->y, group->width, group->min_height.value_or(64)};
+        return { group->x, group->y, group->width, group->min_height.value_or(64) };
     if (const auto* pdf = std::get_if<note::PdfObject>(&object)) {
         std::vector<PdfPageRect> rects = layout_pdf_pages(*pdf);
         if (rects.empty()) {
             double w = at_least_1(pdf->page_width);
-            return {pdf->x, pdf->y, w, 1.294 * w};
+            return { pdf->x, pdf->y, w, 1.294 * w };
         }
         double right = -std::numeric_limits<double>::infinity(), bottom = right;
         for (const PdfPageRect& r : rects) {
             right = std::max(right, r.x + r.w);
             bottom = std::max(bottom, r.y + r.h);
         }
-        return {pdf->x, pdf->y, at_least_1(right), at_least_1(bottom)};
+        return { pdf->x, pdf->y, at_least_1(right), at_least_1(bottom) };
     }
     return drawing_bounds(std::get<note::DrawingObject>(object));
 }
@@ -220,7 +223,7 @@ std::optional<Rect> content_bounds(const note::NoteDocument& document)
             continue;
         Rect box;
         if (const auto* group = std::get_if<note::GroupObject>(&object); group && group->collapsed)
-            box = {group->x, group->y, 28, 28};
+            box = { group->x, group->y, 28, 28 };
         else
             box = canvas_object_bounds(object);
         if (!std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.x + box.w)
@@ -234,7 +237,7 @@ std::optional<Rect> content_bounds(const note::NoteDocument& document)
     }
     if (!any)
         return std::nullopt;
-    return Rect {left, top, right - left, bottom - top};
+    return Rect { left, top, right - left, bottom - top };
 }
 
 std::vector<std::pair<double, double>> pdf_page_spans(const std::vector<note::CanvasObject>& objects)

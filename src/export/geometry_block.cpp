@@ -10,7 +10,10 @@ namespace tn::exporting {
 
 namespace {
 
-json::Value point_value(double x, double y) { return json::Array {json::Value(x), json::Value(y)}; }
+json::Value point_value(double x, double y)
+{
+    return json::Array { json::Value(x), json::Value(y) };
+}
 
 // The extent of a PDF object's laid-out pages; a sum that is not a number is
 // passed over.
@@ -19,7 +22,7 @@ std::pair<double, double> pdf_extent(const note::PdfObject& pdf)
     std::vector<PdfPageRect> pages = layout_pdf_pages(pdf);
     if (pages.empty()) {
         double w = std::isnan(pdf.page_width) ? 1 : std::max(pdf.page_width, 1.0);
-        return {w, w * 1.294};
+        return { w, w * 1.294 };
     }
     double w = 0, h = 0;
     for (const PdfPageRect& page : pages) {
@@ -28,7 +31,7 @@ std::pair<double, double> pdf_extent(const note::PdfObject& pdf)
         if (!std::isnan(page.y + page.h))
             h = std::max(h, page.y + page.h);
     }
-    return {std::max(w, 1.0), std::max(h, 1.0)};
+    return { std::max(w, 1.0), std::max(h, 1.0) };
 }
 
 json::Object common(const std::string& id, double x, double y, int32_t z)
@@ -101,8 +104,7 @@ std::optional<json::Value> entry_of(
 
 bool usable(const Rect& r)
 {
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w >= 0
-        && r.h >= 0;
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w >= 0 && r.h >= 0;
 }
 
 } // namespace
@@ -110,9 +112,9 @@ bool usable(const Rect& r)
 std::optional<AnchorBox> anchor_box(const note::CanvasObject& object)
 {
     if (const auto* text = std::get_if<note::TextObject>(&object))
-        return AnchorBox {text->id, {text->x, text->y, text->width, text_object_height(*text)}};
+        return AnchorBox { text->id, { text->x, text->y, text->width, text_object_height(*text) } };
     if (std::holds_alternative<note::ImageObject>(object) || std::holds_alternative<note::FileObject>(object))
-        return AnchorBox {object_id(object), canvas_object_bounds(object)};
+        return AnchorBox { object_id(object), canvas_object_bounds(object) };
     return std::nullopt;
 }
 

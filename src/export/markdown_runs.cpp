@@ -11,7 +11,10 @@ namespace tn::exporting {
 
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::string wrap(const std::string& inner, std::string_view open, std::string_view close)
 {
@@ -100,7 +103,10 @@ std::string plain_number(double value)
     return std::string(buffer, result.ptr);
 }
 
-std::string guard_marks(std::string_view text) { return replace_all(std::string(text), "<!--tn:", "<\\!--tn:"); }
+std::string guard_marks(std::string_view text)
+{
+    return replace_all(std::string(text), "<!--tn:", "<\\!--tn:");
+}
 
 std::string escape_run_text(std::string_view text)
 {

@@ -15,11 +15,11 @@ struct Cp1252 {
     char32_t scalar;
     unsigned char byte;
 };
-constexpr Cp1252 cp1252_high[] = {{0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
-    {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-    {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96},
-    {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C}, {0x017E, 0x9E},
-    {0x0178, 0x9F}};
+constexpr Cp1252 cp1252_high[] = { { 0x20AC, 0x80 }, { 0x201A, 0x82 }, { 0x0192, 0x83 }, { 0x201E, 0x84 },
+    { 0x2026, 0x85 }, { 0x2020, 0x86 }, { 0x2021, 0x87 }, { 0x02C6, 0x88 }, { 0x2030, 0x89 }, { 0x0160, 0x8A },
+    { 0x2039, 0x8B }, { 0x0152, 0x8C }, { 0x017D, 0x8E }, { 0x2018, 0x91 }, { 0x2019, 0x92 }, { 0x201C, 0x93 },
+    { 0x201D, 0x94 }, { 0x2022, 0x95 }, { 0x2013, 0x96 }, { 0x2014, 0x97 }, { 0x02DC, 0x98 }, { 0x2122, 0x99 },
+    { 0x0161, 0x9A }, { 0x203A, 0x9B }, { 0x0153, 0x9C }, { 0x017E, 0x9E }, { 0x0178, 0x9F } };
 
 std::optional<unsigned char> cp1252_byte(char32_t c)
 {
@@ -35,12 +35,37 @@ std::optional<unsigned char> cp1252_byte(char32_t c)
 double em_width(char32_t c)
 {
     switch (c) {
-    case '!': case '\'': case ',': case '.': case ':': case ';': case '`': case '|': case 'I': case 'i': case 'j':
+    case '!':
+    case '\'':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '`':
+    case '|':
+    case 'I':
+    case 'i':
+    case 'j':
     case 'l':
         return 0.28;
-    case ' ': case '(': case ')': case '-': case '/': case '[': case ']': case '\\': case 'f': case 'r': case 't':
+    case ' ':
+    case '(':
+    case ')':
+    case '-':
+    case '/':
+    case '[':
+    case ']':
+    case '\\':
+    case 'f':
+    case 'r':
+    case 't':
         return 0.34;
-    case '%': case '@': case 'M': case 'W': case 'm': case 'w':
+    case '%':
+    case '@':
+    case 'M':
+    case 'W':
+    case 'm':
+    case 'w':
         return 0.86;
     default:
         break;
@@ -110,11 +135,11 @@ FontClass builtin_font_for(const std::optional<std::string>& family)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     }
-    for (const char* word : {"times", "georgia", "cambria", "garamond", "serif", "book"}) {
+    for (const char* word : { "times", "georgia", "cambria", "garamond", "serif", "book" }) {
         if (lower.find(word) != std::string::npos)
             return FontClass::Serif;
     }
-    for (const char* word : {"consolas", "courier", "mono"}) {
+    for (const char* word : { "consolas", "courier", "mono" }) {
         if (lower.find(word) != std::string::npos)
             return FontClass::Mono;
     }
@@ -140,14 +165,24 @@ std::optional<char32_t> winansi_char(char32_t c)
     if (cp1252_byte(c))
         return c;
     switch (c) {
-    case 0x0150: return U'\u00D6';
-    case 0x0151: return U'\u00F6';
-    case 0x0170: return U'\u00DC';
-    case 0x0171: return U'\u00FC';
-    case 0x2212: return U'-';
-    case 0x2219: case 0x22C5: return U'\u00B7';
-    case 0x223C: case 0x2248: return U'~';
-    default: return std::nullopt;
+    case 0x0150:
+        return U'\u00D6';
+    case 0x0151:
+        return U'\u00F6';
+    case 0x0170:
+        return U'\u00DC';
+    case 0x0171:
+        return U'\u00FC';
+    case 0x2212:
+        return U'-';
+    case 0x2219:
+    case 0x22C5:
+        return U'\u00B7';
+    case 0x223C:
+    case 0x2248:
+        return U'~';
+    default:
+        return std::nullopt;
     }
 }
 

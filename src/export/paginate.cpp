@@ -44,19 +44,19 @@ std::optional<Rect> slide_way_box(const note::CanvasObject& object)
         }
         if (top == infinity)
             return std::nullopt;
-        return Rect {text->x, top, std::max(text->width, 1.0), bottom - top};
+        return Rect { text->x, top, std::max(text->width, 1.0), bottom - top };
     }
     if (std::holds_alternative<note::DrawingObject>(object)) {
         Rect b = canvas_object_bounds(object);
-        return Rect {b.x - 4, b.y - 4, b.w + 8, b.h + 8};
+        return Rect { b.x - 4, b.y - 4, b.w + 8, b.h + 8 };
     }
     if (std::holds_alternative<note::ImageObject>(object) || std::holds_alternative<note::FileObject>(object))
         return canvas_object_bounds(object);
     return std::nullopt;
 }
 
-std::vector<ExportPage> plain_way(const note::NoteDocument& document, const std::optional<Rect>& bounds, double W,
-    double H, double T)
+std::vector<ExportPage> plain_way(
+    const note::NoteDocument& document, const std::optional<Rect>& bounds, double W, double H, double T)
 {
     const auto& objects = document.canvas.objects.readable;
     double x0 = 0, y0 = 0, cw = W - 80, ch = std::max(H - 121, 1.0);
@@ -78,7 +78,7 @@ std::vector<ExportPage> plain_way(const note::NoteDocument& document, const std:
     std::vector<ExportPage> pages;
     for (size_t i = 0; i < tops.size(); ++i) {
         double bottom = i + 1 < tops.size() ? tops[i + 1] : y0 + ch;
-        pages.push_back({x0, -infinity, tops[i], infinity, bottom, scale, 0, 0, nullptr, false});
+        pages.push_back({ x0, -infinity, tops[i], infinity, bottom, scale, 0, 0, nullptr, false });
     }
     return pages;
 }
@@ -93,7 +93,7 @@ bool is_landscape(const note::NoteDocument& document)
 
 std::pair<double, double> sheet_size(const note::NoteDocument& document)
 {
-    return is_landscape(document) ? std::pair {1123.0, 794.0} : std::pair {794.0, 1123.0};
+    return is_landscape(document) ? std::pair { 1123.0, 794.0 } : std::pair { 794.0, 1123.0 };
 }
 
 std::vector<double> page_cuts(const std::vector<note::CanvasObject>& objects, double top, double bottom,
@@ -108,7 +108,7 @@ std::vector<double> page_cuts(const std::vector<note::CanvasObject>& objects, do
         if (const auto* pdf = std::get_if<note::PdfObject>(&object)) {
             std::vector<PdfPageRect> rects = layout_pdf_pages(*pdf);
             for (size_t i = 0; i < rects.size(); ++i) {
-                if (filter && !filter->pdf_slots.count({id, static_cast<uint32_t>(i)}))
+                if (filter && !filter->pdf_slots.count({ id, static_cast<uint32_t>(i) }))
                     continue;
                 slides.emplace_back(pdf->y + rects[i].y, rects[i].h);
             }
@@ -126,7 +126,7 @@ std::vector<double> page_cuts(const std::vector<note::CanvasObject>& objects, do
             boxes.emplace_back(b.y, b.h);
         }
     }
-    std::vector<double> cuts {top};
+    std::vector<double> cuts { top };
     double x = top, c = first_height;
     size_t appended = 0;
     while (bottom - x > 0.5 && appended < 200) {
@@ -178,11 +178,12 @@ std::vector<ExportPage> paginate_note(const note::NoteDocument& document, double
             widest = std::max(widest, r.w);
         bool deck = widest >= 0.55 * bounds->w && widest >= 320;
         for (size_t i = 0; i < rects.size(); ++i) {
-            Rect rect {pdf->x + rects[i].x, pdf->y + rects[i].y, std::max(rects[i].w, 1.0), std::max(rects[i].h, 1.0)};
+            Rect rect { pdf->x + rects[i].x, pdf->y + rects[i].y, std::max(rects[i].w, 1.0),
+                std::max(rects[i].h, 1.0) };
             if (deck) {
-                slides.push_back({pdf->id, static_cast<uint32_t>(i), rect, {}, {}});
+                slides.push_back({ pdf->id, static_cast<uint32_t>(i), rect, {}, {} });
             } else {
-                band_filter->pdf_slots.insert({pdf->id, static_cast<uint32_t>(i)});
+                band_filter->pdf_slots.insert({ pdf->id, static_cast<uint32_t>(i) });
                 free_boxes.push_back(rect);
                 pdf_boxes.push_back(rect);
             }
@@ -232,7 +233,7 @@ std::vector<ExportPage> paginate_note(const note::NoteDocument& document, double
             band.right = std::max(band.right, box.x + box.w);
             band.bottom = std::max(band.bottom, box.y + box.h);
         } else {
-            bands.push_back({box.x, box.y, box.x + box.w, box.y + box.h});
+            bands.push_back({ box.x, box.y, box.x + box.w, box.y + box.h });
         }
     }
 
@@ -243,12 +244,11 @@ std::vector<ExportPage> paginate_note(const note::NoteDocument& document, double
     };
     std::vector<Item> items;
     for (const Slide& slide : slides)
-        items.push_back({slide.rect.y, slide.rect.x, &slide, nullptr});
+        items.push_back({ slide.rect.y, slide.rect.x, &slide, nullptr });
     for (const Band& band : bands)
-        items.push_back({band.top, band.left, nullptr, &band});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.key_y != b.key_y ? a.key_y < b.key_y : a.key_x < b.key_x;
-    });
+        items.push_back({ band.top, band.left, nullptr, &band });
+    std::stable_sort(items.begin(), items.end(),
+        [](const Item& a, const Item& b) { return a.key_y != b.key_y ? a.key_y < b.key_y : a.key_x < b.key_x; });
 
     std::vector<ExportPage> pages;
     for (const Item& item : items) {
@@ -263,11 +263,11 @@ std::vector<ExportPage> paginate_note(const note::NoteDocument& document, double
             double scale = std::min((W - 80) / std::max(band.right - band.left, 1.0), 1.0);
             if (tallest > 0 && H - 80 - T < scale * tallest)
                 scale = (H - 80 - T) / tallest;
-            std::vector<double> tops = page_cuts(objects, band.top, band.bottom,
-                (H - 80 - (first ? T : 0)) / scale, (H - 80) / scale, band_filter.get());
+            std::vector<double> tops = page_cuts(objects, band.top, band.bottom, (H - 80 - (first ? T : 0)) / scale,
+                (H - 80) / scale, band_filter.get());
             for (size_t i = 0; i < tops.size(); ++i) {
                 double bottom = i + 1 < tops.size() ? tops[i + 1] : band.bottom;
-                pages.push_back({band.left, band.left, tops[i], band.right, bottom, scale, 0, 0, band_filter, true});
+                pages.push_back({ band.left, band.left, tops[i], band.right, bottom, scale, 0, 0, band_filter, true });
             }
             continue;
         }
@@ -284,9 +284,9 @@ std::vector<ExportPage> paginate_note(const note::NoteDocument& document, double
         double scale = std::min(room_w / (right - left), room_h / (bottom - top));
         auto filter = std::make_shared<PageFilter>();
         filter->ids = slide.ids;
-        filter->pdf_slots.insert({slide.id, slide.index});
-        pages.push_back({left, left, top, right, bottom, scale, (room_w - scale * (right - left)) / 2,
-            (room_h - scale * (bottom - top)) / 2, filter, true});
+        filter->pdf_slots.insert({ slide.id, slide.index });
+        pages.push_back({ left, left, top, right, bottom, scale, (room_w - scale * (right - left)) / 2,
+            (room_h - scale * (bottom - top)) / 2, filter, true });
     }
     return pages;
 }
@@ -301,8 +301,8 @@ std::vector<app::PdfPageBox> compute_note_pages(const note::NoteDocument& docume
             continue;
         std::vector<PdfPageRect> rects = layout_pdf_pages(*pdf);
         for (size_t i = 0; i < rects.size(); ++i) {
-            slot_table[{pdf->id, static_cast<uint32_t>(i)}]
-                = Rect {pdf->x + rects[i].x, pdf->y + rects[i].y, rects[i].w, rects[i].h};
+            slot_table[{ pdf->id, static_cast<uint32_t>(i) }]
+                = Rect { pdf->x + rects[i].x, pdf->y + rects[i].y, rects[i].w, rects[i].h };
         }
     }
     std::vector<app::PdfPageBox> boxes;
@@ -322,7 +322,7 @@ std::vector<app::PdfPageBox> compute_note_pages(const note::NoteDocument& docume
             for (const auto& slot : page.filter->pdf_slots) {
                 auto it = slot_table.find(slot);
                 if (it != slot_table.end())
-                    slots.push_back({it->second.x, it->second.y, it->second.w, it->second.h});
+                    slots.push_back({ it->second.x, it->second.y, it->second.w, it->second.h });
             }
             box.pdf_slots = std::move(slots);
         }

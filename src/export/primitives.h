@@ -40,8 +40,14 @@ pdf::Ring to_sheet_points(const PageFrame& frame, const note::PointList& points,
 // "#rrggbb" and longer; anything else is the dark grey.
 pdf::Rgb parse_color(const std::optional<std::string>& text);
 pdf::Rgb parse_color(std::string_view text);
-inline pdf::Rgb parse_color(const std::string& text) { return parse_color(std::string_view(text)); }
-inline pdf::Rgb parse_color(const char* text) { return parse_color(std::string_view(text)); }
+inline pdf::Rgb parse_color(const std::string& text)
+{
+    return parse_color(std::string_view(text));
+}
+inline pdf::Rgb parse_color(const char* text)
+{
+    return parse_color(std::string_view(text));
+}
 
 // One text section; x and y in millimetres, single precision.
 void write_text_mm(pdf::PageOps& page, std::string_view utf8, float size_pt, float x_mm, float y_mm, int face);
@@ -52,12 +58,13 @@ void fill_polygon(pdf::PageOps& page, std::vector<pdf::Ring> rings);
 void draw_arrow_head(pdf::PageOps& page, const PageFrame& frame, note::Point from, note::Point tip, double width,
     std::string_view style, double min_length);
 
-note::PointList bezier_points(note::Point p0, note::Point p1, note::Point p2, note::Point p3, int n, int first, int last);
+note::PointList bezier_points(
+    note::Point p0, note::Point p1, note::Point p2, note::Point p3, int n, int first, int last);
 note::PointList ellipse_points(double cx, double cy, double rx, double ry, int first, int last);
 
 // Adds the picture and paints it into the box (canvas px): w·scale·0.75 by
 // h·scale·0.75 pt from the box's lower-left corner, as the editor shows it.
-Result<void> place_image(pdf::PdfDocument& document, pdf::PageOps& page, std::string_view bytes,
-    const PageFrame& frame, double x, double y, double w, double h);
+Result<void> place_image(pdf::PdfDocument& document, pdf::PageOps& page, std::string_view bytes, const PageFrame& frame,
+    double x, double y, double w, double h);
 
 } // namespace tn::exporting

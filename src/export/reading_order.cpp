@@ -1,7 +1,7 @@
 #include "src/export/reading_order.h"
 
-#include "src/export/export_text.h"
 #include "records/text/named_colours.h"
+#include "src/export/export_text.h"
 #include "src/export/text_layout.h"
 
 #include <algorithm>
@@ -14,7 +14,11 @@ namespace {
 
 struct UnionFind {
     std::vector<size_t> parent;
-    explicit UnionFind(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+    explicit UnionFind(size_t n)
+        : parent(n)
+    {
+        std::iota(parent.begin(), parent.end(), 0);
+    }
     size_t find(size_t i)
     {
         while (parent[i] != i) {
@@ -32,7 +36,10 @@ struct UnionFind {
     }
 };
 
-double overlap(double a, double aw, double b, double bw) { return std::min(a + aw, b + bw) - std::max(a, b); }
+double overlap(double a, double aw, double b, double bw)
+{
+    return std::min(a + aw, b + bw) - std::max(a, b);
+}
 
 bool near_enough(const Rect& a, const Rect& b)
 {
@@ -47,7 +54,10 @@ bool near_enough(const Rect& a, const Rect& b)
     return std::sqrt(ox * ox + oy * oy) <= 24;
 }
 
-double finite_or_zero(double v) { return std::isfinite(v) ? v : 0; }
+double finite_or_zero(double v)
+{
+    return std::isfinite(v) ? v : 0;
+}
 
 // One direction's phrase and how it ranks against the others.
 struct Candidate {
@@ -93,7 +103,7 @@ std::vector<Sketch> find_sketches(const std::vector<note::CanvasObject>& objects
         if (!stroke)
             continue;
         std::optional<uint32_t> rgb = parse_hex_colour(stroke->color);
-        strokes.push_back({i, canvas_object_bounds(objects[i]), rgb ? text::rgb_hex(*rgb) : stroke->color, stroke});
+        strokes.push_back({ i, canvas_object_bounds(objects[i]), rgb ? text::rgb_hex(*rgb) : stroke->color, stroke });
     }
     UnionFind groups(strokes.size());
     for (size_t i = 0; i < strokes.size(); ++i) {
@@ -144,7 +154,7 @@ std::vector<Sketch> find_sketches(const std::vector<note::CanvasObject>& objects
 Rect item_rect(const note::CanvasObject& object)
 {
     if (const auto* text = std::get_if<note::TextObject>(&object))
-        return {text->x, text->y, text->width, text_object_height(*text)};
+        return { text->x, text->y, text->width, text_object_height(*text) };
     return canvas_object_bounds(object);
 }
 
@@ -156,11 +166,11 @@ ReadingOrder reading_order(const std::vector<note::CanvasObject>& objects)
     for (size_t s = 0; s < order.sketches.size(); ++s) {
         for (size_t member : order.sketches[s].members)
             in_sketch[member] = true;
-        order.items.push_back({ReadingItem::Kind::Sketch, s, order.sketches[s].rect});
+        order.items.push_back({ ReadingItem::Kind::Sketch, s, order.sketches[s].rect });
     }
     for (size_t i = 0; i < objects.size(); ++i) {
         if (!in_sketch[i])
-            order.items.push_back({ReadingItem::Kind::Object, i, item_rect(objects[i])});
+            order.items.push_back({ ReadingItem::Kind::Object, i, item_rect(objects[i]) });
     }
 
     struct Keyed {
@@ -170,8 +180,8 @@ ReadingOrder reading_order(const std::vector<note::CanvasObject>& objects)
     std::vector<Keyed> keyed;
     for (const ReadingItem& item : order.items) {
         double h = item.rect.h;
-        keyed.push_back({item, finite_or_zero(item.rect.x), finite_or_zero(item.rect.y),
-            std::isfinite(h) && h >= 0 ? h : 0});
+        keyed.push_back(
+            { item, finite_or_zero(item.rect.x), finite_or_zero(item.rect.y), std::isfinite(h) && h >= 0 ? h : 0 });
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.y != b.y)
@@ -193,7 +203,7 @@ ReadingOrder reading_order(const std::vector<note::CanvasObject>& objects)
         } else {
             top = k.y;
             bottom = k.y + k.h;
-            rows.push_back({k});
+            rows.push_back({ k });
         }
     }
     order.items.clear();
@@ -232,13 +242,13 @@ std::string relation_phrase(const Rect& c, const std::vector<PlacedBox>& placed)
         bool below = p.rect.y + p.rect.h / 2 <= c.y + c.h / 2;
         double dv = std::max(below ? c.y - (p.rect.y + p.rect.h) : p.rect.y - (c.y + c.h), 0.0);
         keep_nearer(vertical,
-            {below ? phrase(dv >= 300, "below", "far-below", p) : phrase(dv >= 300, "above", "far-above", p), ox > 0,
-                dv});
+            { below ? phrase(dv >= 300, "below", "far-below", p) : phrase(dv >= 300, "above", "far-above", p), ox > 0,
+                dv });
         bool right = p.rect.x + p.rect.w / 2 <= c.x + c.w / 2;
         double dh = std::max(right ? c.x - (p.rect.x + p.rect.w) : p.rect.x - (c.x + c.w), 0.0);
         keep_nearer(horizontal,
-            {right ? phrase(dh >= 300, "right-of", "far-right-of", p) : phrase(dh >= 300, "left-of", "far-left-of", p),
-                oy > 0, dh});
+            { right ? phrase(dh >= 300, "right-of", "far-right-of", p) : phrase(dh >= 300, "left-of", "far-left-of", p),
+                oy > 0, dh });
     }
     if (overlapping)
         return "overlaps " + box_reference(*overlapping);
@@ -260,7 +270,7 @@ std::vector<std::string> enclosed_references(const Rect& s, const std::vector<Pl
 std::pair<std::optional<size_t>, std::optional<size_t>> connector_ends(
     double tail_x, double tail_y, double head_x, double head_y, const std::vector<AnchorBox>& anchors)
 {
-    return {nearest_box(tail_x, tail_y, anchors), nearest_box(head_x, head_y, anchors)};
+    return { nearest_box(tail_x, tail_y, anchors), nearest_box(head_x, head_y, anchors) };
 }
 
 } // namespace tn::exporting

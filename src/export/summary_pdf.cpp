@@ -5,9 +5,9 @@
 #include "src/export/pdf/utf8.h"
 #include "src/export/primitives.h"
 
-#include <cwctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 
 namespace tn::exporting {
 
@@ -17,13 +17,15 @@ struct Spelled {
     char32_t c;
     const char* text;
 };
-constexpr Spelled greek[] = {{U'Γ', "Gamma"}, {U'Δ', "Delta"}, {U'Θ', "Theta"}, {U'Λ', "Lambda"}, {U'Π', "Pi"},
-    {U'Σ', "Sigma"}, {U'Φ', "Phi"}, {U'Ψ', "Psi"}, {U'Ω', "Omega"}, {U'α', "alpha"}, {U'β', "beta"},
-    {U'γ', "gamma"}, {U'δ', "delta"}, {U'ε', "epsilon"}, {U'η', "eta"}, {U'θ', "theta"}, {U'κ', "kappa"},
-    {U'λ', "lambda"}, {U'μ', "mu"}, {U'ν', "nu"}, {U'ξ', "xi"}, {U'π', "pi"}, {U'ρ', "rho"}, {U'σ', "sigma"},
-    {U'τ', "tau"}, {U'φ', "phi"}, {U'χ', "chi"}, {U'ψ', "psi"}, {U'ω', "omega"}};
-constexpr Spelled symbols[] = {{U'\t', " "}, {U'\n', " "}, {U'←', "<-"}, {U'→', "->"}, {U'∂', "d"},
-    {U'∑', "sum"}, {U'√', "sqrt"}, {U'∞', "inf"}, {U'∫', "int"}, {U'≠', "!="}, {U'≤', "<="}, {U'≥', ">="}};
+constexpr Spelled greek[]
+    = { { U'Γ', "Gamma" }, { U'Δ', "Delta" }, { U'Θ', "Theta" }, { U'Λ', "Lambda" }, { U'Π', "Pi" }, { U'Σ', "Sigma" },
+          { U'Φ', "Phi" }, { U'Ψ', "Psi" }, { U'Ω', "Omega" }, { U'α', "alpha" }, { U'β', "beta" }, { U'γ', "gamma" },
+          { U'δ', "delta" }, { U'ε', "epsilon" }, { U'η', "eta" }, { U'θ', "theta" }, { U'κ', "kappa" },
+          { U'λ', "lambda" }, { U'μ', "mu" }, { U'ν', "nu" }, { U'ξ', "xi" }, { U'π', "pi" }, { U'ρ', "rho" },
+          { U'σ', "sigma" }, { U'τ', "tau" }, { U'φ', "phi" }, { U'χ', "chi" }, { U'ψ', "psi" }, { U'ω', "omega" } };
+constexpr Spelled symbols[]
+    = { { U'\t', " " }, { U'\n', " " }, { U'←', "<-" }, { U'→', "->" }, { U'∂', "d" }, { U'∑', "sum" },
+          { U'√', "sqrt" }, { U'∞', "inf" }, { U'∫', "int" }, { U'≠', "!=" }, { U'≤', "<=" }, { U'≥', ">=" } };
 
 const char* lookup(const Spelled* table, size_t size, char32_t c)
 {
@@ -34,9 +36,15 @@ const char* lookup(const Spelled* table, size_t size, char32_t c)
     return nullptr;
 }
 
-bool alphanumeric(char32_t c) { return std::iswalnum(static_cast<wint_t>(c)) != 0; }
+bool alphanumeric(char32_t c)
+{
+    return std::iswalnum(static_cast<wint_t>(c)) != 0;
+}
 
-bool is_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::vector<std::u32string> words_of(std::u32string_view text)
 {
@@ -64,10 +72,13 @@ std::string to_utf8(const std::u32string& text)
     return out;
 }
 
-constexpr pdf::Rgb text_colour {0.12f, 0.11f, 0.10f};
-constexpr pdf::Rgb number_colour {0.45f, 0.42f, 0.38f};
+constexpr pdf::Rgb text_colour { 0.12f, 0.11f, 0.10f };
+constexpr pdf::Rgb number_colour { 0.45f, 0.42f, 0.38f };
 
-pdf::PageOps a4_page() { return pdf::PageOps {{}, std::nullopt, 210, 297}; }
+pdf::PageOps a4_page()
+{
+    return pdf::PageOps { {}, std::nullopt, 210, 297 };
+}
 
 std::string trim_end(std::string_view line)
 {
@@ -142,13 +153,13 @@ void write_summary_line(pdf::Rgb colour, std::vector<pdf::PageOps>& pages, std::
         std::abort();
     }
     pdf::PageOps& page = pages.back();
-    page.ops.push_back(pdf::FillColour {colour});
+    page.ops.push_back(pdf::FillColour { colour });
     write_text_mm(page, text, size_pt, static_cast<float>(x_mm), static_cast<float>(y_mm), bold ? 5 : 4);
 }
 
 std::vector<pdf::PageOps> layout_summary(std::string_view title_text, std::string_view body)
 {
-    std::vector<pdf::PageOps> pages {a4_page()};
+    std::vector<pdf::PageOps> pages { a4_page() };
     std::string title = tex_to_plain_text(title_text);
     double y = 274;
     if (!title.empty()) {
@@ -183,19 +194,19 @@ std::vector<pdf::PageOps> layout_summary(std::string_view title_text, std::strin
                 double step;
                 bool heading;
             };
-            Style style {11, false, 18, 86, 5.15, false};
+            Style style { 11, false, 18, 86, 5.15, false };
             std::string text = line;
             if (rest.starts_with("### ")) {
-                style = {12, true, 18, 86, 5.15, true};
+                style = { 12, true, 18, 86, 5.15, true };
                 text = rest.substr(4);
             } else if (rest.starts_with("## ")) {
-                style = {13, true, 18, 58, 6.2, true};
+                style = { 13, true, 18, 58, 6.2, true };
                 text = rest.substr(3);
             } else if (rest.starts_with("# ")) {
-                style = {15, true, 18, 48, 7.0, true};
+                style = { 15, true, 18, 48, 7.0, true };
                 text = rest.substr(2);
             } else if (rest.starts_with("- ")) {
-                style = {11, false, 22, 86, 5.15, false};
+                style = { 11, false, 22, 86, 5.15, false };
                 text = "- " + std::string(rest.substr(2));
             }
             if (style.heading)
@@ -211,7 +222,7 @@ std::vector<pdf::PageOps> layout_summary(std::string_view title_text, std::strin
         start = end + 1;
     }
     for (size_t i = 0; i < pages.size(); ++i) {
-        pages[i].ops.push_back(pdf::FillColour {number_colour});
+        pages[i].ops.push_back(pdf::FillColour { number_colour });
         write_text_mm(pages[i], std::to_string(i + 1) + " / " + std::to_string(pages.size()), 9, 168, 10, 4);
     }
     return pages;

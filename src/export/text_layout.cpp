@@ -84,7 +84,8 @@ double layout_paragraph(
         FontClass family = builtin_font_for(run.font);
         for (std::string& piece : pieces_of(text)) {
             double w = text_width(piece, family, size);
-            words.push_back({PlacedWord {std::move(piece), run.color, run.hl, 0, 0, size, run.b, run.i, family}, w});
+            words.push_back(
+                { PlacedWord { std::move(piece), run.color, run.hl, 0, 0, size, run.b, run.i, family }, w });
         }
     }
     if (words.empty())
@@ -92,8 +93,8 @@ double layout_paragraph(
     double x0 = left + paragraph.indent * 22.0;
     double start = x0;
     if (auto glyph = bullet_glyph(paragraph.bullet)) {
-        out.push_back(PlacedWord {*glyph, std::nullopt, std::nullopt, x0, top + baseline, m, false, false,
-            FontClass::Sans});
+        out.push_back(
+            PlacedWord { *glyph, std::nullopt, std::nullopt, x0, top + baseline, m, false, false, FontClass::Sans });
         start = x0 + 16;
     }
     double x = start;
@@ -129,7 +130,7 @@ double text_object_height(const note::TextObject& text)
 std::pair<double, double> word_line_span(const PlacedWord& word)
 {
     double top = word.y - 0.95 * word.size;
-    return {top, top + word.size * 4.0 / 3.0 * 1.35};
+    return { top, top + word.size * 4.0 / 3.0 * 1.35 };
 }
 
 } // namespace tn::exporting

@@ -81,8 +81,8 @@ Result<json::Value> parse_answer(const std::string& body)
     return value.release_value();
 }
 
-std::string post_body(std::string_view mailbox, std::optional<std::string_view> body,
-    std::optional<std::string_view> thread_id)
+std::string post_body(
+    std::string_view mailbox, std::optional<std::string_view> body, std::optional<std::string_view> thread_id)
 {
     // A value object keeps its keys in byte order: body, mailbox, thread_id.
     json::Object object;
@@ -187,8 +187,8 @@ Result<void> feedback_seen(const state::AppState& paths, const std::string& orig
 
 bool is_shareable_key(std::string_view key)
 {
-    static constexpr std::array words { "dir", "path", "root", "folder", "email", "mail", "token", "password",
-        "secret", "key", "url", "user" };
+    static constexpr std::array words { "dir", "path", "root", "folder", "email", "mail", "token", "password", "secret",
+        "key", "url", "user" };
     std::string lower = naming::unicode_lower(key);
     for (std::string_view word : words)
         if (lower.find(word) != std::string::npos)
@@ -214,14 +214,16 @@ json::Value redact_json_value(const json::Value& value)
     return value;
 }
 
-std::string diagnostics_text(const state::AppState& paths, std::string_view app_version, std::string_view engine_version)
+std::string diagnostics_text(
+    const state::AppState& paths, std::string_view app_version, std::string_view engine_version)
 {
     std::string settings = json::write_pretty(redact_json_value(app::settings_to_value(state::load_settings(paths))));
     std::string log = last_lines(state::read_state_bytes(state::cache_dir("gnb") / "log.txt").value_or(""), 100);
     if (log.empty())
         log = "(none)";
-    return "Tessarine " + std::string(app_version) + "\nLinux (" + std::string(kArchitecture) + "), WebKitGTK " + std::string(engine_version)
-        + "\n\nSettings (folders and accounts left out):\n" + settings + "\n\nStudy log, last lines:\n" + log;
+    return "Tessarine " + std::string(app_version) + "\nLinux (" + std::string(kArchitecture) + "), WebKitGTK "
+        + std::string(engine_version) + "\n\nSettings (folders and accounts left out):\n" + settings
+        + "\n\nStudy log, last lines:\n" + log;
 }
 
 } // namespace tn::feedback

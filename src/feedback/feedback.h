@@ -32,7 +32,8 @@ bool is_shareable_key(std::string_view key);
 json::Value redact_json_value(const json::Value& value);
 // "Tessarine <version>\nLinux (<architecture>), WebKitGTK <engine>", the redacted
 // settings and the last 100 lines of the AI notebook log.
-std::string diagnostics_text(const state::AppState& paths, std::string_view app_version, std::string_view engine_version);
+std::string diagnostics_text(
+    const state::AppState& paths, std::string_view app_version, std::string_view engine_version);
 
 // Percent-encodes everything but unreserved characters.
 std::string percent_encode(std::string_view text);

@@ -9,92 +9,91 @@ namespace tn::gif {
 
 namespace {
 
-    struct Sink {
-        std::string body;
-        size_t max_bytes = 0;
-        bool capped = false;
-    };
+struct Sink {
+    std::string body;
+    size_t max_bytes = 0;
+    bool capped = false;
+};
 
-    size_t write_body(char* data, size_t size, size_t count, void* user)
-    {
-        auto* sink = static_cast<Sink*>(user);
-        size_t bytes = size * count;
-        size_t room = sink->max_bytes - sink->body.size();
-        if (bytes >= room) {
-            // Enough has arrived: keep what fits and stop the transfer.
-            sink->body.append(data, room);
-            sink->capped = true;
-            return bytes == room ? bytes : 0;
-        }
-        sink->body.append(data, bytes);
-        return bytes;
+size_t write_body(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<Sink*>(user);
+    size_t bytes = size * count;
+    size_t room = sink->max_bytes - sink->body.size();
+    if (bytes >= room) {
+        // Enough has arrived: keep what fits and stop the transfer.
+        sink->body.append(data, room);
+        sink->capped = true;
+        return bytes == room ? bytes : 0;
     }
+    sink->body.append(data, bytes);
+    return bytes;
+}
 
-    HttpFailure failure_of(CURLcode code, bool answer_began)
+HttpFailure failure_of(CURLcode code, bool answer_began)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpFailure::Dns;
+    case CURLE_COULDNT_CONNECT:
+        return HttpFailure::Connect;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return HttpFailure::TooManyRedirects;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2_STREAM:
+        return answer_began ? HttpFailure::Interrupted : HttpFailure::Network;
+    default:
+        return HttpFailure::Network;
+    }
+}
+
+class CurlHttpClient final : public HttpClient {
+public:
+    HttpOutcome get(const HttpGet& request) override
     {
-        switch (code) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return HttpFailure::Dns;
-        case CURLE_COULDNT_CONNECT:
-            return HttpFailure::Connect;
-        case CURLE_TOO_MANY_REDIRECTS:
-            return HttpFailure::TooManyRedirects;
-        case CURLE_PARTIAL_FILE:
-        case CURLE_RECV_ERROR:
-        case CURLE_OPERATION_TIMEDOUT:
-        case CURLE_BAD_CONTENT_ENCODING:
-        case CURLE_HTTP2_STREAM:
-            return answer_began ? HttpFailure::Interrupted : HttpFailure::Network;
-        default:
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+        if (!curl)
             return HttpFailure::Network;
-        }
+        CURL* handle = curl.get();
+        Sink sink;
+        sink.max_bytes = request.max_bytes ? request.max_bytes : static_cast<size_t>(-1);
+        curl_slist* headers = nullptr;
+        for (const auto& [name, value] : request.headers)
+            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list(headers, curl_slist_free_all);
+
+        curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.max_redirects > 0 ? 1L : 0L);
+        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit.count()));
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write_body);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+
+        CURLcode code = curl_easy_perform(handle);
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && sink.capped))
+            return failure_of(code, status != 0 && (status < 300 || status >= 400)); // a refused redirect is no answer
+
+        HttpReply reply;
+        reply.status = status;
+        reply.body = std::move(sink.body);
+        char* location = nullptr;
+        if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+            reply.location = location;
+        return reply;
     }
-
-    class CurlHttpClient final : public HttpClient {
-    public:
-        HttpOutcome get(const HttpGet& request) override
-        {
-            static std::once_flag once;
-            std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-            std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-            if (!curl)
-                return HttpFailure::Network;
-            CURL* handle = curl.get();
-            Sink sink;
-            sink.max_bytes = request.max_bytes ? request.max_bytes : static_cast<size_t>(-1);
-            curl_slist* headers = nullptr;
-            for (const auto& [name, value] : request.headers)
-                headers = curl_slist_append(headers, (name + ": " + value).c_str());
-            std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list(headers, curl_slist_free_all);
-
-            curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-            curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-            curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.max_redirects > 0 ? 1L : 0L);
-            curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
-            curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit.count()));
-            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write_body);
-            curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-
-            CURLcode code = curl_easy_perform(handle);
-            long status = 0;
-            curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-            if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && sink.capped))
-                return failure_of(
-                    code, status != 0 && (status < 300 || status >= 400)); // a refused redirect is no answer
-
-            HttpReply reply;
-            reply.status = status;
-            reply.body = std::move(sink.body);
-            char* location = nullptr;
-            if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
-                reply.location = location;
-            return reply;
-        }
-    };
+};
 
 } // namespace
 

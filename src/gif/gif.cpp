@@ -11,130 +11,130 @@ namespace tn::gif {
 
 namespace {
 
-    using Url = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+using Url = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
 
-    Url new_url()
-    {
-        return Url(curl_url(), curl_url_cleanup);
-    }
+Url new_url()
+{
+    return Url(curl_url(), curl_url_cleanup);
+}
 
-    std::optional<std::string> url_part(CURLU* url, CURLUPart part)
-    {
-        char* text = nullptr;
-        if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
+std::optional<std::string> url_part(CURLU* url, CURLUPart part)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
+        return std::nullopt;
+    std::string out(text);
+    curl_free(text);
+    return out;
+}
+
+std::string ascii_lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+struct Parsed {
+    std::string scheme;
+    std::string host;
+    std::string normal;
+};
+
+// An absolute URL of any scheme, its host lower-cased in the normal form.
+std::optional<Parsed> parse_url(std::string_view link, const char* base = nullptr)
+{
+    Url url = new_url();
+    if (!url)
+        return std::nullopt;
+    if (base && curl_url_set(url.get(), CURLUPART_URL, base, CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
+    std::string text(link);
+    if (text.find('\0') != std::string::npos
+        || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
+    Parsed parsed;
+    parsed.scheme = ascii_lower(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
+    parsed.host = ascii_lower(url_part(url.get(), CURLUPART_HOST).value_or(""));
+    if (parsed.scheme.empty() || parsed.host.empty())
+        return std::nullopt;
+    curl_url_set(url.get(), CURLUPART_SCHEME, parsed.scheme.c_str(), CURLU_NON_SUPPORT_SCHEME);
+    curl_url_set(url.get(), CURLUPART_HOST, parsed.host.c_str(), 0);
+    auto normal = url_part(url.get(), CURLUPART_URL);
+    if (!normal)
+        return std::nullopt;
+    parsed.normal = *normal;
+    return parsed;
+}
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && is_space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A service message fit to show: 1 to 80 bytes once trimmed, no control
+// characters (C0, DEL and the C1 range, which is C2 80..C2 9F in UTF-8).
+std::optional<std::string> usable_message(const json::Value* error)
+{
+    if (!error || !error->is_string())
+        return std::nullopt;
+    std::string_view message = trim(error->as_string());
+    if (message.empty() || message.size() > 80)
+        return std::nullopt;
+    for (size_t i = 0; i < message.size(); ++i) {
+        auto c = static_cast<unsigned char>(message[i]);
+        if (c < 0x20 || c == 0x7F)
             return std::nullopt;
-        std::string out(text);
-        curl_free(text);
-        return out;
-    }
-
-    std::string ascii_lower(std::string text)
-    {
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return text;
-    }
-
-    struct Parsed {
-        std::string scheme;
-        std::string host;
-        std::string normal;
-    };
-
-    // An absolute URL of any scheme, its host lower-cased in the normal form.
-    std::optional<Parsed> parse_url(std::string_view link, const char* base = nullptr)
-    {
-        Url url = new_url();
-        if (!url)
+        if (c == 0xC2 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) >= 0x80
+            && static_cast<unsigned char>(message[i + 1]) <= 0x9F)
             return std::nullopt;
-        if (base && curl_url_set(url.get(), CURLUPART_URL, base, CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-            return std::nullopt;
-        std::string text(link);
-        if (text.find('\0') != std::string::npos
-            || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-            return std::nullopt;
-        Parsed parsed;
-        parsed.scheme = ascii_lower(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
-        parsed.host = ascii_lower(url_part(url.get(), CURLUPART_HOST).value_or(""));
-        if (parsed.scheme.empty() || parsed.host.empty())
-            return std::nullopt;
-        curl_url_set(url.get(), CURLUPART_SCHEME, parsed.scheme.c_str(), CURLU_NON_SUPPORT_SCHEME);
-        curl_url_set(url.get(), CURLUPART_HOST, parsed.host.c_str(), 0);
-        auto normal = url_part(url.get(), CURLUPART_URL);
-        if (!normal)
-            return std::nullopt;
-        parsed.normal = *normal;
-        return parsed;
     }
+    return std::string(message);
+}
 
-    bool is_space(char c)
-    {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+std::string failure_text(HttpFailure failure)
+{
+    switch (failure) {
+    case HttpFailure::Dns:
+        return "DNS failed";
+    case HttpFailure::Connect:
+        return "connection failed";
+    case HttpFailure::TooManyRedirects:
+        return "too many redirects";
+    case HttpFailure::Network:
+    case HttpFailure::Interrupted:
+        break;
     }
+    return "network error";
+}
 
-    std::string_view trim(std::string_view text)
-    {
-        while (!text.empty() && is_space(text.front()))
-            text.remove_prefix(1);
-        while (!text.empty() && is_space(text.back()))
-            text.remove_suffix(1);
-        return text;
-    }
-
-    // A service message fit to show: 1 to 80 bytes once trimmed, no control
-    // characters (C0, DEL and the C1 range, which is C2 80..C2 9F in UTF-8).
-    std::optional<std::string> usable_message(const json::Value* error)
-    {
-        if (!error || !error->is_string())
-            return std::nullopt;
-        std::string_view message = trim(error->as_string());
-        if (message.empty() || message.size() > 80)
-            return std::nullopt;
-        for (size_t i = 0; i < message.size(); ++i) {
-            auto c = static_cast<unsigned char>(message[i]);
-            if (c < 0x20 || c == 0x7F)
-                return std::nullopt;
-            if (c == 0xC2 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) >= 0x80
-                && static_cast<unsigned char>(message[i + 1]) <= 0x9F)
-                return std::nullopt;
-        }
-        return std::string(message);
-    }
-
-    std::string failure_text(HttpFailure failure)
-    {
-        switch (failure) {
-        case HttpFailure::Dns:
-            return "DNS failed";
-        case HttpFailure::Connect:
-            return "connection failed";
-        case HttpFailure::TooManyRedirects:
-            return "too many redirects";
-        case HttpFailure::Network:
-        case HttpFailure::Interrupted:
-            break;
-        }
-        return "network error";
-    }
-
-    uint32_t dimension(const json::Value* value)
-    {
-        if (!value)
-            return 0;
-        if (value->kind() == json::Kind::Unsigned)
-            return static_cast<uint32_t>(value->as_unsigned());
-        if (value->kind() == json::Kind::Signed && value->as_signed() >= 0)
-            return static_cast<uint32_t>(value->as_signed());
+uint32_t dimension(const json::Value* value)
+{
+    if (!value)
         return 0;
-    }
+    if (value->kind() == json::Kind::Unsigned)
+        return static_cast<uint32_t>(value->as_unsigned());
+    if (value->kind() == json::Kind::Signed && value->as_signed() >= 0)
+        return static_cast<uint32_t>(value->as_signed());
+    return 0;
+}
 
-    std::optional<std::string> https_member(const json::Value* value)
-    {
-        if (!value || !value->is_string())
-            return std::nullopt;
-        return https_link(value->as_string());
-    }
+std::optional<std::string> https_member(const json::Value* value)
+{
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return https_link(value->as_string());
+}
 
 } // namespace
 

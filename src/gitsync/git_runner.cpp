@@ -12,29 +12,29 @@ namespace tn::gitsync {
 
 namespace {
 
-    bool is_space(char c)
-    {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    }
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
-    // The first `count` characters (UTF-8 code points) of a text.
-    std::string first_characters(std::string_view text, size_t count)
-    {
-        size_t i = 0;
-        size_t seen = 0;
-        while (i < text.size() && seen < count) {
-            unsigned char lead = static_cast<unsigned char>(text[i]);
-            size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            i = std::min(text.size(), i + length);
-            ++seen;
-        }
-        return std::string(text.substr(0, i));
+// The first `count` characters (UTF-8 code points) of a text.
+std::string first_characters(std::string_view text, size_t count)
+{
+    size_t i = 0;
+    size_t seen = 0;
+    while (i < text.size() && seen < count) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        i = std::min(text.size(), i + length);
+        ++seen;
     }
+    return std::string(text.substr(0, i));
+}
 
-    bool contains(const std::string& text, std::string_view part)
-    {
-        return text.find(part) != std::string::npos;
-    }
+bool contains(const std::string& text, std::string_view part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 } // namespace
 

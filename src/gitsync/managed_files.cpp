@@ -12,47 +12,47 @@ namespace tn::gitsync {
 
 namespace {
 
-    std::mutex g_driver_mutex;
-    std::optional<std::filesystem::path> g_driver_override;
+std::mutex g_driver_mutex;
+std::optional<std::filesystem::path> g_driver_override;
 
-    bool valid_utf8(const std::string& text)
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        for (size_t i = 0; i < text.size();) {
-            if (bytes[i] < 0x80) {
-                ++i;
-                continue;
-            }
-            size_t length = json::utf8_sequence(bytes + i, text.size() - i);
-            if (length == 0)
-                return false;
-            i += length;
+bool valid_utf8(const std::string& text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
         }
-        return true;
+        size_t length = json::utf8_sequence(bytes + i, text.size() - i);
+        if (length == 0)
+            return false;
+        i += length;
     }
+    return true;
+}
 
-    // Writes the block into one managed file. A file that is there but cannot be
-    // read as UTF-8 text is the user's and is left alone for this pass.
-    void update_file(const std::filesystem::path& file, const std::string& body)
-    {
-        std::string text;
-        std::error_code error;
-        bool exists = std::filesystem::exists(std::filesystem::symlink_status(file, error));
-        if (exists) {
-            auto bytes = atomic::read_file_bytes(file);
-            if (!bytes || !valid_utf8(bytes.value()))
-                return;
-            text = bytes.release_value();
-        }
-        if (auto updated = update_managed_block(text, body))
-            (void)atomic::write_file_atomic(file, *updated, atomic::Backup::No);
+// Writes the block into one managed file. A file that is there but cannot be
+// read as UTF-8 text is the user's and is left alone for this pass.
+void update_file(const std::filesystem::path& file, const std::string& body)
+{
+    std::string text;
+    std::error_code error;
+    bool exists = std::filesystem::exists(std::filesystem::symlink_status(file, error));
+    if (exists) {
+        auto bytes = atomic::read_file_bytes(file);
+        if (!bytes || !valid_utf8(bytes.value()))
+            return;
+        text = bytes.release_value();
     }
+    if (auto updated = update_managed_block(text, body))
+        (void)atomic::write_file_atomic(file, *updated, atomic::Backup::No);
+}
 
-    bool is_plain_file(const std::filesystem::path& path)
-    {
-        struct stat info { };
-        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    }
+bool is_plain_file(const std::filesystem::path& path)
+{
+    struct stat info { };
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 } // namespace
 

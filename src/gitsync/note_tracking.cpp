@@ -19,97 +19,97 @@ namespace tn::gitsync {
 
 namespace {
 
-    // Guards the three collections together.
-    std::mutex g_note_tracking;
-    std::set<std::string> g_open_notes;
-    std::set<std::string> g_changed_notes;
-    std::map<std::string, uint64_t> g_pending_syncs;
-    std::atomic<uint64_t> g_change_generation { 0 };
+// Guards the three collections together.
+std::mutex g_note_tracking;
+std::set<std::string> g_open_notes;
+std::set<std::string> g_changed_notes;
+std::map<std::string, uint64_t> g_pending_syncs;
+std::atomic<uint64_t> g_change_generation { 0 };
 
-    // Never held together with g_note_tracking.
-    std::mutex g_big_notes_mutex;
-    std::set<std::string> g_big_notes_warned;
+// Never held together with g_note_tracking.
+std::mutex g_big_notes_mutex;
+std::set<std::string> g_big_notes_warned;
 
-    class NotYetPdfCopies final : public PdfCopies {
-    public:
-        Result<void> update_pdf_copy(const std::string&, const std::string&, bool) override
-        {
-            return Error("PDF copies are not available in this version of Tessarine yet.");
-        }
-    };
-
-    class TrackingHooks final : public note::GitSyncHooks {
-    public:
-        void note_written(const std::string& path) override { git_sync_note_written(path); }
-        void note_renamed(const std::string& old_path, const std::string& new_path) override
-        {
-            git_sync_note_renamed(old_path, new_path);
-        }
-        void note_deleted(const std::string& path) override { git_sync_note_deleted(path); }
-    };
-
-    std::string file_name_of(const std::string& path)
+class NotYetPdfCopies final : public PdfCopies {
+public:
+    Result<void> update_pdf_copy(const std::string&, const std::string&, bool) override
     {
-        return std::filesystem::path(path).filename().string();
+        return Error("PDF copies are not available in this version of Tessarine yet.");
     }
+};
 
-    bool ends_with(const std::string& text, std::string_view suffix)
+class TrackingHooks final : public note::GitSyncHooks {
+public:
+    void note_written(const std::string& path) override { git_sync_note_written(path); }
+    void note_renamed(const std::string& old_path, const std::string& new_path) override
     {
-        return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+        git_sync_note_renamed(old_path, new_path);
     }
+    void note_deleted(const std::string& path) override { git_sync_note_deleted(path); }
+};
 
-    void refresh_pdf_copy_before_sync(const std::string& path)
+std::string file_name_of(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+bool ends_with(const std::string& text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void refresh_pdf_copy_before_sync(const std::string& path)
+{
+    auto settings = sync_settings();
+    if (!settings || !settings->pdf_copies)
+        return;
+    auto folder = git_sync_folder();
+    if (!folder || !path_in_folder(path, *folder) || ends_with(ascii_lower(path), ".notebook_data"))
+        return;
+    auto updated = pdf_copies()->update_pdf_copy(*folder, path, settings->pdf_copies_slides);
+    if (!updated) {
+        GitSyncStatus status = git_sync_status_snapshot();
+        status.detail = "PDF copy of " + file_name_of(path) + " failed: " + updated.error().text();
+        publish_git_sync_status(status);
+    }
+}
+
+void delayed_note_sync(std::string key, std::string path, uint64_t generation)
+{
+    std::this_thread::sleep_for(sync_delays().note);
     {
-        auto settings = sync_settings();
-        if (!settings || !settings->pdf_copies)
+        std::scoped_lock lock(g_note_tracking);
+        auto pending = g_pending_syncs.find(key);
+        if (pending == g_pending_syncs.end() || pending->second != generation || g_open_notes.count(key))
             return;
-        auto folder = git_sync_folder();
-        if (!folder || !path_in_folder(path, *folder) || ends_with(ascii_lower(path), ".notebook_data"))
-            return;
-        auto updated = pdf_copies()->update_pdf_copy(*folder, path, settings->pdf_copies_slides);
-        if (!updated) {
-            GitSyncStatus status = git_sync_status_snapshot();
-            status.detail = "PDF copy of " + file_name_of(path) + " failed: " + updated.error().text();
-            publish_git_sync_status(status);
-        }
+        g_pending_syncs.erase(pending);
     }
+    refresh_pdf_copy_before_sync(path);
+    (void)run_git_sync();
+}
 
-    void delayed_note_sync(std::string key, std::string path, uint64_t generation)
-    {
-        std::this_thread::sleep_for(sync_delays().note);
-        {
-            std::scoped_lock lock(g_note_tracking);
-            auto pending = g_pending_syncs.find(key);
-            if (pending == g_pending_syncs.end() || pending->second != generation || g_open_notes.count(key))
-                return;
-            g_pending_syncs.erase(pending);
-        }
-        refresh_pdf_copy_before_sync(path);
-        (void)run_git_sync();
+void schedule_note_sync(const std::string& path)
+{
+    std::string key = path_key(path);
+    auto folder = git_sync_folder();
+    if (!folder) {
+        std::scoped_lock lock(g_note_tracking);
+        g_changed_notes.erase(key);
+        return;
     }
-
-    void schedule_note_sync(const std::string& path)
+    uint64_t generation = g_change_generation.fetch_add(1);
+    bool start = false;
     {
-        std::string key = path_key(path);
-        auto folder = git_sync_folder();
-        if (!folder) {
-            std::scoped_lock lock(g_note_tracking);
-            g_changed_notes.erase(key);
-            return;
+        std::scoped_lock lock(g_note_tracking);
+        bool was_changed = g_changed_notes.erase(key) > 0;
+        if (was_changed && path_in_folder(path, *folder)) {
+            g_pending_syncs[key] = generation;
+            start = true;
         }
-        uint64_t generation = g_change_generation.fetch_add(1);
-        bool start = false;
-        {
-            std::scoped_lock lock(g_note_tracking);
-            bool was_changed = g_changed_notes.erase(key) > 0;
-            if (was_changed && path_in_folder(path, *folder)) {
-                g_pending_syncs[key] = generation;
-                start = true;
-            }
-        }
-        if (start)
-            std::thread(delayed_note_sync, key, path, generation).detach();
     }
+    if (start)
+        std::thread(delayed_note_sync, key, path, generation).detach();
+}
 
 } // namespace
 

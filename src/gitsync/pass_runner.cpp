@@ -11,55 +11,55 @@ namespace tn::gitsync {
 
 namespace {
 
-    std::mutex g_pass_lock;
-    std::atomic<bool> g_rerun_requested { false };
-    std::atomic<uint64_t> g_passes { 0 };
+std::mutex g_pass_lock;
+std::atomic<bool> g_rerun_requested { false };
+std::atomic<uint64_t> g_passes { 0 };
 
-    std::mutex g_delays_mutex;
-    SyncDelays g_delays;
+std::mutex g_delays_mutex;
+SyncDelays g_delays;
 
-    void publish_outcome(const StepOutcome& outcome)
-    {
-        GitSyncStatus status = git_sync_status_snapshot();
-        if (auto* done = std::get_if<StepDone>(&outcome)) {
-            status.state = "ok";
-            status.code.clear();
-            status.detail = done->warnings;
-            status.conflicts.clear();
-            status.at = local_time_rfc3339();
-        } else if (auto* conflicts = std::get_if<StepConflicts>(&outcome)) {
-            status.state = "conflict";
-            status.code.clear();
-            status.detail.clear();
-            status.conflicts = conflicts->conflicts;
-        } else {
-            const auto& error = std::get<GitError>(outcome);
-            status.state = "error";
-            status.code = error.code;
-            status.detail = error.detail;
-            status.conflicts.clear();
-        }
-        publish_git_sync_status(status);
+void publish_outcome(const StepOutcome& outcome)
+{
+    GitSyncStatus status = git_sync_status_snapshot();
+    if (auto* done = std::get_if<StepDone>(&outcome)) {
+        status.state = "ok";
+        status.code.clear();
+        status.detail = done->warnings;
+        status.conflicts.clear();
+        status.at = local_time_rfc3339();
+    } else if (auto* conflicts = std::get_if<StepConflicts>(&outcome)) {
+        status.state = "conflict";
+        status.code.clear();
+        status.detail.clear();
+        status.conflicts = conflicts->conflicts;
+    } else {
+        const auto& error = std::get<GitError>(outcome);
+        status.state = "error";
+        status.code = error.code;
+        status.detail = error.detail;
+        status.conflicts.clear();
     }
+    publish_git_sync_status(status);
+}
 
-    // The passes of one run, under the pass lock.
-    void run_passes(const std::string& folder)
-    {
-        do {
+// The passes of one run, under the pass lock.
+void run_passes(const std::string& folder)
+{
+    do {
+        g_rerun_requested = false;
+        GitSyncStatus syncing = git_sync_status_snapshot();
+        syncing.state = "syncing";
+        publish_git_sync_status(syncing);
+        StepOutcome outcome = git_sync_step(folder);
+        ++g_passes;
+        publish_outcome(outcome);
+        if (std::holds_alternative<StepConflicts>(outcome)) {
+            // The user has to choose first; another pass would only repeat this.
             g_rerun_requested = false;
-            GitSyncStatus syncing = git_sync_status_snapshot();
-            syncing.state = "syncing";
-            publish_git_sync_status(syncing);
-            StepOutcome outcome = git_sync_step(folder);
-            ++g_passes;
-            publish_outcome(outcome);
-            if (std::holds_alternative<StepConflicts>(outcome)) {
-                // The user has to choose first; another pass would only repeat this.
-                g_rerun_requested = false;
-                break;
-            }
-        } while (g_rerun_requested);
-    }
+            break;
+        }
+    } while (g_rerun_requested);
+}
 
 } // namespace
 

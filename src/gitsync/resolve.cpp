@@ -13,18 +13,18 @@ namespace tn::gitsync {
 
 namespace {
 
-    constexpr const char* sync_off_text = "Sync github is off.";
+constexpr const char* sync_off_text = "Sync github is off.";
 
-    bool exists(const std::string& path)
-    {
-        struct stat info { };
-        return ::lstat(path.c_str(), &info) == 0;
-    }
+bool exists(const std::string& path)
+{
+    struct stat info { };
+    return ::lstat(path.c_str(), &info) == 0;
+}
 
-    std::string json_string(const std::string& text)
-    {
-        return json::write_compact(json::Value(text));
-    }
+std::string json_string(const std::string& text)
+{
+    return json::write_compact(json::Value(text));
+}
 
 } // namespace
 

@@ -10,46 +10,46 @@ namespace tn::gitsync {
 
 namespace {
 
-    // git_run, with "git did not start" turned into the pass's error.
-    std::variant<GitOutput, GitError> run(const std::string& top, const Args& arguments)
-    {
-        return git_run(top, arguments);
-    }
+// git_run, with "git did not start" turned into the pass's error.
+std::variant<GitOutput, GitError> run(const std::string& top, const Args& arguments)
+{
+    return git_run(top, arguments);
+}
 
-    std::string unquoted_status_path(std::string path)
-    {
-        if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
-            std::string inner = path.substr(1, path.size() - 2);
-            std::string plain;
-            for (size_t i = 0; i < inner.size(); ++i) {
-                if (inner[i] == '\\' && i + 1 < inner.size() && inner[i + 1] == '"') {
-                    plain += '"';
-                    ++i;
-                } else {
-                    plain += inner[i];
-                }
+std::string unquoted_status_path(std::string path)
+{
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
+        std::string inner = path.substr(1, path.size() - 2);
+        std::string plain;
+        for (size_t i = 0; i < inner.size(); ++i) {
+            if (inner[i] == '\\' && i + 1 < inner.size() && inner[i + 1] == '"') {
+                plain += '"';
+                ++i;
+            } else {
+                plain += inner[i];
             }
-            return plain;
         }
-        return path;
+        return plain;
     }
+    return path;
+}
 
-    std::string file_name_of(const std::string& relative)
-    {
-        std::string name = std::filesystem::path(relative).filename().string();
-        return name.empty() ? relative : name;
-    }
+std::string file_name_of(const std::string& relative)
+{
+    std::string name = std::filesystem::path(relative).filename().string();
+    return name.empty() ? relative : name;
+}
 
-    // Stages everything but the excluded files.
-    Args add_arguments(const std::vector<std::string>& excluded)
-    {
-        if (excluded.empty())
-            return { "add", "-A" };
-        Args arguments { "add", "-A", "--", "." };
-        for (const std::string& path : excluded)
-            arguments.push_back(":!" + path);
-        return arguments;
-    }
+// Stages everything but the excluded files.
+Args add_arguments(const std::vector<std::string>& excluded)
+{
+    if (excluded.empty())
+        return { "add", "-A" };
+    Args arguments { "add", "-A", "--", "." };
+    for (const std::string& path : excluded)
+        arguments.push_back(":!" + path);
+    return arguments;
+}
 
 } // namespace
 

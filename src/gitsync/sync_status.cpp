@@ -15,20 +15,20 @@ namespace tn::gitsync {
 
 namespace {
 
-    std::mutex g_status_mutex;
-    GitSyncStatus& stored_status()
-    {
-        static GitSyncStatus status = status_with_state("idle");
-        return status;
-    }
+std::mutex g_status_mutex;
+GitSyncStatus& stored_status()
+{
+    static GitSyncStatus status = status_with_state("idle");
+    return status;
+}
 
-    std::atomic<platform::AppHandle*> g_sync_app { nullptr };
+std::atomic<platform::AppHandle*> g_sync_app { nullptr };
 
-    void emit(std::string_view event, const json::Value& payload)
-    {
-        if (platform::AppHandle* app = g_sync_app.load())
-            app->emit(event, payload, platform::EventTarget::Everywhere);
-    }
+void emit(std::string_view event, const json::Value& payload)
+{
+    if (platform::AppHandle* app = g_sync_app.load())
+        app->emit(event, payload, platform::EventTarget::Everywhere);
+}
 
 } // namespace
 

@@ -34,8 +34,8 @@ bool skipped_name(std::string_view name, bool in_root)
 {
     static constexpr std::array names { ".git", ".cache", "appdata", "windows", "programdata", "$recycle.bin",
         "node_modules", "program files", "Program Files (x86)", "System Volume Information", ".config", ".local" };
-    static constexpr std::array root_names { "bin", "boot", "etc", "lib", "lib64", "opt", "sbin", "snap", "srv",
-        "usr", "var" };
+    static constexpr std::array root_names { "bin", "boot", "etc", "lib", "lib64", "opt", "sbin", "snap", "srv", "usr",
+        "var" };
     for (std::string_view skip : names)
         if (equals_ascii_ci(name, skip))
             return true;
@@ -109,7 +109,7 @@ enum class EntryKind { File, Folder, LinkedFolder, Other };
 
 EntryKind entry_kind(const std::string& path, unsigned char type)
 {
-    struct stat info {};
+    struct stat info { };
     if (type == DT_UNKNOWN) {
         if (lstat(path.c_str(), &info) != 0)
             return EntryKind::Other;
@@ -136,8 +136,8 @@ EntryKind entry_kind(const std::string& path, unsigned char type)
 
 class Walk {
 public:
-    Walk(const std::vector<std::string>& ignored, const std::vector<std::string>& home_paths,
-        const DetectLimits& limits)
+    Walk(
+        const std::vector<std::string>& ignored, const std::vector<std::string>& home_paths, const DetectLimits& limits)
         : m_ignored(ignored.begin(), ignored.end())
         , m_home(home_paths.begin(), home_paths.end())
         , m_limits(limits)
@@ -163,7 +163,10 @@ private:
     const DetectLimits& m_limits;
 };
 
-bool past(const std::optional<Clock::time_point>& deadline) { return deadline && Clock::now() >= *deadline; }
+bool past(const std::optional<Clock::time_point>& deadline)
+{
+    return deadline && Clock::now() >= *deadline;
+}
 
 } // namespace
 
@@ -174,11 +177,11 @@ std::vector<std::string> outermost_roots(const std::vector<std::string>& candida
         if (raw.empty())
             continue;
         std::string candidate = strip_trailing_slashes(raw);
-        if (std::any_of(kept.begin(), kept.end(), [&](const std::string& root) {
-                return inside_or_equal(candidate, strip_trailing_slashes(root));
-            }))
+        if (std::any_of(kept.begin(), kept.end(),
+                [&](const std::string& root) { return inside_or_equal(candidate, strip_trailing_slashes(root)); }))
             continue;
-        std::erase_if(kept, [&](const std::string& root) { return inside_or_equal(strip_trailing_slashes(root), candidate); });
+        std::erase_if(
+            kept, [&](const std::string& root) { return inside_or_equal(strip_trailing_slashes(root), candidate); });
         kept.push_back(raw);
     }
     return kept;
@@ -298,7 +301,7 @@ std::vector<std::string> detection_user_folders()
         if (auto path = env_path(name))
             candidates.push_back(*path);
     std::erase_if(candidates, [](const std::string& path) {
-        struct stat info {};
+        struct stat info { };
         return stat(path.c_str(), &info) != 0;
     });
     return outermost_roots(candidates);
@@ -312,7 +315,8 @@ std::vector<Mount> parse_mounts(std::string_view mounts_text)
         std::string text;
         for (size_t i = 0; i < field.size(); ++i) {
             if (field[i] == '\\' && i + 3 < field.size()
-                && std::all_of(field.begin() + i + 1, field.begin() + i + 4, [](char c) { return c >= '0' && c <= '7'; })) {
+                && std::all_of(
+                    field.begin() + i + 1, field.begin() + i + 4, [](char c) { return c >= '0' && c <= '7'; })) {
                 text += char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
                 i += 3;
             } else {
@@ -355,7 +359,10 @@ bool removable_place(const std::string& point)
     return inside_or_equal(point, "/media") || inside_or_equal(point, "/run/media");
 }
 
-bool kept_mount(const Mount& mount) { return local_disk_type(mount.type) && !removable_place(mount.point); }
+bool kept_mount(const Mount& mount)
+{
+    return local_disk_type(mount.type) && !removable_place(mount.point);
+}
 
 } // namespace
 

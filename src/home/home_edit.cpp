@@ -44,7 +44,10 @@ std::optional<std::string> parent_key(const std::string& path)
     return naming::unicode_lower(*parent);
 }
 
-HomeGroup* as_group(HomeItem& item) { return std::get_if<HomeGroup>(&item.kind); }
+HomeGroup* as_group(HomeItem& item)
+{
+    return std::get_if<HomeGroup>(&item.kind);
+}
 
 // The paired partner of `group` among the top-level items: it names the
 // group's id as its pair and the group names it; both carry gaps lists.
@@ -202,7 +205,8 @@ void remove_path(app::HomeState& home, const std::string& path)
     }
 }
 
-Result<app::HomeState> add_to_home(const state::AppState& paths, const std::vector<std::string>& add, bool make_notebook)
+Result<app::HomeState> add_to_home(
+    const state::AppState& paths, const std::vector<std::string>& add, bool make_notebook)
 {
     app::HomeState home = TRY(state::load_home(paths));
     const std::vector<std::string> on_home = notebook::home_item_paths(home.items);
@@ -233,8 +237,8 @@ Result<app::HomeState> remove_from_home(const state::AppState& paths, const std:
     return home;
 }
 
-Result<app::HomeState> apply_detect(const state::AppState& paths, const std::vector<app::DetectedItem>& add,
-    const std::vector<std::string>& ignore)
+Result<app::HomeState> apply_detect(
+    const state::AppState& paths, const std::vector<app::DetectedItem>& add, const std::vector<std::string>& ignore)
 {
     app::HomeState home = TRY(state::load_home(paths));
     app::Ignored ignored = state::load_ignored(paths);

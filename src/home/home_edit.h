@@ -35,7 +35,7 @@ void remove_path(app::HomeState& home, const std::string& path);
 Result<app::HomeState> add_to_home(
     const state::AppState& paths, const std::vector<std::string>& add, bool make_notebook);
 Result<app::HomeState> remove_from_home(const state::AppState& paths, const std::string& path);
-Result<app::HomeState> apply_detect(const state::AppState& paths, const std::vector<app::DetectedItem>& add,
-    const std::vector<std::string>& ignore);
+Result<app::HomeState> apply_detect(
+    const state::AppState& paths, const std::vector<app::DetectedItem>& add, const std::vector<std::string>& ignore);
 
 } // namespace tn::home

@@ -4,11 +4,11 @@
 #include "config/origins.h"
 #include "records/json/writer.h"
 #include "src/commands/bridge_message.h"
-#include "src/lib/tray_actions.h"
 #include "src/lib/desktop_host_parts.h"
 #include "src/lib/file_drops.h"
 #include "src/lib/main_thread.h"
 #include "src/lib/startup_probe.h"
+#include "src/lib/tray_actions.h"
 #include "src/media/media_protocol.h"
 #include "src/platform/user_folders.h"
 #include "src/runtime/runtime.h"
@@ -45,7 +45,8 @@ void finish_with_bytes(WebKitURISchemeRequest* request, int status, const std::s
         soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
     // Files of the own scheme may be fetched by the own origin only.
     if (own_origin == OwnOriginOnly::Yes)
-        soup_message_headers_append(soup_headers, "Access-Control-Allow-Origin", std::string(config::kAppOrigin).c_str());
+        soup_message_headers_append(
+            soup_headers, "Access-Control-Allow-Origin", std::string(config::kAppOrigin).c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers); // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -72,7 +73,8 @@ void serve_media(WebKitURISchemeRequest* request, gpointer)
                     }
                     finish_with_bytes(request, answer->status, answer->body, mime, answer->headers, OwnOriginOnly::No);
                 } else {
-                    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the media answer is not valid HTTP");
+                    GError* error
+                        = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the media answer is not valid HTTP");
                     webkit_uri_scheme_request_finish_error(request, error);
                     g_error_free(error);
                 }
@@ -105,8 +107,8 @@ struct HostCallbacks {
         finish_with_bytes(request, 200, served->body, served->mime_type, served->headers);
     }
 
-    static gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-        gpointer data)
+    static gboolean on_bridge_message(
+        WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
     {
         auto* host = static_cast<DesktopHost*>(data);
         const char* uri = host->m_widgets->view ? webkit_web_view_get_uri(host->m_widgets->view) : nullptr;
@@ -134,8 +136,8 @@ struct HostCallbacks {
         }
         if (message->name.starts_with("plugin:")) {
             const json::Value* body = std::get_if<json::Value>(&message->body);
-            host->handle_framework_command(message->name, body ? *body : json::Value(json::Object()), sender,
-                std::move(responder));
+            host->handle_framework_command(
+                message->name, body ? *body : json::Value(json::Object()), sender, std::move(responder));
             return TRUE;
         }
         if (!host->m_dispatcher) {
@@ -198,7 +200,6 @@ struct HostCallbacks {
         host->emit("window-resized", json::Value(std::move(resized)), platform::EventTarget::MainWindow);
         return FALSE;
     }
-
 };
 
 DesktopHost::DesktopHost(const config::AppContext& context, Automation automation)
@@ -235,9 +236,8 @@ Result<void> DesktopHost::build_window()
     // The main webview keeps its website data (the front end's own storage)
     // across runs, in the user's local data folder.
     std::filesystem::path data_root = platform::local_data_dir() / "Tessarine" / "webview" / "main";
-    GObjectPtr<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
-        "base-data-directory", (data_root / "data").c_str(), "base-cache-directory", (data_root / "cache").c_str(),
-        nullptr));
+    GObjectPtr<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new("base-data-directory",
+        (data_root / "data").c_str(), "base-cache-directory", (data_root / "cache").c_str(), nullptr));
     m_widgets->context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     WebKitWebContext* context = m_widgets->context.get();
 
@@ -247,12 +247,12 @@ Result<void> DesktopHost::build_window()
         webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
     }
-    webkit_web_context_register_uri_scheme(context, std::string(config::kAppScheme).c_str(),
-        HostCallbacks::serve_app_scheme, this, nullptr);
+    webkit_web_context_register_uri_scheme(
+        context, std::string(config::kAppScheme).c_str(), HostCallbacks::serve_app_scheme, this, nullptr);
     // The media scheme lives on the main view's context only: outside pages in
     // child webviews get contexts of their own and never reach it.
-    webkit_web_context_register_uri_scheme(context, std::string(config::kMediaScheme).c_str(), serve_media, this,
-        nullptr);
+    webkit_web_context_register_uri_scheme(
+        context, std::string(config::kMediaScheme).c_str(), serve_media, this, nullptr);
 
     if (m_automation == Automation::Allowed) {
         webkit_web_context_set_automation_allowed(context, TRUE);
@@ -266,8 +266,8 @@ Result<void> DesktopHost::build_window()
     g_signal_connect(m_widgets->content_manager.get(), "script-message-with-reply-received::tessarine",
         G_CALLBACK(HostCallbacks::on_bridge_message), this);
 
-    m_widgets->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-        "user-content-manager", m_widgets->content_manager.get(), "is-controlled-by-automation",
+    m_widgets->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+        m_widgets->content_manager.get(), "is-controlled-by-automation",
         m_automation == Automation::Allowed ? TRUE : FALSE, nullptr));
     g_signal_connect(m_widgets->view, "close", G_CALLBACK(HostCallbacks::on_view_close), this);
     connect_file_drops(m_widgets->view, *this);
@@ -280,8 +280,8 @@ Result<void> DesktopHost::build_window()
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     m_widgets->window = window;
     gtk_window_set_title(GTK_WINDOW(window), record->title.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(record->size.width),
-        static_cast<int>(record->size.height));
+    gtk_window_set_default_size(
+        GTK_WINDOW(window), static_cast<int>(record->size.width), static_cast<int>(record->size.height));
     if (record->min_size) {
         GdkGeometry geometry {};
         geometry.min_width = static_cast<int>(record->min_size->width);
@@ -306,8 +306,8 @@ Result<void> DesktopHost::build_window()
         } else {
             GErrorPtr error(raw_error);
             // A window without its icon still works; say so and go on.
-            std::fprintf(stderr, "warning: the window icon could not be set: %s\n",
-                error ? error->message : "unknown error");
+            std::fprintf(
+                stderr, "warning: the window icon could not be set: %s\n", error ? error->message : "unknown error");
         }
     }
     return {};
@@ -369,8 +369,8 @@ void DesktopHost::emit_json(std::string_view event, const std::string& compact_j
         + "," + json::write_compact(json::Value(compact_json)) + ")";
     run_on_main_thread([this, script] {
         if (m_widgets->view)
-            webkit_web_view_evaluate_javascript(m_widgets->view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                nullptr, nullptr);
+            webkit_web_view_evaluate_javascript(
+                m_widgets->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     });
 }
 
@@ -404,6 +404,9 @@ void DesktopHost::request_exit(int code)
     run_on_main_thread([] { gtk_main_quit(); });
 }
 
-std::string DesktopHost::version() const { return m_context.config.version; }
+std::string DesktopHost::version() const
+{
+    return m_context.config.version;
+}
 
 } // namespace tn::lib

@@ -64,8 +64,8 @@ private:
     Result<json::Value> run_framework_command(const std::string& key, const json::Value& body);
     Result<json::Value> run_dialog(const std::string& key, const json::Value& body);
     // The updater's commands wait on the network: they run on the runtime.
-    void run_updater_command(const std::string& key, const json::Value& body,
-        std::shared_ptr<commands::Responder> responder);
+    void run_updater_command(
+        const std::string& key, const json::Value& body, std::shared_ptr<commands::Responder> responder);
 
     const config::AppContext& m_context;
     Automation m_automation;

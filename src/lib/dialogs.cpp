@@ -97,8 +97,8 @@ Result<json::Value> DesktopHost::run_dialog(const std::string& key, const json::
             : folder                         ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                              : GTK_FILE_CHOOSER_ACTION_OPEN;
         std::string title = text_member(body, "title");
-        GObjectPtr<GtkFileChooserNative> dialog(gtk_file_chooser_native_new(
-            title.empty() ? nullptr : title.c_str(), parent, action, nullptr, nullptr));
+        GObjectPtr<GtkFileChooserNative> dialog(
+            gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), parent, action, nullptr, nullptr));
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
         gtk_file_chooser_set_select_multiple(chooser, multiple);
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -112,12 +112,14 @@ Result<json::Value> DesktopHost::run_dialog(const std::string& key, const json::
     if (key == "plugin:dialog|message") {
         std::string kind = text_member(body, "kind");
         std::string buttons = text_member(body, "buttons");
-        GtkMessageType type = kind == "error" ? GTK_MESSAGE_ERROR : kind == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;
+        GtkMessageType type = kind == "error" ? GTK_MESSAGE_ERROR
+            : kind == "warning"               ? GTK_MESSAGE_WARNING
+                                              : GTK_MESSAGE_INFO;
         GtkButtonsType button_set = buttons == "okCancel" ? GTK_BUTTONS_OK_CANCEL
             : buttons == "yesNo"                          ? GTK_BUTTONS_YES_NO
                                                           : GTK_BUTTONS_OK;
-        GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, button_set, "%s",
-            text_member(body, "message").c_str());
+        GtkWidget* dialog = gtk_message_dialog_new(
+            parent, GTK_DIALOG_MODAL, type, button_set, "%s", text_member(body, "message").c_str());
         std::string title = text_member(body, "title");
         if (!title.empty())
             gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());

@@ -49,8 +49,8 @@ GdkAtom outside_file_list(GtkWidget* widget, GdkDragContext* context, DropState*
     return gtk_drag_dest_find_target(widget, context, state->targets);
 }
 
-void request(GtkWidget* widget, GdkDragContext* context, GdkAtom target, guint time, DropState* state,
-    DragDropKind kind)
+void request(
+    GtkWidget* widget, GdkDragContext* context, GdkAtom target, guint time, DropState* state, DragDropKind kind)
 {
     state->waiting.push_back(kind);
     gtk_drag_get_data(widget, context, target, time);
@@ -165,7 +165,8 @@ void connect_file_drops(WebKitWebView* view, platform::AppHandle& host)
     state->targets = gtk_target_list_new(nullptr, 0);
     gtk_target_list_add_uri_targets(state->targets, 0);
     // The state lives as long as the view.
-    g_object_set_data_full(G_OBJECT(view), "tn-file-drops", state, [](gpointer p) { delete static_cast<DropState*>(p); });
+    g_object_set_data_full(
+        G_OBJECT(view), "tn-file-drops", state, [](gpointer p) { delete static_cast<DropState*>(p); });
     GtkWidget* widget = GTK_WIDGET(view);
     g_signal_connect(widget, "drag-motion", G_CALLBACK(on_motion), state);
     g_signal_connect(widget, "drag-leave", G_CALLBACK(on_leave), state);

@@ -5,9 +5,9 @@
 
 #include "config/permissions/authority.h"
 #include "records/json/value.h"
-#include "src/runtime/runtime.h"
 #include "src/lib/desktop_host_parts.h"
 #include "src/platform/program_file.h"
+#include "src/runtime/runtime.h"
 #include "src/shell_open/autostart.h"
 
 #include <unistd.h>
@@ -92,8 +92,8 @@ void DesktopHost::handle_framework_command(const std::string& key, const json::V
 {
     // Framework commands are granted to the application's own pages in
     // window "main" only; an outside page is refused like any other key.
-    auto origin = sender.may_call_commands() ? config::permissions::PageOrigin::Local
-                                             : config::permissions::PageOrigin::Remote;
+    auto origin
+        = sender.may_call_commands() ? config::permissions::PageOrigin::Local : config::permissions::PageOrigin::Remote;
     auto allowed = config::permissions::check_framework_command("main", key, origin);
     if (!allowed) {
         responder->respond(commands::Answer::error(allowed.error().text()));
@@ -104,11 +104,12 @@ void DesktopHost::handle_framework_command(const std::string& key, const json::V
         return;
     }
     auto result = run_framework_command(key, body);
-    responder->respond(result ? commands::Answer::value(result.value()) : commands::Answer::error(result.error().text()));
+    responder->respond(
+        result ? commands::Answer::value(result.value()) : commands::Answer::error(result.error().text()));
 }
 
-void DesktopHost::run_updater_command(const std::string& key, const json::Value& body,
-    std::shared_ptr<commands::Responder> responder)
+void DesktopHost::run_updater_command(
+    const std::string& key, const json::Value& body, std::shared_ptr<commands::Responder> responder)
 {
     const json::Value* rid_value = body.find("rid");
     uint64_t rid = rid_value && rid_value->kind() == json::Kind::Unsigned ? rid_value->as_unsigned() : 0;
@@ -134,7 +135,8 @@ void DesktopHost::run_updater_command(const std::string& key, const json::Value&
             } else {
                 result = Error("The command " + key + " is not available in this version of Tessarine.");
             }
-            responder->respond(result ? commands::Answer::value(result.value()) : commands::Answer::error(result.error().text()));
+            responder->respond(
+                result ? commands::Answer::value(result.value()) : commands::Answer::error(result.error().text()));
         },
         [responder](std::string failure) { responder->respond(commands::Answer::error(failure)); });
 }
@@ -173,7 +175,8 @@ Result<json::Value> DesktopHost::run_framework_command(const std::string& key, c
     if (key == "plugin:window|set_fullscreen") {
         const json::Value* value = body.find("value");
         if (!value || !value->is_bool())
-            return Error("invalid args `value` for command `set_fullscreen`: command set_fullscreen missing required key value");
+            return Error(
+                "invalid args `value` for command `set_fullscreen`: command set_fullscreen missing required key value");
         if (value->as_bool())
             gtk_window_fullscreen(window);
         else

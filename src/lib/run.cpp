@@ -1,11 +1,11 @@
 #include "src/lib/run.h"
 
 #include "config/app_context.h"
+#include "config/app_icon.h"
+#include "records/json/reader.h"
 #include "src/commands/dispatcher.h"
 #include "src/commands/registry.h"
 #include "src/lib/desktop_host.h"
-#include "config/app_icon.h"
-#include "records/json/reader.h"
 #include "src/lib/main_thread.h"
 #include "src/lib/startup_steps.h"
 #include "src/platform/linux/gtk_platform.h"
@@ -20,10 +20,10 @@
 #include <cstdio>
 #include <fstream>
 #include <gtk/gtk.h>
-#include <sstream>
-#include <unistd.h>
 #include <optional>
 #include <pthread.h>
+#include <sstream>
+#include <unistd.h>
 
 namespace tn::lib {
 
@@ -172,7 +172,8 @@ int run(const std::vector<std::string>& arguments)
     if (instance && instance->first == platform::SingleInstance::Role::Forwarded)
         return 0;
     if (!instance)
-        std::fprintf(stderr, "warning: running without the single-instance guard: %s\n", instance.error().text().c_str());
+        std::fprintf(
+            stderr, "warning: running without the single-instance guard: %s\n", instance.error().text().c_str());
 
     std::optional<config::AppContext> context = build_context_on_large_stack();
 

@@ -23,8 +23,8 @@ void report_paint(GObject* view, GAsyncResult* result, gpointer)
         g_object_unref(value);
     if (error)
         g_error_free(error);
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    auto now
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     std::printf("first-paint-at-ms %lld\n", static_cast<long long>(now.count()));
     std::fflush(stdout);
 }
@@ -34,8 +34,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
     if (event != WEBKIT_LOAD_FINISHED)
         return;
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), data);
-    webkit_web_view_call_async_javascript_function(view, kAfterFirstPaint, -1, nullptr, nullptr, nullptr, nullptr,
-        report_paint, nullptr);
+    webkit_web_view_call_async_javascript_function(
+        view, kAfterFirstPaint, -1, nullptr, nullptr, nullptr, nullptr, report_paint, nullptr);
 }
 
 } // namespace

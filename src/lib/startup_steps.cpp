@@ -5,12 +5,22 @@
 
 namespace tn::lib {
 
-void start_git_sync(platform::AppHandle& app) { gitsync::start_git_sync(app); }
+void start_git_sync(platform::AppHandle& app)
+{
+    gitsync::start_git_sync(app);
+}
 
-void set_render_app_handle(platform::AppHandle&) { }
+void set_render_app_handle(platform::AppHandle&)
+{
+}
 
-void start_startup_jobs(platform::AppHandle& app, const state::AppState&) { startup::start_startup_jobs(&app); }
+void start_startup_jobs(platform::AppHandle& app, const state::AppState&)
+{
+    startup::start_startup_jobs(&app);
+}
 
-void close_kept_browser() { }
+void close_kept_browser()
+{
+}
 
 } // namespace tn::lib

@@ -18,172 +18,172 @@ namespace tn::md_import {
 
 namespace {
 
-    constexpr double default_text_width = 480;
-    constexpr double default_image_width = 300;
-    constexpr double default_image_height = 200;
-    constexpr double first_free_line = 48;
-    constexpr double placement_x = 48;
-    constexpr double placement_gap = 24;
+constexpr double default_text_width = 480;
+constexpr double default_image_width = 300;
+constexpr double default_image_height = 200;
+constexpr double first_free_line = 48;
+constexpr double placement_x = 48;
+constexpr double placement_gap = 24;
 
-    std::optional<double> finite_number(const json::Value* value)
-    {
-        if (!value || !value->is_number())
-            return std::nullopt;
-        double number = value->as_number();
+std::optional<double> finite_number(const json::Value* value)
+{
+    if (!value || !value->is_number())
+        return std::nullopt;
+    double number = value->as_number();
+    if (!std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+// Fractions cut toward zero, out-of-range values saturate.
+std::optional<int32_t> stacking_number(const json::Value* value)
+{
+    if (!value || !value->is_number())
+        return std::nullopt;
+    constexpr int64_t low = std::numeric_limits<int32_t>::min();
+    constexpr int64_t high = std::numeric_limits<int32_t>::max();
+    switch (value->kind()) {
+    case json::Kind::Unsigned:
+        return static_cast<int32_t>(std::min<uint64_t>(value->as_unsigned(), high));
+    case json::Kind::Signed:
+        return static_cast<int32_t>(std::clamp<int64_t>(value->as_signed(), low, high));
+    default: {
+        double number = value->as_float();
         if (!std::isfinite(number))
             return std::nullopt;
-        return number;
+        return static_cast<int32_t>(
+            std::clamp(std::trunc(number), static_cast<double>(low), static_cast<double>(high)));
     }
-
-    // Fractions cut toward zero, out-of-range values saturate.
-    std::optional<int32_t> stacking_number(const json::Value* value)
-    {
-        if (!value || !value->is_number())
-            return std::nullopt;
-        constexpr int64_t low = std::numeric_limits<int32_t>::min();
-        constexpr int64_t high = std::numeric_limits<int32_t>::max();
-        switch (value->kind()) {
-        case json::Kind::Unsigned:
-            return static_cast<int32_t>(std::min<uint64_t>(value->as_unsigned(), high));
-        case json::Kind::Signed:
-            return static_cast<int32_t>(std::clamp<int64_t>(value->as_signed(), low, high));
-        default: {
-            double number = value->as_float();
-            if (!std::isfinite(number))
-                return std::nullopt;
-            return static_cast<int32_t>(
-                std::clamp(std::trunc(number), static_cast<double>(low), static_cast<double>(high)));
-        }
-        }
     }
+}
 
-    bool positive_finite(const std::optional<double>& value)
-    {
-        return value && std::isfinite(*value) && *value > 0;
-    }
+bool positive_finite(const std::optional<double>& value)
+{
+    return value && std::isfinite(*value) && *value > 0;
+}
 
-    std::string_view picture_extension(std::string_view bytes)
-    {
-        if (bytes.substr(0, 4) == "\x89PNG")
-            return "png";
-        if (bytes.substr(0, 3) == "\xFF\xD8\xFF")
-            return "jpg";
-        if (bytes.substr(0, 3) == "GIF")
-            return "gif";
-        if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WEBP")
-            return "webp";
-        if (bytes.substr(0, 2) == "BM")
-            return "bmp";
+std::string_view picture_extension(std::string_view bytes)
+{
+    if (bytes.substr(0, 4) == "\x89PNG")
         return "png";
-    }
+    if (bytes.substr(0, 3) == "\xFF\xD8\xFF")
+        return "jpg";
+    if (bytes.substr(0, 3) == "GIF")
+        return "gif";
+    if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WEBP")
+        return "webp";
+    if (bytes.substr(0, 2) == "BM")
+        return "bmp";
+    return "png";
+}
 
-    std::optional<GeometryBlock> parse_block(std::string_view text, size_t mark_end)
-    {
-        std::string_view rest = trim_start(text.substr(std::min(mark_end, text.size())));
-        constexpr std::string_view fence = "```";
-        constexpr std::string_view info = "```tn-geo";
-        if (rest.substr(0, info.size()) != info)
-            return std::nullopt;
-        rest.remove_prefix(info.size());
-        while (!rest.empty() && (rest[0] == '\r' || rest[0] == '\n'))
-            rest.remove_prefix(1);
-        size_t close = rest.find(fence);
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        std::string_view body = trim(rest.substr(0, close));
-        if (body.empty())
-            return std::nullopt;
-        auto file = app::read_geo_file(body);
-        if (file.is_error())
-            return std::nullopt;
-        GeometryBlock block;
-        for (const json::Value& value : file->objects) {
-            const json::Value* id_value = value.find("id");
-            if (!id_value || !id_value->is_string())
+std::optional<GeometryBlock> parse_block(std::string_view text, size_t mark_end)
+{
+    std::string_view rest = trim_start(text.substr(std::min(mark_end, text.size())));
+    constexpr std::string_view fence = "```";
+    constexpr std::string_view info = "```tn-geo";
+    if (rest.substr(0, info.size()) != info)
+        return std::nullopt;
+    rest.remove_prefix(info.size());
+    while (!rest.empty() && (rest[0] == '\r' || rest[0] == '\n'))
+        rest.remove_prefix(1);
+    size_t close = rest.find(fence);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    std::string_view body = trim(rest.substr(0, close));
+    if (body.empty())
+        return std::nullopt;
+    auto file = app::read_geo_file(body);
+    if (file.is_error())
+        return std::nullopt;
+    GeometryBlock block;
+    for (const json::Value& value : file->objects) {
+        const json::Value* id_value = value.find("id");
+        if (!id_value || !id_value->is_string())
+            continue;
+        std::string id(trim(id_value->as_string()));
+        if (id.empty())
+            continue;
+        GeometryEntry entry;
+        entry.id = id;
+        if (const json::Value* item = value.find("item")) {
+            auto drawing = note::read_drawing_item(*item);
+            if (drawing.is_error()) {
+                block.unreadable_items.insert(id);
                 continue;
-            std::string id(trim(id_value->as_string()));
-            if (id.empty())
-                continue;
-            GeometryEntry entry;
-            entry.id = id;
-            if (const json::Value* item = value.find("item")) {
-                auto drawing = note::read_drawing_item(*item);
-                if (drawing.is_error()) {
-                    block.unreadable_items.insert(id);
-                    continue;
-                }
-                entry.item = drawing.release_value();
             }
-            entry.x = finite_number(value.find("x"));
-            entry.y = finite_number(value.find("y"));
-            entry.w = finite_number(value.find("w"));
-            entry.h = finite_number(value.find("h"));
-            entry.z = stacking_number(value.find("z"));
-            if (const json::Value* png = value.find("png")) {
-                entry.has_png_key = true;
-                if (png->is_string())
-                    entry.png = png->as_string();
-            }
-            if (const json::Value* type = value.find("type"); type && type->is_string()) {
-                entry.is_pdf = type->as_string() == "pdf";
-                entry.is_file = type->as_string() == "file";
-            }
-            block.entries.push_back(std::move(entry));
+            entry.item = drawing.release_value();
         }
-        return block;
-    }
-
-    // The picture of an image entry; without one the image is listed as having
-    // no picture data.
-    void fetch_picture(note::ImageObject& image, const GeometryEntry& entry, MediaMap& media, ImportLists& lists)
-    {
-        if (entry.png && !trim(*entry.png).empty()) {
-            if (auto stored = store_image_data(*entry.png, media)) {
-                image.media = stored->key;
-                if (!entry.h && stored->pixels && stored->pixels->first > 0)
-                    image.height = std::max(
-                        1.0, image.width * stored->pixels->second / static_cast<double>(stored->pixels->first));
-            }
+        entry.x = finite_number(value.find("x"));
+        entry.y = finite_number(value.find("y"));
+        entry.w = finite_number(value.find("w"));
+        entry.h = finite_number(value.find("h"));
+        entry.z = stacking_number(value.find("z"));
+        if (const json::Value* png = value.find("png")) {
+            entry.has_png_key = true;
+            if (png->is_string())
+                entry.png = png->as_string();
         }
-        if (image.media.empty())
-            lists.images_without_picture.push_unique(image.id);
+        if (const json::Value* type = value.find("type"); type && type->is_string()) {
+            entry.is_pdf = type->as_string() == "pdf";
+            entry.is_file = type->as_string() == "file";
+        }
+        block.entries.push_back(std::move(entry));
     }
+    return block;
+}
 
-    // Entries by id; of entries with one id the first counts.
-    using EntryIndex = std::unordered_map<std::string_view, const GeometryEntry*>;
-
-    EntryIndex index_entries(const GeometryBlock& block)
-    {
-        EntryIndex index;
-        for (const GeometryEntry& entry : block.entries)
-            index.emplace(entry.id, &entry);
-        return index;
+// The picture of an image entry; without one the image is listed as having
+// no picture data.
+void fetch_picture(note::ImageObject& image, const GeometryEntry& entry, MediaMap& media, ImportLists& lists)
+{
+    if (entry.png && !trim(*entry.png).empty()) {
+        if (auto stored = store_image_data(*entry.png, media)) {
+            image.media = stored->key;
+            if (!entry.h && stored->pixels && stored->pixels->first > 0)
+                image.height
+                    = std::max(1.0, image.width * stored->pixels->second / static_cast<double>(stored->pixels->first));
+        }
     }
+    if (image.media.empty())
+        lists.images_without_picture.push_unique(image.id);
+}
 
-    const GeometryEntry* find_entry(const EntryIndex& index, const std::string& id)
-    {
-        auto found = index.find(id);
-        return found == index.end() ? nullptr : found->second;
-    }
+// Entries by id; of entries with one id the first counts.
+using EntryIndex = std::unordered_map<std::string_view, const GeometryEntry*>;
 
-    double object_height(const note::CanvasObject& object)
-    {
-        if (const auto* text = std::get_if<note::TextObject>(&object))
-            return exporting::text_object_height(*text);
-        if (const auto* image = std::get_if<note::ImageObject>(&object))
-            return std::max(image->height, 1.0);
-        return std::max(exporting::canvas_object_bounds(object).h, 1.0);
-    }
+EntryIndex index_entries(const GeometryBlock& block)
+{
+    EntryIndex index;
+    for (const GeometryEntry& entry : block.entries)
+        index.emplace(entry.id, &entry);
+    return index;
+}
 
-    double object_bottom(const note::CanvasObject& object)
-    {
-        return exporting::canvas_object_bounds(object).y + object_height(object);
-    }
+const GeometryEntry* find_entry(const EntryIndex& index, const std::string& id)
+{
+    auto found = index.find(id);
+    return found == index.end() ? nullptr : found->second;
+}
 
-    void move_to(note::CanvasObject& object, double x, double y)
-    {
-        std::visit([&](auto& o) { o.x = x, o.y = y; }, object);
-    }
+double object_height(const note::CanvasObject& object)
+{
+    if (const auto* text = std::get_if<note::TextObject>(&object))
+        return exporting::text_object_height(*text);
+    if (const auto* image = std::get_if<note::ImageObject>(&object))
+        return std::max(image->height, 1.0);
+    return std::max(exporting::canvas_object_bounds(object).h, 1.0);
+}
+
+double object_bottom(const note::CanvasObject& object)
+{
+    return exporting::canvas_object_bounds(object).y + object_height(object);
+}
+
+void move_to(note::CanvasObject& object, double x, double y)
+{
+    std::visit([&](auto& o) { o.x = x, o.y = y; }, object);
+}
 
 } // namespace
 

@@ -13,44 +13,44 @@ namespace tn::md_import {
 
 namespace {
 
-    bool is_utf8(std::string_view bytes)
-    {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        for (size_t i = 0; i < bytes.size();) {
-            if (p[i] < 0x80) {
-                ++i;
-                continue;
-            }
-            size_t length = json::utf8_sequence(p + i, bytes.size() - i);
-            if (length == 0)
-                return false;
-            i += length;
+bool is_utf8(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
         }
-        return true;
+        size_t length = json::utf8_sequence(p + i, bytes.size() - i);
+        if (length == 0)
+            return false;
+        i += length;
     }
+    return true;
+}
 
-    std::string media_extension(const std::string& name)
-    {
-        std::string component = name.substr(name.find_last_of('/') + 1);
-        size_t dot = component.rfind('.');
-        return dot == std::string::npos ? "png" : component.substr(dot + 1);
-    }
+std::string media_extension(const std::string& name)
+{
+    std::string component = name.substr(name.find_last_of('/') + 1);
+    size_t dot = component.rfind('.');
+    return dot == std::string::npos ? "png" : component.substr(dot + 1);
+}
 
-    // Every stored medium under the key its bytes give, objects following.
-    void rekey_media(ImportedNote& imported)
-    {
-        MediaMap rekeyed;
-        std::map<std::string, std::string> changed;
-        for (auto& [name, bytes] : imported.media) {
-            std::string key = media::media_key_for_bytes(bytes, media_extension(name));
-            if (key != name)
-                changed[name] = key;
-            rekeyed[key] = std::move(bytes);
-        }
-        if (!changed.empty())
-            note::remap_media_keys(imported.document, changed);
-        imported.media = std::move(rekeyed);
+// Every stored medium under the key its bytes give, objects following.
+void rekey_media(ImportedNote& imported)
+{
+    MediaMap rekeyed;
+    std::map<std::string, std::string> changed;
+    for (auto& [name, bytes] : imported.media) {
+        std::string key = media::media_key_for_bytes(bytes, media_extension(name));
+        if (key != name)
+            changed[name] = key;
+        rekeyed[key] = std::move(bytes);
     }
+    if (!changed.empty())
+        note::remap_media_keys(imported.document, changed);
+    imported.media = std::move(rekeyed);
+}
 
 } // namespace
 

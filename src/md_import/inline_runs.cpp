@@ -12,256 +12,255 @@ namespace tn::md_import {
 
 namespace {
 
-    constexpr std::string_view default_highlight = "#fff59d";
+constexpr std::string_view default_highlight = "#fff59d";
 
-    bool is_hex_digit(char c)
+bool is_hex_digit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::string ascii_lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// A decimal number such as "12", "10.5", "+3", "1e1"; nothing for anything
+// else, and nothing for a value that is not finite (a size the note could
+// not store).
+std::optional<double> read_decimal(std::string_view text)
+{
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text[0] == '+')
+        return std::nullopt;
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+constexpr std::array<std::string_view, 5> element_names { "span", "mark", "u", "sub", "sup" };
+
+// Where each element opened in a text is closed: "</name>" matched to the
+// latest unclosed opening of the same name, so nested underlines nest.
+// Built in one pass, so text full of unclosed tags costs linear time rather
+// than a search to the end from every tag. Escaped characters are passed over.
+class ElementCloses {
+public:
+    explicit ElementCloses(std::string_view text)
     {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    }
-
-    std::string ascii_lower(std::string_view text)
-    {
-        std::string out(text);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
-
-    // A decimal number such as "12", "10.5", "+3", "1e1"; nothing for anything
-    // else, and nothing for a value that is not finite (a size the note could
-    // not store).
-    std::optional<double> read_decimal(std::string_view text)
-    {
-        if (!text.empty() && text[0] == '+')
-            text.remove_prefix(1);
-        if (text.empty() || text[0] == '+')
-            return std::nullopt;
-        double value = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-            return std::nullopt;
-        return value;
-    }
-
-    constexpr std::array<std::string_view, 5> element_names { "span", "mark", "u", "sub", "sup" };
-
-    // Where each element opened in a text is closed: "</name>" matched to the
-    // latest unclosed opening of the same name, so nested underlines nest.
-    // Built in one pass, so text full of unclosed tags costs linear time rather
-    // than a search to the end from every tag. Escaped characters are passed over.
-    class ElementCloses {
-    public:
-        explicit ElementCloses(std::string_view text)
-        {
-            std::array<std::vector<size_t>, element_names.size()> open;
-            for (size_t i = 0; i < text.size();) {
-                if (is_escape_at(text, i)) {
-                    i += 2;
-                    continue;
-                }
-                if (text[i] != '<') {
-                    ++i;
-                    continue;
-                }
-                size_t step = 1;
-                for (size_t k = 0; k < element_names.size(); ++k) {
-                    std::string_view name = element_names[k];
-                    if (closes_here(text, i, name)) {
-                        if (!open[k].empty()) {
-                            m_close.emplace(open[k].back(), i);
-                            open[k].pop_back();
-                        }
-                        step = name.size() + 3;
-                        break;
-                    }
-                    if (opens_here(text, i, name)) {
-                        open[k].push_back(i);
-                        break;
-                    }
-                }
-                i += step;
+        std::array<std::vector<size_t>, element_names.size()> open;
+        for (size_t i = 0; i < text.size();) {
+            if (is_escape_at(text, i)) {
+                i += 2;
+                continue;
             }
-        }
-
-        // The position of "</name>" closing the element opened at `at`, or npos.
-        size_t close_of(size_t at) const
-        {
-            auto found = m_close.find(at);
-            return found == m_close.end() ? std::string_view::npos : found->second;
-        }
-
-    private:
-        // "<name>", or "<span" followed by anything but a letter or digit.
-        static bool opens_here(std::string_view text, size_t at, std::string_view name)
-        {
-            size_t next = at + 1 + name.size();
-            if (next >= text.size() || text.compare(at + 1, name.size(), name) != 0)
-                return false;
-            return name == "span" ? !is_ascii_alnum(text[next]) : text[next] == '>';
-        }
-        static bool closes_here(std::string_view text, size_t at, std::string_view name)
-        {
-            return text.size() >= at + name.size() + 3 && text[at + 1] == '/'
-                && text.compare(at + 2, name.size(), name) == 0 && text[at + 2 + name.size()] == '>';
-        }
-
-        std::unordered_map<size_t, size_t> m_close;
-    };
-
-    struct Split {
-        std::string_view inner;
-        std::string_view rest;
-    };
-
-    // `text` is `all` from position `at` on.
-    std::optional<Split> split_html_tag(
-        std::string_view name, std::string_view all, size_t at, const ElementCloses& closes)
-    {
-        std::string_view text = all.substr(at);
-        if (text.size() < name.size() + 2 || text[0] != '<' || text.compare(1, name.size(), name) != 0
-            || text[name.size() + 1] != '>')
-            return std::nullopt;
-        size_t close = closes.close_of(at);
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        size_t inner = at + name.size() + 2;
-        return Split { all.substr(inner, close - inner), all.substr(close + name.size() + 3) };
-    }
-
-    std::optional<Split> split_delimited(std::string_view delimiter, std::string_view text)
-    {
-        if (text.substr(0, delimiter.size()) != delimiter)
-            return std::nullopt;
-        size_t close = find_unescaped(text, delimiter, delimiter.size());
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        return Split { text.substr(delimiter.size(), close - delimiter.size()), text.substr(close + delimiter.size()) };
-    }
-
-    // A single "*" whose partner is not the start of "**".
-    std::optional<Split> split_single_star(std::string_view text)
-    {
-        if (text.size() < 2 || text[0] != '*' || text[1] == '*')
-            return std::nullopt;
-        size_t close = find_unescaped(text, "*", 1);
-        if (close == std::string_view::npos || (close + 1 < text.size() && text[close + 1] == '*'))
-            return std::nullopt;
-        return Split { text.substr(1, close - 1), text.substr(close + 1) };
-    }
-
-    // "<br", optional white space, an optional "/", optional white space, ">".
-    size_t line_break_length(std::string_view text)
-    {
-        if (text.substr(0, 3) != "<br")
-            return 0;
-        size_t i = 3;
-        while (i < text.size() && is_ascii_space(text[i]))
-            ++i;
-        if (i < text.size() && text[i] == '/')
-            ++i;
-        while (i < text.size() && is_ascii_space(text[i]))
-            ++i;
-        return i < text.size() && text[i] == '>' ? i + 1 : 0;
-    }
-
-    void apply_span_style(std::string_view written, RunStyle& style, const Palette& palette)
-    {
-        // The export writes "-->" in a style as "--&gt;" so that no comment
-        // around the text ends inside it.
-        std::string unguarded(written);
-        for (size_t at = unguarded.find("--&gt;"); at != std::string::npos; at = unguarded.find("--&gt;", at + 3))
-            unguarded.replace(at, 6, "-->");
-        std::string_view style_text = unguarded;
-        while (true) {
-            size_t semicolon = style_text.find(';');
-            std::string_view part = style_text.substr(0, semicolon);
-            size_t colon = part.find(':');
-            if (colon != std::string_view::npos) {
-                std::string_view key = trim(part.substr(0, colon));
-                std::string_view value = trim(part.substr(colon + 1));
-                if (key.size() == 1 && !value.empty()) {
-                    switch (key[0]) {
-                    case 'c':
-                        if (equals_ci(value, "auto"))
-                            style.color.reset();
-                        else
-                            style.color = resolve_colour(value, palette);
-                        break;
-                    case 'h':
-                        style.hl = resolve_colour(value, palette);
-                        break;
-                    case 'f':
-                        style.font = std::string(value);
-                        break;
-                    case 's':
-                        style.size = read_decimal(value);
-                        break;
-                    default:
-                        break;
+            if (text[i] != '<') {
+                ++i;
+                continue;
+            }
+            size_t step = 1;
+            for (size_t k = 0; k < element_names.size(); ++k) {
+                std::string_view name = element_names[k];
+                if (closes_here(text, i, name)) {
+                    if (!open[k].empty()) {
+                        m_close.emplace(open[k].back(), i);
+                        open[k].pop_back();
                     }
+                    step = name.size() + 3;
+                    break;
+                }
+                if (opens_here(text, i, name)) {
+                    open[k].push_back(i);
+                    break;
                 }
             }
-            if (semicolon == std::string_view::npos)
-                break;
-            style_text.remove_prefix(semicolon + 1);
+            i += step;
         }
     }
 
-    struct SpanForm {
-        std::string_view style_text;
-        std::string_view content;
-        std::string_view rest;
-    };
-
-    std::optional<SpanForm> split_span(std::string_view all, size_t at, const ElementCloses& closes)
+    // The position of "</name>" closing the element opened at `at`, or npos.
+    size_t close_of(size_t at) const
     {
-        std::string_view text = all.substr(at);
-        if (text.substr(0, 5) != "<span")
-            return std::nullopt;
-        size_t i = 5;
-        while (i < text.size() && is_ascii_space(text[i]))
-            ++i;
-        if (text.substr(i, 3) != "ow=" || i + 3 >= text.size())
-            return std::nullopt;
-        char quote = text[i + 3];
-        if (quote != '"' && quote != '\'')
-            return std::nullopt;
-        size_t style_begin = i + 4;
-        size_t style_end = text.find(quote, style_begin);
-        if (style_end == std::string_view::npos)
-            return std::nullopt;
-        size_t j = style_end + 1;
-        while (j < text.size() && is_ascii_space(text[j]))
-            ++j;
-        if (j >= text.size() || text[j] != '>')
-            return std::nullopt;
-        size_t close = closes.close_of(at);
-        // A closing tag inside the style text closes nothing.
-        if (close == std::string_view::npos || close < at + j + 1)
-            return std::nullopt;
-        close -= at;
-        return SpanForm { text.substr(style_begin, style_end - style_begin), text.substr(j + 1, close - j - 1),
-            text.substr(close + 7) };
+        auto found = m_close.find(at);
+        return found == m_close.end() ? std::string_view::npos : found->second;
     }
 
-    void add_nested(std::vector<note::Run>& runs, std::vector<note::Run> nested)
+private:
+    // "<name>", or "<span" followed by anything but a letter or digit.
+    static bool opens_here(std::string_view text, size_t at, std::string_view name)
     {
-        for (auto& run : nested)
-            runs.push_back(std::move(run));
+        size_t next = at + 1 + name.size();
+        if (next >= text.size() || text.compare(at + 1, name.size(), name) != 0)
+            return false;
+        return name == "span" ? !is_ascii_alnum(text[next]) : text[next] == '>';
+    }
+    static bool closes_here(std::string_view text, size_t at, std::string_view name)
+    {
+        return text.size() >= at + name.size() + 3 && text[at + 1] == '/'
+            && text.compare(at + 2, name.size(), name) == 0 && text[at + 2 + name.size()] == '>';
     }
 
-    bool same_formatting(const note::Run& run, const RunStyle& style)
-    {
-        return run.b == style.b && run.i == style.i && run.u == style.u && run.s == style.s && run.sub == style.sub
-            && run.sup == style.sup && run.size == style.size && run.font == style.font && run.color == style.color
-            && run.hl == style.hl;
-    }
+    std::unordered_map<size_t, size_t> m_close;
+};
 
-    bool is_plain_stop(char c)
-    {
-        return c == '<' || c == '*' || c == '~' || c == '$' || c == '\\';
+struct Split {
+    std::string_view inner;
+    std::string_view rest;
+};
+
+// `text` is `all` from position `at` on.
+std::optional<Split> split_html_tag(std::string_view name, std::string_view all, size_t at, const ElementCloses& closes)
+{
+    std::string_view text = all.substr(at);
+    if (text.size() < name.size() + 2 || text[0] != '<' || text.compare(1, name.size(), name) != 0
+        || text[name.size() + 1] != '>')
+        return std::nullopt;
+    size_t close = closes.close_of(at);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    size_t inner = at + name.size() + 2;
+    return Split { all.substr(inner, close - inner), all.substr(close + name.size() + 3) };
+}
+
+std::optional<Split> split_delimited(std::string_view delimiter, std::string_view text)
+{
+    if (text.substr(0, delimiter.size()) != delimiter)
+        return std::nullopt;
+    size_t close = find_unescaped(text, delimiter, delimiter.size());
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return Split { text.substr(delimiter.size(), close - delimiter.size()), text.substr(close + delimiter.size()) };
+}
+
+// A single "*" whose partner is not the start of "**".
+std::optional<Split> split_single_star(std::string_view text)
+{
+    if (text.size() < 2 || text[0] != '*' || text[1] == '*')
+        return std::nullopt;
+    size_t close = find_unescaped(text, "*", 1);
+    if (close == std::string_view::npos || (close + 1 < text.size() && text[close + 1] == '*'))
+        return std::nullopt;
+    return Split { text.substr(1, close - 1), text.substr(close + 1) };
+}
+
+// "<br", optional white space, an optional "/", optional white space, ">".
+size_t line_break_length(std::string_view text)
+{
+    if (text.substr(0, 3) != "<br")
+        return 0;
+    size_t i = 3;
+    while (i < text.size() && is_ascii_space(text[i]))
+        ++i;
+    if (i < text.size() && text[i] == '/')
+        ++i;
+    while (i < text.size() && is_ascii_space(text[i]))
+        ++i;
+    return i < text.size() && text[i] == '>' ? i + 1 : 0;
+}
+
+void apply_span_style(std::string_view written, RunStyle& style, const Palette& palette)
+{
+    // The export writes "-->" in a style as "--&gt;" so that no comment
+    // around the text ends inside it.
+    std::string unguarded(written);
+    for (size_t at = unguarded.find("--&gt;"); at != std::string::npos; at = unguarded.find("--&gt;", at + 3))
+        unguarded.replace(at, 6, "-->");
+    std::string_view style_text = unguarded;
+    while (true) {
+        size_t semicolon = style_text.find(';');
+        std::string_view part = style_text.substr(0, semicolon);
+        size_t colon = part.find(':');
+        if (colon != std::string_view::npos) {
+            std::string_view key = trim(part.substr(0, colon));
+            std::string_view value = trim(part.substr(colon + 1));
+            if (key.size() == 1 && !value.empty()) {
+                switch (key[0]) {
+                case 'c':
+                    if (equals_ci(value, "auto"))
+                        style.color.reset();
+                    else
+                        style.color = resolve_colour(value, palette);
+                    break;
+                case 'h':
+                    style.hl = resolve_colour(value, palette);
+                    break;
+                case 'f':
+                    style.font = std::string(value);
+                    break;
+                case 's':
+                    style.size = read_decimal(value);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        if (semicolon == std::string_view::npos)
+            break;
+        style_text.remove_prefix(semicolon + 1);
     }
+}
+
+struct SpanForm {
+    std::string_view style_text;
+    std::string_view content;
+    std::string_view rest;
+};
+
+std::optional<SpanForm> split_span(std::string_view all, size_t at, const ElementCloses& closes)
+{
+    std::string_view text = all.substr(at);
+    if (text.substr(0, 5) != "<span")
+        return std::nullopt;
+    size_t i = 5;
+    while (i < text.size() && is_ascii_space(text[i]))
+        ++i;
+    if (text.substr(i, 3) != "ow=" || i + 3 >= text.size())
+        return std::nullopt;
+    char quote = text[i + 3];
+    if (quote != '"' && quote != '\'')
+        return std::nullopt;
+    size_t style_begin = i + 4;
+    size_t style_end = text.find(quote, style_begin);
+    if (style_end == std::string_view::npos)
+        return std::nullopt;
+    size_t j = style_end + 1;
+    while (j < text.size() && is_ascii_space(text[j]))
+        ++j;
+    if (j >= text.size() || text[j] != '>')
+        return std::nullopt;
+    size_t close = closes.close_of(at);
+    // A closing tag inside the style text closes nothing.
+    if (close == std::string_view::npos || close < at + j + 1)
+        return std::nullopt;
+    close -= at;
+    return SpanForm { text.substr(style_begin, style_end - style_begin), text.substr(j + 1, close - j - 1),
+        text.substr(close + 7) };
+}
+
+void add_nested(std::vector<note::Run>& runs, std::vector<note::Run> nested)
+{
+    for (auto& run : nested)
+        runs.push_back(std::move(run));
+}
+
+bool same_formatting(const note::Run& run, const RunStyle& style)
+{
+    return run.b == style.b && run.i == style.i && run.u == style.u && run.s == style.s && run.sub == style.sub
+        && run.sup == style.sup && run.size == style.size && run.font == style.font && run.color == style.color
+        && run.hl == style.hl;
+}
+
+bool is_plain_stop(char c)
+{
+    return c == '<' || c == '*' || c == '~' || c == '$' || c == '\\';
+}
 
 } // namespace
 

@@ -12,119 +12,119 @@ namespace tn::md_import {
 
 namespace {
 
-    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-    constexpr std::string_view merged_separator = "\n---\n";
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+constexpr std::string_view merged_separator = "\n---\n";
 
-    // Kinds whose mark ends the section of the text window before it. A file's
-    // mark is among them: its "Attached file" line is no part of the window.
-    constexpr std::array<std::string_view, 9> section_ends { "doc", "pdf", "text", "edges", "image", "drawing",
-        "geometry", "connector", "file" };
+// Kinds whose mark ends the section of the text window before it. A file's
+// mark is among them: its "Attached file" line is no part of the window.
+constexpr std::array<std::string_view, 9> section_ends { "doc", "pdf", "text", "edges", "image", "drawing", "geometry",
+    "connector", "file" };
 
-    bool ends_section(const std::string& kind)
-    {
-        for (std::string_view end : section_ends)
-            if (kind == end)
-                return true;
+bool ends_section(const std::string& kind)
+{
+    for (std::string_view end : section_ends)
+        if (kind == end)
+            return true;
+    return false;
+}
+
+std::string join(const std::vector<std::string>& ids)
+{
+    std::string out;
+    for (const std::string& id : ids)
+        out += (out.empty() ? "" : ", ") + id;
+    return out;
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+bool is_digits(std::string_view text)
+{
+    if (text.empty())
         return false;
-    }
-
-    std::string join(const std::vector<std::string>& ids)
-    {
-        std::string out;
-        for (const std::string& id : ids)
-            out += (out.empty() ? "" : ", ") + id;
-        return out;
-    }
-
-    std::string replace_all(std::string text, std::string_view from, std::string_view to)
-    {
-        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-        return text;
-    }
-
-    bool is_digits(std::string_view text)
-    {
-        if (text.empty())
+    for (char c : text)
+        if (c < '0' || c > '9')
             return false;
-        for (char c : text)
-            if (c < '0' || c > '9')
-                return false;
-        return true;
-    }
+    return true;
+}
 
-    // An RFC 3339 time, else a plain date at midnight UTC.
-    std::optional<note::Timestamp> read_created(std::string_view value)
-    {
-        if (auto time = note::parse_timestamp(value); time.is_ok())
-            return time.value();
-        if (value.size() == 10 && value[4] == '-' && value[7] == '-' && is_digits(value.substr(0, 4))
-            && is_digits(value.substr(5, 2)) && is_digits(value.substr(8, 2))) {
-            if (auto midnight = note::parse_timestamp(std::string(value) + "T00:00:00Z"); midnight.is_ok())
-                return midnight.value();
+// An RFC 3339 time, else a plain date at midnight UTC.
+std::optional<note::Timestamp> read_created(std::string_view value)
+{
+    if (auto time = note::parse_timestamp(value); time.is_ok())
+        return time.value();
+    if (value.size() == 10 && value[4] == '-' && value[7] == '-' && is_digits(value.substr(0, 4))
+        && is_digits(value.substr(5, 2)) && is_digits(value.substr(8, 2))) {
+        if (auto midnight = note::parse_timestamp(std::string(value) + "T00:00:00Z"); midnight.is_ok())
+            return midnight.value();
+    }
+    return std::nullopt;
+}
+
+std::string mark_id(const MarkdownMark& mark, char letter)
+{
+    auto id = mark.attributes.find("id");
+    if (id != mark.attributes.end()) {
+        std::string trimmed(trim(id->second));
+        if (!trimmed.empty())
+            return trimmed;
+    }
+    return note::new_object_id(letter);
+}
+
+const std::string* attribute(const MarkdownMark& mark, const std::string& key)
+{
+    auto found = mark.attributes.find(key);
+    return found == mark.attributes.end() ? nullptr : &found->second;
+}
+
+// From the text mark's end to the next mark that starts another object.
+std::string_view text_section(std::string_view text, const std::vector<MarkdownMark>& marks, size_t index)
+{
+    size_t end = text.size();
+    bool before_header = false;
+    for (size_t next = index + 1; next < marks.size(); ++next) {
+        if (ends_section(marks[next].kind)) {
+            end = marks[next].start;
+            before_header = marks[next].kind == "doc";
+            break;
         }
-        return std::nullopt;
     }
-
-    std::string mark_id(const MarkdownMark& mark, char letter)
-    {
-        auto id = mark.attributes.find("id");
-        if (id != mark.attributes.end()) {
-            std::string trimmed(trim(id->second));
-            if (!trimmed.empty())
-                return trimmed;
-        }
-        return note::new_object_id(letter);
+    std::string_view section = text.substr(marks[index].end, end - marks[index].end);
+    if (before_header) {
+        size_t separator = section.rfind(merged_separator);
+        if (separator != std::string_view::npos)
+            section = section.substr(0, separator);
     }
+    while (!section.empty() && (section.front() == '\r' || section.front() == '\n'))
+        section.remove_prefix(1);
+    while (!section.empty()
+        && (section.back() == '\t' || section.back() == '\n' || section.back() == '\r' || section.back() == ' '))
+        section.remove_suffix(1);
+    return section;
+}
 
-    const std::string* attribute(const MarkdownMark& mark, const std::string& key)
-    {
-        auto found = mark.attributes.find(key);
-        return found == mark.attributes.end() ? nullptr : &found->second;
-    }
-
-    // From the text mark's end to the next mark that starts another object.
-    std::string_view text_section(std::string_view text, const std::vector<MarkdownMark>& marks, size_t index)
-    {
-        size_t end = text.size();
-        bool before_header = false;
-        for (size_t next = index + 1; next < marks.size(); ++next) {
-            if (ends_section(marks[next].kind)) {
-                end = marks[next].start;
-                before_header = marks[next].kind == "doc";
-                break;
-            }
-        }
-        std::string_view section = text.substr(marks[index].end, end - marks[index].end);
-        if (before_header) {
-            size_t separator = section.rfind(merged_separator);
-            if (separator != std::string_view::npos)
-                section = section.substr(0, separator);
-        }
-        while (!section.empty() && (section.front() == '\r' || section.front() == '\n'))
-            section.remove_prefix(1);
-        while (!section.empty()
-            && (section.back() == '\t' || section.back() == '\n' || section.back() == '\r' || section.back() == ' '))
-            section.remove_suffix(1);
-        return section;
-    }
-
-    ImportedNote plain_note(std::string_view text)
-    {
-        ImportedNote imported;
-        imported.document = note::new_note_document().document;
-        std::string_view body = trim(text);
-        if (body.empty())
-            return imported;
-        note::Run run;
-        run.text = std::string(body);
-        note::TextObject window = make_text_object("t1", { note::Block(make_paragraph({ run })) });
-        window.x = 48;
-        window.y = 48;
-        window.z = 1;
-        imported.document.canvas.objects.readable.emplace_back(std::move(window));
+ImportedNote plain_note(std::string_view text)
+{
+    ImportedNote imported;
+    imported.document = note::new_note_document().document;
+    std::string_view body = trim(text);
+    if (body.empty())
         return imported;
-    }
+    note::Run run;
+    run.text = std::string(body);
+    note::TextObject window = make_text_object("t1", { note::Block(make_paragraph({ run })) });
+    window.x = 48;
+    window.y = 48;
+    window.z = 1;
+    imported.document.canvas.objects.readable.emplace_back(std::move(window));
+    return imported;
+}
 
 } // namespace
 

@@ -8,37 +8,37 @@ namespace tn::md_import {
 
 namespace {
 
-    constexpr std::string_view mark_open = "<!--tn:";
-    constexpr std::string_view mark_close = "-->";
+constexpr std::string_view mark_open = "<!--tn:";
+constexpr std::string_view mark_close = "-->";
 
-    bool is_key_char(char c)
-    {
-        return is_ascii_alnum(c) || c == '_';
-    }
+bool is_key_char(char c)
+{
+    return is_ascii_alnum(c) || c == '_';
+}
 
-    bool is_value_break(char c)
-    {
-        return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-    }
+bool is_value_break(char c)
+{
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
 
-    // True when `text` begins with one or more key characters and then "=".
-    bool starts_with_key(std::string_view text)
-    {
-        size_t n = 0;
-        while (n < text.size() && is_key_char(text[n]))
-            ++n;
-        return n > 0 && n < text.size() && text[n] == '=';
-    }
+// True when `text` begins with one or more key characters and then "=".
+bool starts_with_key(std::string_view text)
+{
+    size_t n = 0;
+    while (n < text.size() && is_key_char(text[n]))
+        ++n;
+    return n > 0 && n < text.size() && text[n] == '=';
+}
 
-    bool is_valid_key(std::string_view key)
-    {
-        if (key.empty())
+bool is_valid_key(std::string_view key)
+{
+    if (key.empty())
+        return false;
+    for (char c : key)
+        if (!is_key_char(c))
             return false;
-        for (char c : key)
-            if (!is_key_char(c))
-                return false;
-        return true;
-    }
+    return true;
+}
 
 } // namespace
 

@@ -12,134 +12,133 @@ namespace tn::md_import {
 
 namespace {
 
-    constexpr double table_column_width = 120;
+constexpr double table_column_width = 120;
 
-    size_t count_unescaped_pipes(std::string_view line)
-    {
-        size_t count = 0;
-        for (size_t at = find_unescaped(line, "|"); at != std::string_view::npos;
-             at = find_unescaped(line, "|", at + 1))
-            ++count;
-        return count;
+size_t count_unescaped_pipes(std::string_view line)
+{
+    size_t count = 0;
+    for (size_t at = find_unescaped(line, "|"); at != std::string_view::npos; at = find_unescaped(line, "|", at + 1))
+        ++count;
+    return count;
+}
+
+bool is_table_line(std::string_view line)
+{
+    std::string_view rest = trim_start(line);
+    return !rest.empty() && rest[0] == '|' && count_unescaped_pipes(rest) >= 2;
+}
+
+// A trailing "|" is the row's border unless a backslash makes it cell text.
+bool ends_with_border(std::string_view line)
+{
+    if (line.empty() || line.back() != '|')
+        return false;
+    size_t backslashes = 0;
+    for (size_t i = line.size() - 1; i > 0 && line[i - 1] == '\\'; --i)
+        ++backslashes;
+    return backslashes % 2 == 0;
+}
+
+std::vector<std::string_view> split_row(std::string_view line)
+{
+    line = trim(line);
+    while (!line.empty() && line.front() == '|')
+        line.remove_prefix(1);
+    while (ends_with_border(line))
+        line.remove_suffix(1);
+    std::vector<std::string_view> cells;
+    while (true) {
+        size_t bar = find_unescaped(line, "|");
+        cells.push_back(trim(line.substr(0, bar)));
+        if (bar == std::string_view::npos)
+            break;
+        line.remove_prefix(bar + 1);
     }
+    return cells;
+}
 
-    bool is_table_line(std::string_view line)
-    {
-        std::string_view rest = trim_start(line);
-        return !rest.empty() && rest[0] == '|' && count_unescaped_pipes(rest) >= 2;
-    }
-
-    // A trailing "|" is the row's border unless a backslash makes it cell text.
-    bool ends_with_border(std::string_view line)
-    {
-        if (line.empty() || line.back() != '|')
+bool is_separator_row(const std::vector<std::string_view>& cells)
+{
+    for (std::string_view cell : cells) {
+        while (!cell.empty() && cell.front() == ':')
+            cell.remove_prefix(1);
+        while (!cell.empty() && cell.back() == ':')
+            cell.remove_suffix(1);
+        if (cell.empty() || cell.find_first_not_of('-') != std::string_view::npos)
             return false;
-        size_t backslashes = 0;
-        for (size_t i = line.size() - 1; i > 0 && line[i - 1] == '\\'; --i)
-            ++backslashes;
-        return backslashes % 2 == 0;
     }
+    return true;
+}
 
-    std::vector<std::string_view> split_row(std::string_view line)
-    {
-        line = trim(line);
-        while (!line.empty() && line.front() == '|')
-            line.remove_prefix(1);
-        while (ends_with_border(line))
-            line.remove_suffix(1);
-        std::vector<std::string_view> cells;
-        while (true) {
-            size_t bar = find_unescaped(line, "|");
-            cells.push_back(trim(line.substr(0, bar)));
-            if (bar == std::string_view::npos)
-                break;
-            line.remove_prefix(bar + 1);
+// A cell's pieces between "<br" tags: after "<br", white space, one
+// optional "/", white space and one optional ">" belong to the tag.
+std::vector<std::string_view> split_cell_lines(std::string_view cell)
+{
+    std::vector<std::string_view> pieces;
+    while (true) {
+        size_t tag = find_unescaped(cell, "<br");
+        if (tag == std::string_view::npos) {
+            pieces.push_back(cell);
+            return pieces;
         }
-        return cells;
+        pieces.push_back(cell.substr(0, tag));
+        size_t i = tag + 3;
+        while (i < cell.size() && is_ascii_space(cell[i]))
+            ++i;
+        if (i < cell.size() && cell[i] == '/')
+            ++i;
+        while (i < cell.size() && is_ascii_space(cell[i]))
+            ++i;
+        if (i < cell.size() && cell[i] == '>')
+            ++i;
+        cell.remove_prefix(i);
     }
+}
 
-    bool is_separator_row(const std::vector<std::string_view>& cells)
-    {
+std::optional<note::TableBlock> read_table(const std::vector<std::string_view>& lines, const Palette& palette)
+{
+    std::vector<std::vector<std::string_view>> rows;
+    for (std::string_view line : lines) {
+        auto cells = split_row(line);
+        if (!is_separator_row(cells))
+            rows.push_back(std::move(cells));
+    }
+    if (rows.empty())
+        return std::nullopt;
+    size_t columns = 0;
+    for (const auto& row : rows)
+        columns = std::max(columns, row.size());
+    note::TableBlock table;
+    table.col_widths.assign(columns, table_column_width);
+    table.borders = true;
+    for (auto& cells : rows) {
+        cells.resize(columns);
+        note::TableRow row;
         for (std::string_view cell : cells) {
-            while (!cell.empty() && cell.front() == ':')
-                cell.remove_prefix(1);
-            while (!cell.empty() && cell.back() == ':')
-                cell.remove_suffix(1);
-            if (cell.empty() || cell.find_first_not_of('-') != std::string_view::npos)
-                return false;
+            note::TableCell table_cell;
+            for (std::string_view piece : split_cell_lines(cell))
+                table_cell.blocks.push_back(make_paragraph(parse_inline_runs(piece, RunStyle {}, palette)));
+            row.cells.push_back(std::move(table_cell));
         }
-        return true;
+        table.rows.push_back(std::move(row));
     }
+    return table;
+}
 
-    // A cell's pieces between "<br" tags: after "<br", white space, one
-    // optional "/", white space and one optional ">" belong to the tag.
-    std::vector<std::string_view> split_cell_lines(std::string_view cell)
-    {
-        std::vector<std::string_view> pieces;
-        while (true) {
-            size_t tag = find_unescaped(cell, "<br");
-            if (tag == std::string_view::npos) {
-                pieces.push_back(cell);
-                return pieces;
-            }
-            pieces.push_back(cell.substr(0, tag));
-            size_t i = tag + 3;
-            while (i < cell.size() && is_ascii_space(cell[i]))
-                ++i;
-            if (i < cell.size() && cell[i] == '/')
-                ++i;
-            while (i < cell.size() && is_ascii_space(cell[i]))
-                ++i;
-            if (i < cell.size() && cell[i] == '>')
-                ++i;
-            cell.remove_prefix(i);
-        }
+std::vector<std::string_view> split_lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (true) {
+        size_t feed = text.find('\n');
+        std::string_view line = text.substr(0, feed);
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (feed == std::string_view::npos)
+            return lines;
+        text.remove_prefix(feed + 1);
     }
-
-    std::optional<note::TableBlock> read_table(const std::vector<std::string_view>& lines, const Palette& palette)
-    {
-        std::vector<std::vector<std::string_view>> rows;
-        for (std::string_view line : lines) {
-            auto cells = split_row(line);
-            if (!is_separator_row(cells))
-                rows.push_back(std::move(cells));
-        }
-        if (rows.empty())
-            return std::nullopt;
-        size_t columns = 0;
-        for (const auto& row : rows)
-            columns = std::max(columns, row.size());
-        note::TableBlock table;
-        table.col_widths.assign(columns, table_column_width);
-        table.borders = true;
-        for (auto& cells : rows) {
-            cells.resize(columns);
-            note::TableRow row;
-            for (std::string_view cell : cells) {
-                note::TableCell table_cell;
-                for (std::string_view piece : split_cell_lines(cell))
-                    table_cell.blocks.push_back(make_paragraph(parse_inline_runs(piece, RunStyle {}, palette)));
-                row.cells.push_back(std::move(table_cell));
-            }
-            table.rows.push_back(std::move(row));
-        }
-        return table;
-    }
-
-    std::vector<std::string_view> split_lines(std::string_view text)
-    {
-        std::vector<std::string_view> lines;
-        while (true) {
-            size_t feed = text.find('\n');
-            std::string_view line = text.substr(0, feed);
-            while (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            lines.push_back(line);
-            if (feed == std::string_view::npos)
-                return lines;
-            text.remove_prefix(feed + 1);
-        }
-    }
+}
 
 } // namespace
 

@@ -8,104 +8,104 @@ namespace tn::media {
 
 namespace {
 
-    bool is_space(char c)
-    {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    }
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
-    std::string_view trim(std::string_view text)
-    {
-        while (!text.empty() && is_space(text.front()))
-            text.remove_prefix(1);
-        while (!text.empty() && is_space(text.back()))
-            text.remove_suffix(1);
-        return text;
-    }
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && is_space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 
-    // An optional "+" and at least one digit, nothing else, within 64 bits.
-    std::optional<uint64_t> decimal(std::string_view text)
-    {
-        if (text.starts_with('+'))
-            text.remove_prefix(1);
-        if (text.empty())
+// An optional "+" and at least one digit, nothing else, within 64 bits.
+std::optional<uint64_t> decimal(std::string_view text)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9')
             return std::nullopt;
-        for (char c : text)
-            if (c < '0' || c > '9')
-                return std::nullopt;
-        uint64_t value = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size())
-            return std::nullopt;
-        return value;
-    }
+    uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
 
-    struct ByteRange {
-        uint64_t start = 0;
-        uint64_t end = 0;
-    };
+struct ByteRange {
+    uint64_t start = 0;
+    uint64_t end = 0;
+};
 
-    std::optional<ByteRange> parse_range(std::string_view value, uint64_t total)
-    {
-        value = trim(value);
-        if (!value.starts_with("bytes="))
+std::optional<ByteRange> parse_range(std::string_view value, uint64_t total)
+{
+    value = trim(value);
+    if (!value.starts_with("bytes="))
+        return std::nullopt;
+    std::string_view set = value.substr(6);
+    if (set.find(',') != std::string_view::npos || total == 0)
+        return std::nullopt;
+    size_t dash = set.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    std::string_view first = trim(set.substr(0, dash));
+    std::string_view last = trim(set.substr(dash + 1));
+    ByteRange range;
+    if (first.empty()) {
+        auto suffix = decimal(last);
+        if (!suffix || *suffix == 0)
             return std::nullopt;
-        std::string_view set = value.substr(6);
-        if (set.find(',') != std::string_view::npos || total == 0)
+        range.start = *suffix > total ? 0 : total - *suffix;
+        range.end = total - 1;
+    } else {
+        auto start = decimal(first);
+        if (!start)
             return std::nullopt;
-        size_t dash = set.find('-');
-        if (dash == std::string_view::npos)
-            return std::nullopt;
-        std::string_view first = trim(set.substr(0, dash));
-        std::string_view last = trim(set.substr(dash + 1));
-        ByteRange range;
-        if (first.empty()) {
-            auto suffix = decimal(last);
-            if (!suffix || *suffix == 0)
-                return std::nullopt;
-            range.start = *suffix > total ? 0 : total - *suffix;
+        range.start = *start;
+        if (last.empty()) {
             range.end = total - 1;
         } else {
-            auto start = decimal(first);
-            if (!start)
+            auto end = decimal(last);
+            if (!end)
                 return std::nullopt;
-            range.start = *start;
-            if (last.empty()) {
-                range.end = total - 1;
-            } else {
-                auto end = decimal(last);
-                if (!end)
-                    return std::nullopt;
-                range.end = std::min(*end, total - 1);
-            }
+            range.end = std::min(*end, total - 1);
         }
-        if (range.start >= total || range.end < range.start)
-            return std::nullopt;
-        return range;
     }
+    if (range.start >= total || range.end < range.start)
+        return std::nullopt;
+    return range;
+}
 
-    bool is_header_text(char c)
-    {
-        return c == '\t' || (c >= 0x20 && c <= 0x7E);
-    }
+bool is_header_text(char c)
+{
+    return c == '\t' || (c >= 0x20 && c <= 0x7E);
+}
 
-    bool valid_header_name(std::string_view name)
-    {
-        static constexpr std::string_view separators = "()<>@,;:\\\"/[]?={} \t";
-        if (name.empty())
+bool valid_header_name(std::string_view name)
+{
+    static constexpr std::string_view separators = "()<>@,;:\\\"/[]?={} \t";
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (c <= 0x20 || c >= 0x7F || separators.find(c) != std::string_view::npos)
             return false;
-        for (char c : name)
-            if (c <= 0x20 || c >= 0x7F || separators.find(c) != std::string_view::npos)
-                return false;
-        return true;
-    }
+    return true;
+}
 
-    bool valid_header_value(std::string_view value)
-    {
-        for (char c : value)
-            if (!is_header_text(c) && static_cast<unsigned char>(c) < 0x80)
-                return false;
-        return true;
-    }
+bool valid_header_value(std::string_view value)
+{
+    for (char c : value)
+        if (!is_header_text(c) && static_cast<unsigned char>(c) < 0x80)
+            return false;
+    return true;
+}
 
 } // namespace
 

@@ -20,95 +20,95 @@ using atomic::FileResult;
 
 namespace {
 
-    constexpr size_t kHeadBytes = 16;
-    constexpr size_t kHashPiece = 65536;
+constexpr size_t kHeadBytes = 16;
+constexpr size_t kHashPiece = 65536;
 
-    class Descriptor {
-    public:
-        explicit Descriptor(int fd)
-            : m_fd(fd)
-        {
-        }
-        ~Descriptor()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        Descriptor(const Descriptor&) = delete;
-        Descriptor& operator=(const Descriptor&) = delete;
-        int get() const { return m_fd; }
-
-    private:
-        int m_fd;
-    };
-
-    struct Span {
-        bool empty = true;
-        uint64_t start = 0;
-        uint64_t end = 0; // inclusive
-    };
-
-    Span clamp(uint64_t length, uint64_t start, uint64_t end)
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
     {
-        if (length == 0 || start >= length || end < start)
-            return {};
-        return Span { false, start, std::min(end, length - 1) };
     }
-
-    // Exactly the span's bytes at `base + span.start`; a file that has become
-    // shorter is an error, never a short answer.
-    FileResult<std::string> read_exact(const fs::path& path, uint64_t base, const Span& span)
+    ~Descriptor()
     {
-        Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (file.get() < 0)
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+struct Span {
+    bool empty = true;
+    uint64_t start = 0;
+    uint64_t end = 0; // inclusive
+};
+
+Span clamp(uint64_t length, uint64_t start, uint64_t end)
+{
+    if (length == 0 || start >= length || end < start)
+        return {};
+    return Span { false, start, std::min(end, length - 1) };
+}
+
+// Exactly the span's bytes at `base + span.start`; a file that has become
+// shorter is an error, never a short answer.
+FileResult<std::string> read_exact(const fs::path& path, uint64_t base, const Span& span)
+{
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return FileError::os(errno);
+    std::string bytes(static_cast<size_t>(span.end - span.start + 1), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n
+            = ::pread(file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(base + span.start + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
             return FileError::os(errno);
-        std::string bytes(static_cast<size_t>(span.end - span.start + 1), '\0');
-        size_t got = 0;
-        while (got < bytes.size()) {
-            ssize_t n = ::pread(
-                file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(base + span.start + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return FileError::os(errno);
-            if (n == 0)
-                return FileError::os(EIO);
-            got += static_cast<size_t>(n);
-        }
-        return bytes;
+        if (n == 0)
+            return FileError::os(EIO);
+        got += static_cast<size_t>(n);
     }
+    return bytes;
+}
 
-    FileResult<std::string> read_compressed(const MediaLocation& location, uint64_t start, uint64_t end)
-    {
-        auto opened = archive::ZipReader::open_file(location.path);
-        if (opened.is_error())
-            return opened.release_error();
-        archive::ZipReader& zip = *opened.value();
-        bool found = TRY(zip.go_to(location.entry.entry_name));
-        if (!found)
-            return FileError(archive::zip_error_text(-100)); // the reader's "end of list" text
-        std::string data = TRY(zip.read_entry());
-        Span span = clamp(data.size(), start, end);
-        if (span.empty)
-            return std::string();
-        return data.substr(static_cast<size_t>(span.start), static_cast<size_t>(span.end - span.start + 1));
-    }
+FileResult<std::string> read_compressed(const MediaLocation& location, uint64_t start, uint64_t end)
+{
+    auto opened = archive::ZipReader::open_file(location.path);
+    if (opened.is_error())
+        return opened.release_error();
+    archive::ZipReader& zip = *opened.value();
+    bool found = TRY(zip.go_to(location.entry.entry_name));
+    if (!found)
+        return FileError(archive::zip_error_text(-100)); // the reader's "end of list" text
+    std::string data = TRY(zip.read_entry());
+    Span span = clamp(data.size(), start, end);
+    if (span.empty)
+        return std::string();
+    return data.substr(static_cast<size_t>(span.start), static_cast<size_t>(span.end - span.start + 1));
+}
 
-    std::string extension_after_last_dot(std::string_view text)
-    {
-        size_t dot = text.rfind('.');
-        return dot == std::string_view::npos ? std::string() : std::string(text.substr(dot + 1));
-    }
+std::string extension_after_last_dot(std::string_view text)
+{
+    size_t dot = text.rfind('.');
+    return dot == std::string_view::npos ? std::string() : std::string(text.substr(dot + 1));
+}
 
-    // The file name's extension as paths have it: none for ".hidden".
-    std::string path_extension(const fs::path& path)
-    {
-        std::string name = path.filename().string();
-        size_t dot = name.rfind('.');
-        if (dot == std::string::npos || dot == 0)
-            return "";
-        return name.substr(dot + 1);
-    }
+// The file name's extension as paths have it: none for ".hidden".
+std::string path_extension(const fs::path& path)
+{
+    std::string name = path.filename().string();
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return "";
+    return name.substr(dot + 1);
+}
 
 } // namespace
 

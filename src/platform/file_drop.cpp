@@ -87,8 +87,8 @@ PhysicalPoint physical_point(double x, double y, int scale_factor)
     return { x * scale, y * scale };
 }
 
-json::Value drag_drop_payload(DragDropKind kind, const std::vector<std::string>& paths,
-    std::optional<PhysicalPoint> position)
+json::Value drag_drop_payload(
+    DragDropKind kind, const std::vector<std::string>& paths, std::optional<PhysicalPoint> position)
 {
     static constexpr const char* kNames[] = { "enter", "over", "drop", "leave" };
     json::Object payload;

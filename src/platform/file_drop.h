@@ -33,7 +33,7 @@ PhysicalPoint physical_point(double x, double y, int scale_factor);
 
 // The payload of "drag-drop": {"type", "paths"?, "position"?}. Paths go
 // with "enter" and "drop", the position with "over" and "drop".
-json::Value drag_drop_payload(DragDropKind kind, const std::vector<std::string>& paths,
-    std::optional<PhysicalPoint> position);
+json::Value drag_drop_payload(
+    DragDropKind kind, const std::vector<std::string>& paths, std::optional<PhysicalPoint> position);
 
 } // namespace tn::platform

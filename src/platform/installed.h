@@ -11,7 +11,8 @@
 
 namespace tn::platform {
 
-template<typename Interface> class Installed {
+template<typename Interface>
+class Installed {
 public:
     // Replaces the implementation; null uninstalls it.
     static void set(std::shared_ptr<Interface> implementation)
@@ -42,7 +43,8 @@ private:
 
 // Installs an implementation for the life of a scope (tests), putting back
 // whatever was installed before.
-template<typename Interface> class ScopedInstall {
+template<typename Interface>
+class ScopedInstall {
 public:
     explicit ScopedInstall(std::shared_ptr<Interface> implementation)
         : m_previous(Installed<Interface>::get())

@@ -8,10 +8,19 @@
 
 namespace tn::platform {
 
-std::shared_ptr<Clipboard> clipboard() { return Installed<Clipboard>::get(); }
+std::shared_ptr<Clipboard> clipboard()
+{
+    return Installed<Clipboard>::get();
+}
 
-std::shared_ptr<ScreenCapture> screen_capture() { return Installed<ScreenCapture>::get(); }
+std::shared_ptr<ScreenCapture> screen_capture()
+{
+    return Installed<ScreenCapture>::get();
+}
 
-std::shared_ptr<WebViewRuntime> webview_runtime() { return Installed<WebViewRuntime>::get(); }
+std::shared_ptr<WebViewRuntime> webview_runtime()
+{
+    return Installed<WebViewRuntime>::get();
+}
 
 } // namespace tn::platform

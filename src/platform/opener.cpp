@@ -8,14 +8,14 @@ namespace tn::platform {
 
 namespace {
 
-    class XdgOpener final : public Opener {
-    public:
-        Result<void> open_file(const std::filesystem::path& path) override
-        {
-            return processes()->start("xdg-open", { path.string() });
-        }
-        Result<void> show_file(const std::filesystem::path& path) override { return file_manager()->show_item(path); }
-    };
+class XdgOpener final : public Opener {
+public:
+    Result<void> open_file(const std::filesystem::path& path) override
+    {
+        return processes()->start("xdg-open", { path.string() });
+    }
+    Result<void> show_file(const std::filesystem::path& path) override { return file_manager()->show_item(path); }
+};
 
 } // namespace
 

@@ -15,87 +15,87 @@ namespace tn::platform {
 
 namespace {
 
-    // Both ends of a pipe, closed however the run ends.
-    struct Pipe {
-        int read_end = -1;
-        int write_end = -1;
-        ~Pipe()
-        {
-            close_read();
-            close_write();
-        }
-        void close_read()
-        {
-            if (read_end >= 0)
-                ::close(read_end);
-            read_end = -1;
-        }
-        void close_write()
-        {
-            if (write_end >= 0)
-                ::close(write_end);
-            write_end = -1;
-        }
-    };
-
-    StartFailure failure(int error_number)
+// Both ends of a pipe, closed however the run ends.
+struct Pipe {
+    int read_end = -1;
+    int write_end = -1;
+    ~Pipe()
     {
-        return StartFailure { error_number,
-            std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")" };
+        close_read();
+        close_write();
     }
-
-    // The parent's environment with the extra entries replacing same-named ones.
-    std::vector<std::string> merged_environment(const std::vector<std::string>& extra)
+    void close_read()
     {
-        std::vector<std::string> entries;
-        for (char** entry = environ; entry && *entry; ++entry) {
-            std::string_view text(*entry);
-            std::string_view name = text.substr(0, text.find('='));
-            bool replaced = false;
-            for (const std::string& added : extra)
-                replaced = replaced || std::string_view(added).substr(0, added.find('=')) == name;
-            if (!replaced)
-                entries.emplace_back(text);
-        }
-        entries.insert(entries.end(), extra.begin(), extra.end());
-        return entries;
+        if (read_end >= 0)
+            ::close(read_end);
+        read_end = -1;
     }
-
-    // Reads both pipes until both are closed by the child.
-    void drain(Pipe& out, Pipe& err, CapturedRun& run)
+    void close_write()
     {
-        char buffer[65536];
-        while (out.read_end >= 0 || err.read_end >= 0) {
-            pollfd fds[2];
-            nfds_t count = 0;
-            Pipe* owners[2];
-            std::string* sinks[2];
-            if (out.read_end >= 0) {
-                fds[count] = { out.read_end, POLLIN, 0 };
-                owners[count] = &out;
-                sinks[count++] = &run.out;
-            }
-            if (err.read_end >= 0) {
-                fds[count] = { err.read_end, POLLIN, 0 };
-                owners[count] = &err;
-                sinks[count++] = &run.err;
-            }
-            if (::poll(fds, count, -1) < 0) {
-                if (errno == EINTR)
-                    continue;
-                return;
-            }
-            for (nfds_t i = 0; i < count; ++i) {
-                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                    continue;
-                ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-                if (got > 0)
-                    sinks[i]->append(buffer, static_cast<size_t>(got));
-                else if (got == 0 || errno != EINTR)
-                    owners[i]->close_read();
-            }
+        if (write_end >= 0)
+            ::close(write_end);
+        write_end = -1;
+    }
+};
+
+StartFailure failure(int error_number)
+{
+    return StartFailure { error_number,
+        std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")" };
+}
+
+// The parent's environment with the extra entries replacing same-named ones.
+std::vector<std::string> merged_environment(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view text(*entry);
+        std::string_view name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const std::string& added : extra)
+            replaced = replaced || std::string_view(added).substr(0, added.find('=')) == name;
+        if (!replaced)
+            entries.emplace_back(text);
+    }
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return entries;
+}
+
+// Reads both pipes until both are closed by the child.
+void drain(Pipe& out, Pipe& err, CapturedRun& run)
+{
+    char buffer[65536];
+    while (out.read_end >= 0 || err.read_end >= 0) {
+        pollfd fds[2];
+        nfds_t count = 0;
+        Pipe* owners[2];
+        std::string* sinks[2];
+        if (out.read_end >= 0) {
+            fds[count] = { out.read_end, POLLIN, 0 };
+            owners[count] = &out;
+            sinks[count++] = &run.out;
+        }
+        if (err.read_end >= 0) {
+            fds[count] = { err.read_end, POLLIN, 0 };
+            owners[count] = &err;
+            sinks[count++] = &run.err;
+        }
+        if (::poll(fds, count, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0)
+                sinks[i]->append(buffer, static_cast<size_t>(got));
+            else if (got == 0 || errno != EINTR)
+                owners[i]->close_read();
         }
     }
+}
 
 } // namespace
 

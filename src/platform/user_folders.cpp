@@ -65,9 +65,15 @@ std::filesystem::path env_or_xdg(const char* windows_name, const char* xdg_name,
 
 } // namespace
 
-std::filesystem::path roaming_data_dir() { return env_or_xdg("APPDATA", "XDG_CONFIG_HOME", ".config"); }
+std::filesystem::path roaming_data_dir()
+{
+    return env_or_xdg("APPDATA", "XDG_CONFIG_HOME", ".config");
+}
 
-std::filesystem::path local_data_dir() { return env_or_xdg("LOCALAPPDATA", "XDG_CACHE_HOME", ".cache"); }
+std::filesystem::path local_data_dir()
+{
+    return env_or_xdg("LOCALAPPDATA", "XDG_CACHE_HOME", ".cache");
+}
 
 std::filesystem::path user_profile_dir()
 {

@@ -30,9 +30,15 @@ std::string trim_quotes(std::string text)
     return text.substr(start, end - start + 1);
 }
 
-std::string text_of(const fs::path& path) { return naming::lossy_text(path); }
+std::string text_of(const fs::path& path)
+{
+    return naming::lossy_text(path);
+}
 
-std::string json_string(std::string_view text) { return json::write_compact(json::Value(text)); }
+std::string json_string(std::string_view text)
+{
+    return json::write_compact(json::Value(text));
+}
 
 std::string json_strings(const std::vector<std::string>& texts)
 {
@@ -42,7 +48,10 @@ std::string json_strings(const std::vector<std::string>& texts)
     return out + "]";
 }
 
-Error is_a_file(const fs::path& path) { return Error(text_of(path) + " is a file"); }
+Error is_a_file(const fs::path& path)
+{
+    return Error(text_of(path) + " is a file");
+}
 
 bool is_file(const fs::path& path)
 {
@@ -208,8 +217,8 @@ Result<StudyPresetResult> create_study_preset(
 std::string write_info_compact(const StudyPresetInfo& info)
 {
     return "{\"name\":" + json_string(info.name) + ",\"notebooks\":" + json_strings(info.notebooks)
-        + ",\"folders\":" + json_strings(info.folders) + ",\"thumbnail_data_url\":"
-        + (info.thumbnail_data_url ? json_string(*info.thumbnail_data_url) : "null")
+        + ",\"folders\":" + json_strings(info.folders)
+        + ",\"thumbnail_data_url\":" + (info.thumbnail_data_url ? json_string(*info.thumbnail_data_url) : "null")
         + ",\"default_root\":" + json_string(info.default_root) + "}";
 }
 

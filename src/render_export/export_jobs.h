@@ -16,10 +16,10 @@
 namespace tn::render_export {
 
 struct ExportJobState {
-    std::atomic<uint64_t> job_counter {0};
-    std::atomic<uint64_t> cancelled_job {0};
-    std::atomic<uint32_t> browser_pid {0};
-    std::atomic<uint16_t> devtools_port {0};
+    std::atomic<uint64_t> job_counter { 0 };
+    std::atomic<uint64_t> cancelled_job { 0 };
+    std::atomic<uint32_t> browser_pid { 0 };
+    std::atomic<uint16_t> devtools_port { 0 };
 };
 
 ExportJobState& export_jobs();
@@ -48,7 +48,7 @@ struct BrowserOptions {
 // TESSARINE_RENDER is "0", when the job is already cancelled, when there is
 // nothing to export, and (until the print page is built into this program)
 // for the missing print bundle.
-Result<void> render_via_browser(const std::vector<ExportItem>& items, const std::string& dest,
-    const BrowserOptions& options);
+Result<void> render_via_browser(
+    const std::vector<ExportItem>& items, const std::string& dest, const BrowserOptions& options);
 
 } // namespace tn::render_export

@@ -4,11 +4,11 @@ namespace tn::search {
 
 namespace {
 
-    void append_runs(std::string& out, const note::Paragraph& paragraph)
-    {
-        for (const note::Run& run : paragraph.runs)
-            out += run.text;
-    }
+void append_runs(std::string& out, const note::Paragraph& paragraph)
+{
+    for (const note::Run& run : paragraph.runs)
+        out += run.text;
+}
 
 } // namespace
 

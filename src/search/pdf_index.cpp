@@ -8,29 +8,29 @@ namespace tn::search {
 
 namespace {
 
-    constexpr auto kGatePeriod = std::chrono::seconds(300);
-    constexpr uint64_t kFirstPassBudget = 100;
+constexpr auto kGatePeriod = std::chrono::seconds(300);
+constexpr uint64_t kFirstPassBudget = 100;
 
-    void send_progress(platform::AppHandle* app, bool finished, size_t done, size_t total)
-    {
-        if (!app)
-            return;
-        std::string payload = std::string("{\"state\":\"") + (finished ? "done" : "running")
-            + "\",\"done\":" + std::to_string(done) + ",\"total\":" + std::to_string(total) + "}";
-        app->emit_json("pdf-index", payload, platform::EventTarget::Everywhere);
-    }
+void send_progress(platform::AppHandle* app, bool finished, size_t done, size_t total)
+{
+    if (!app)
+        return;
+    std::string payload = std::string("{\"state\":\"") + (finished ? "done" : "running")
+        + "\",\"done\":" + std::to_string(done) + ",\"total\":" + std::to_string(total) + "}";
+    app->emit_json("pdf-index", payload, platform::EventTarget::Everywhere);
+}
 
-    void collect_paths(const std::vector<HomeItem>& items, std::vector<std::string>& out)
-    {
-        for (const HomeItem& item : items) {
-            if (const auto* notebook = std::get_if<HomeNotebook>(&item.kind))
-                out.push_back(notebook->path);
-            else if (const auto* note = std::get_if<HomeNote>(&item.kind))
-                out.push_back(note->path);
-            else
-                collect_paths(std::get<HomeGroup>(item.kind).items, out);
-        }
+void collect_paths(const std::vector<HomeItem>& items, std::vector<std::string>& out)
+{
+    for (const HomeItem& item : items) {
+        if (const auto* notebook = std::get_if<HomeNotebook>(&item.kind))
+            out.push_back(notebook->path);
+        else if (const auto* note = std::get_if<HomeNote>(&item.kind))
+            out.push_back(note->path);
+        else
+            collect_paths(std::get<HomeGroup>(item.kind).items, out);
     }
+}
 
 } // namespace
 
@@ -44,9 +44,8 @@ std::vector<std::string> all_home_paths(const std::vector<HomeItem>& items)
 void pdf_index_job(platform::AppHandle* app, const state::AppState& paths, const std::vector<HomeItem>& items,
     std::chrono::milliseconds pause)
 {
-    pdf_index_job(app, items, pause, [&paths](const std::string& root, uint64_t budget) {
-        (void)build_search_index(paths, root, true, budget);
-    });
+    pdf_index_job(app, items, pause,
+        [&paths](const std::string& root, uint64_t budget) { (void)build_search_index(paths, root, true, budget); });
 }
 
 void pdf_index_job(platform::AppHandle* app, const std::vector<HomeItem>& items, std::chrono::milliseconds pause,

@@ -16,28 +16,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    constexpr size_t kPageTextLimit = 4000;
+constexpr size_t kPageTextLimit = 4000;
 
-    std::atomic<uint64_t>& generation()
-    {
-        static std::atomic<uint64_t> counter { 1 };
-        return counter;
-    }
+std::atomic<uint64_t>& generation()
+{
+    static std::atomic<uint64_t> counter { 1 };
+    return counter;
+}
 
-    // Written in place, not through the atomic writer: two writers of the
-    // same PDF write the same text, and a file spoiled by overlapping writes
-    // does not parse, so it is simply extracted again later.
-    bool write_cache_file(const fs::path& file, const std::string& text)
-    {
-        std::error_code ignored;
-        fs::create_directories(file.parent_path(), ignored);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        return static_cast<bool>(out);
-    }
+// Written in place, not through the atomic writer: two writers of the
+// same PDF write the same text, and a file spoiled by overlapping writes
+// does not parse, so it is simply extracted again later.
+bool write_cache_file(const fs::path& file, const std::string& text)
+{
+    std::error_code ignored;
+    fs::create_directories(file.parent_path(), ignored);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
 
 } // namespace
 

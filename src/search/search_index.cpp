@@ -21,76 +21,78 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    bool is_note_name(const fs::path& name) { return name.extension() == ".note"; }
+bool is_note_name(const fs::path& name)
+{
+    return name.extension() == ".note";
+}
 
-    // The page texts a search may use without extracting: the cache file.
-    std::optional<app::PageTexts> cached_page_texts(const std::string& key)
-    {
-        std::optional<fs::path> file = pdf_text_cache_path(key);
-        if (!file)
-            return std::nullopt;
-        auto bytes = atomic::read_file_bytes(*file);
-        if (!bytes)
-            return std::nullopt;
-        auto pages = app::read_page_texts(bytes.value());
-        if (!pages)
-            return std::nullopt;
-        return pages.release_value();
+// The page texts a search may use without extracting: the cache file.
+std::optional<app::PageTexts> cached_page_texts(const std::string& key)
+{
+    std::optional<fs::path> file = pdf_text_cache_path(key);
+    if (!file)
+        return std::nullopt;
+    auto bytes = atomic::read_file_bytes(*file);
+    if (!bytes)
+        return std::nullopt;
+    auto pages = app::read_page_texts(bytes.value());
+    if (!pages)
+        return std::nullopt;
+    return pages.release_value();
+}
+
+struct PdfSource {
+    std::string key;
+    std::vector<uint32_t> pages;
+};
+
+// Objects showing the same PDF form one source, placed where the first
+// of them stands; their page lists are appended.
+std::vector<PdfSource> pdf_sources(const note::NoteDocument& document)
+{
+    std::vector<PdfSource> sources;
+    std::map<std::string, size_t> position;
+    for (const note::CanvasObject& object : document.canvas.objects.readable) {
+        const auto* pdf = std::get_if<note::PdfObject>(&object);
+        if (!pdf)
+            continue;
+        auto [it, added] = position.emplace(pdf->media, sources.size());
+        if (added)
+            sources.push_back({ pdf->media, {} });
+        auto& pages = sources[it->second].pages;
+        pages.insert(pages.end(), pdf->pages.begin(), pdf->pages.end());
     }
+    return sources;
+}
 
-    struct PdfSource {
-        std::string key;
-        std::vector<uint32_t> pages;
-    };
+bool entry_is_current(const app::NoteIndexEntry* stored, uint64_t mtime, bool with_pdf, uint64_t generation)
+{
+    return stored && stored->mtime == mtime && (stored->pdf_done || (!with_pdf && stored->pdf_gen == generation));
+}
 
-    // Objects showing the same PDF form one source, placed where the first
-    // of them stands; their page lists are appended.
-    std::vector<PdfSource> pdf_sources(const note::NoteDocument& document)
-    {
-        std::vector<PdfSource> sources;
-        std::map<std::string, size_t> position;
-        for (const note::CanvasObject& object : document.canvas.objects.readable) {
-            const auto* pdf = std::get_if<note::PdfObject>(&object);
-            if (!pdf)
-                continue;
-            auto [it, added] = position.emplace(pdf->media, sources.size());
-            if (added)
-                sources.push_back({ pdf->media, {} });
-            auto& pages = sources[it->second].pages;
-            pages.insert(pages.end(), pdf->pages.begin(), pdf->pages.end());
-        }
-        return sources;
+app::NoteIndexEntry build_entry(
+    const fs::path& note, uint64_t mtime, bool with_pdf, uint64_t page_budget, uint64_t generation)
+{
+    app::NoteIndexEntry entry;
+    // The document is read once for both the text and the PDF sources.
+    if (auto document = note::read_note_json(note)) {
+        NotePdfText pdf = index_note_document(note, document.value(), with_pdf, page_budget);
+        entry.pdf = std::move(pdf.pages);
+        entry.pdf_done = pdf.done;
+        entry.text = note_plain_text(document.value().canvas.objects.readable);
+    } else {
+        entry.pdf_done = true;
     }
+    entry.title = naming::lossy_text(note.stem());
+    entry.pdf_gen = generation;
+    entry.mtime = mtime;
+    return entry;
+}
 
-    bool entry_is_current(const app::NoteIndexEntry* stored, uint64_t mtime, bool with_pdf, uint64_t generation)
-    {
-        return stored && stored->mtime == mtime
-            && (stored->pdf_done || (!with_pdf && stored->pdf_gen == generation));
-    }
-
-    app::NoteIndexEntry build_entry(
-        const fs::path& note, uint64_t mtime, bool with_pdf, uint64_t page_budget, uint64_t generation)
-    {
-        app::NoteIndexEntry entry;
-        // The document is read once for both the text and the PDF sources.
-        if (auto document = note::read_note_json(note)) {
-            NotePdfText pdf = index_note_document(note, document.value(), with_pdf, page_budget);
-            entry.pdf = std::move(pdf.pages);
-            entry.pdf_done = pdf.done;
-            entry.text = note_plain_text(document.value().canvas.objects.readable);
-        } else {
-            entry.pdf_done = true;
-        }
-        entry.title = naming::lossy_text(note.stem());
-        entry.pdf_gen = generation;
-        entry.mtime = mtime;
-        return entry;
-    }
-
-    Error listing_error(const fs::path& folder, const std::error_code& error)
-    {
-        return Error("list " + naming::lossy_text(folder) + ": " + state::os_error_text(error.value()));
-    }
+Error listing_error(const fs::path& folder, const std::error_code& error)
+{
+    return Error("list " + naming::lossy_text(folder) + ": " + state::os_error_text(error.value()));
+}
 
 } // namespace
 

@@ -15,119 +15,122 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    constexpr size_t kSnippetContext = 40;
-    constexpr size_t kSnippetHead = 80;
-    constexpr uint32_t kTitleWordScore = 10;
-    constexpr size_t kPdfOccurrenceCap = 20;
+constexpr size_t kSnippetContext = 40;
+constexpr size_t kSnippetHead = 80;
+constexpr uint32_t kTitleWordScore = 10;
+constexpr size_t kPdfOccurrenceCap = 20;
 
-    struct SearchRoot {
-        std::string path;
-        std::string name;
-        std::optional<std::string> notebook_path;
-    };
+struct SearchRoot {
+    std::string path;
+    std::string name;
+    std::optional<std::string> notebook_path;
+};
 
-    // The last component, as a trailing separator would otherwise hide it.
-    fs::path last_component(const std::string& path)
-    {
-        std::string_view trimmed = path;
-        while (trimmed.size() > 1 && trimmed.back() == '/')
-            trimmed.remove_suffix(1);
-        return fs::path(trimmed).filename();
+// The last component, as a trailing separator would otherwise hide it.
+fs::path last_component(const std::string& path)
+{
+    std::string_view trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.remove_suffix(1);
+    return fs::path(trimmed).filename();
+}
+
+std::vector<SearchRoot> search_roots(const std::vector<HomeItem>& items, bool inside_group)
+{
+    std::vector<SearchRoot> roots;
+    for (const HomeItem& item : items) {
+        if (const auto* notebook = std::get_if<HomeNotebook>(&item.kind)) {
+            roots.push_back({ notebook->path, naming::lossy_text(last_component(notebook->path)), notebook->path });
+        } else if (const auto* note = std::get_if<HomeNote>(&item.kind)) {
+            roots.push_back({ note->path, naming::lossy_text(fs::path(note->path).stem()), std::nullopt });
+        } else if (!inside_group) {
+            auto inner = search_roots(std::get<HomeGroup>(item.kind).items, true);
+            roots.insert(roots.end(), inner.begin(), inner.end());
+        }
     }
+    return roots;
+}
 
-    std::vector<SearchRoot> search_roots(const std::vector<HomeItem>& items, bool inside_group)
-    {
-        std::vector<SearchRoot> roots;
-        for (const HomeItem& item : items) {
-            if (const auto* notebook = std::get_if<HomeNotebook>(&item.kind)) {
-                roots.push_back({ notebook->path, naming::lossy_text(last_component(notebook->path)), notebook->path });
-            } else if (const auto* note = std::get_if<HomeNote>(&item.kind)) {
-                roots.push_back({ note->path, naming::lossy_text(fs::path(note->path).stem()), std::nullopt });
-            } else if (!inside_group) {
-                auto inner = search_roots(std::get<HomeGroup>(item.kind).items, true);
-                roots.insert(roots.end(), inner.begin(), inner.end());
+bool contains(std::string_view text, std::string_view word)
+{
+    return text.find(word) != std::string_view::npos;
+}
+
+bool is_ascii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Lower-cased once per entry: ASCII directly, the rest through ICU.
+std::string lower(std::string_view text)
+{
+    if (!is_ascii(text))
+        return naming::unicode_lower(text);
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::optional<app::SearchHit> match_entry(const SearchRoot& root, bool root_is_folder, const std::string& file_name,
+    const app::NoteIndexEntry& entry, const std::vector<std::string>& words)
+{
+    std::string pdf_joined;
+    for (size_t i = 0; i < entry.pdf.size(); ++i) {
+        if (i > 0)
+            pdf_joined += ' ';
+        pdf_joined += entry.pdf[i].text;
+    }
+    // Words hold no white space, so none can span the single spaces that
+    // join title, text and PDF text: each part is searched on its own.
+    std::string title = lower(entry.title);
+    std::string text = lower(entry.text);
+    std::string pdf = lower(pdf_joined);
+    auto in_note_text = [&](const std::string& word) { return contains(title, word) || contains(text, word); };
+    bool all_somewhere = std::all_of(
+        words.begin(), words.end(), [&](const std::string& word) { return in_note_text(word) || contains(pdf, word); });
+    if (!all_somewhere)
+        return std::nullopt;
+
+    const app::PdfPageText* page_hit = nullptr;
+    if (!std::all_of(words.begin(), words.end(), in_note_text)) {
+        for (const app::PdfPageText& page : entry.pdf) {
+            std::string page_text = lower(page.text);
+            bool all = std::all_of(words.begin(), words.end(),
+                [&](const std::string& word) { return in_note_text(word) || contains(page_text, word); });
+            if (all) {
+                page_hit = &page;
+                break;
             }
         }
-        return roots;
     }
 
-    bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
-
-    bool is_ascii(std::string_view text)
-    {
-        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    size_t score = 0;
+    for (const std::string& word : words) {
+        if (contains(title, word))
+            score += kTitleWordScore;
+        score += count_occurrences(text, word);
+        score += std::min(count_occurrences(pdf, word), kPdfOccurrenceCap);
     }
 
-    // Lower-cased once per entry: ASCII directly, the rest through ICU.
-    std::string lower(std::string_view text)
-    {
-        if (!is_ascii(text))
-            return naming::unicode_lower(text);
-        std::string out(text);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        return out;
+    app::SearchHit hit;
+    hit.note_path = root_is_folder ? naming::lossy_text(fs::path(root.path) / file_name) : root.path;
+    hit.note_title = entry.title;
+    hit.notebook_name = root.name;
+    hit.notebook_path = root.notebook_path;
+    hit.score = static_cast<uint32_t>(std::min<size_t>(score, UINT32_MAX));
+    if (page_hit) {
+        hit.snippet = "Lecture PDF, page " + std::to_string(page_hit->page) + ": "
+            + make_snippet(page_hit->text, words.front());
+        hit.pdf_key = page_hit->key;
+        hit.pdf_page = page_hit->page;
+    } else {
+        hit.snippet = make_snippet(entry.text, words.front());
     }
-
-    std::optional<app::SearchHit> match_entry(const SearchRoot& root, bool root_is_folder, const std::string& file_name,
-        const app::NoteIndexEntry& entry, const std::vector<std::string>& words)
-    {
-        std::string pdf_joined;
-        for (size_t i = 0; i < entry.pdf.size(); ++i) {
-            if (i > 0)
-                pdf_joined += ' ';
-            pdf_joined += entry.pdf[i].text;
-        }
-        // Words hold no white space, so none can span the single spaces that
-        // join title, text and PDF text: each part is searched on its own.
-        std::string title = lower(entry.title);
-        std::string text = lower(entry.text);
-        std::string pdf = lower(pdf_joined);
-        auto in_note_text = [&](const std::string& word) { return contains(title, word) || contains(text, word); };
-        bool all_somewhere = std::all_of(words.begin(), words.end(),
-            [&](const std::string& word) { return in_note_text(word) || contains(pdf, word); });
-        if (!all_somewhere)
-            return std::nullopt;
-
-        const app::PdfPageText* page_hit = nullptr;
-        if (!std::all_of(words.begin(), words.end(), in_note_text)) {
-            for (const app::PdfPageText& page : entry.pdf) {
-                std::string page_text = lower(page.text);
-                bool all = std::all_of(words.begin(), words.end(), [&](const std::string& word) {
-                    return in_note_text(word) || contains(page_text, word);
-                });
-                if (all) {
-                    page_hit = &page;
-                    break;
-                }
-            }
-        }
-
-        size_t score = 0;
-        for (const std::string& word : words) {
-            if (contains(title, word))
-                score += kTitleWordScore;
-            score += count_occurrences(text, word);
-            score += std::min(count_occurrences(pdf, word), kPdfOccurrenceCap);
-        }
-
-        app::SearchHit hit;
-        hit.note_path = root_is_folder ? naming::lossy_text(fs::path(root.path) / file_name) : root.path;
-        hit.note_title = entry.title;
-        hit.notebook_name = root.name;
-        hit.notebook_path = root.notebook_path;
-        hit.score = static_cast<uint32_t>(std::min<size_t>(score, UINT32_MAX));
-        if (page_hit) {
-            hit.snippet = "Lecture PDF, page " + std::to_string(page_hit->page) + ": " + make_snippet(page_hit->text, words.front());
-            hit.pdf_key = page_hit->key;
-            hit.pdf_page = page_hit->page;
-        } else {
-            hit.snippet = make_snippet(entry.text, words.front());
-        }
-        return hit;
-    }
+    return hit;
+}
 
 } // namespace
 
@@ -191,7 +194,8 @@ Result<std::vector<app::SearchHit>> search_notes(
                 hits.push_back(std::move(*hit));
         }
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const app::SearchHit& a, const app::SearchHit& b) { return a.score > b.score; });
+    std::stable_sort(
+        hits.begin(), hits.end(), [](const app::SearchHit& a, const app::SearchHit& b) { return a.score > b.score; });
     return hits;
 }
 

@@ -6,49 +6,49 @@ namespace tn::search {
 
 namespace {
 
-    // Length of the character at `at` (1 for a byte that starts none).
-    size_t char_length(std::string_view text, size_t at)
-    {
-        auto lead = static_cast<unsigned char>(text[at]);
-        if (lead < 0x80)
-            return 1;
-        size_t length = json::utf8_sequence(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
-        return length == 0 ? 1 : length;
-    }
+// Length of the character at `at` (1 for a byte that starts none).
+size_t char_length(std::string_view text, size_t at)
+{
+    auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return 1;
+    size_t length = json::utf8_sequence(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
+    return length == 0 ? 1 : length;
+}
 
-    char32_t decode(std::string_view text, size_t at, size_t length)
-    {
-        auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[at + i])); };
-        switch (length) {
-        case 2:
-            return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-        case 3:
-            return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-        case 4:
-            return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
-        default:
-            return byte(0);
-        }
+char32_t decode(std::string_view text, size_t at, size_t length)
+{
+    auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[at + i])); };
+    switch (length) {
+    case 2:
+        return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3:
+        return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    case 4:
+        return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    default:
+        return byte(0);
     }
+}
 
-    // Calls visit(start, length, is_space) for every character in order.
-    template<typename Visit> void each_char(std::string_view text, Visit visit)
-    {
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t length = char_length(text, at);
-            visit(at, length, is_white_space(decode(text, at, length)));
-            at += length;
-        }
+// Calls visit(start, length, is_space) for every character in order.
+template<typename Visit>
+void each_char(std::string_view text, Visit visit)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t length = char_length(text, at);
+        visit(at, length, is_white_space(decode(text, at, length)));
+        at += length;
     }
+}
 
 } // namespace
 
 bool is_white_space(char32_t c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-        || c == 0x3000;
+        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string_view trim_white_space(std::string_view text)
@@ -104,7 +104,8 @@ size_t count_occurrences(std::string_view haystack, std::string_view needle)
     if (needle.empty())
         return 0;
     size_t count = 0;
-    for (size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + needle.size()))
+    for (size_t at = haystack.find(needle); at != std::string_view::npos;
+         at = haystack.find(needle, at + needle.size()))
         ++count;
     return count;
 }

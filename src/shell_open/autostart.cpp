@@ -7,7 +7,10 @@
 
 namespace tn::shell_open {
 
-std::filesystem::path autostart_entry_path() { return config_home() / "autostart" / "tessarine.desktop"; }
+std::filesystem::path autostart_entry_path()
+{
+    return config_home() / "autostart" / "tessarine.desktop";
+}
 
 Result<void> enable_autostart(const std::filesystem::path& program)
 {

@@ -56,9 +56,15 @@ std::vector<std::string_view> split_lines(std::string_view text)
 
 } // namespace
 
-std::filesystem::path data_home() { return xdg_or_home("XDG_DATA_HOME", ".local/share"); }
+std::filesystem::path data_home()
+{
+    return xdg_or_home("XDG_DATA_HOME", ".local/share");
+}
 
-std::filesystem::path config_home() { return xdg_or_home("XDG_CONFIG_HOME", ".config"); }
+std::filesystem::path config_home()
+{
+    return xdg_or_home("XDG_CONFIG_HOME", ".config");
+}
 
 std::string exec_argument(std::string_view argument)
 {

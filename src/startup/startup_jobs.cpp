@@ -21,30 +21,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    constexpr uint64_t kCacheDays = 7;
-    constexpr uint64_t kMediaDays = 30;
-    constexpr int64_t kSourceSeconds = 604'800;
+constexpr uint64_t kCacheDays = 7;
+constexpr uint64_t kMediaDays = 30;
+constexpr int64_t kSourceSeconds = 604'800;
 
-    bool is_key_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '/'; }
+bool is_key_char(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '/';
+}
 
-    bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
 
-    void start_detached(void (*body)(platform::AppHandle*), platform::AppHandle* app)
-    {
-        try {
-            std::thread(body, app).detach();
-        } catch (...) {
-        }
+void start_detached(void (*body)(platform::AppHandle*), platform::AppHandle* app)
+{
+    try {
+        std::thread(body, app).detach();
+    } catch (...) {
     }
+}
 
-    // More than a week since the last write, in whole seconds; a time in
-    // the future never qualifies.
-    bool source_is_old(const struct stat& info, std::chrono::system_clock::time_point now)
-    {
-        auto written = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+// More than a week since the last write, in whole seconds; a time in
+// the future never qualifies.
+bool source_is_old(const struct stat& info, std::chrono::system_clock::time_point now)
+{
+    auto written
+        = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
-        return std::chrono::duration_cast<std::chrono::seconds>(now - written).count() > kSourceSeconds;
-    }
+    return std::chrono::duration_cast<std::chrono::seconds>(now - written).count() > kSourceSeconds;
+}
 
 } // namespace
 

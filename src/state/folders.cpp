@@ -4,8 +4,8 @@
 
 #include <ctime>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace tn::state {
 
@@ -32,7 +32,7 @@ void prune_old_files(const fs::path& folder, uint64_t days)
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
         if (error)
             break;
-        struct stat info {};
+        struct stat info { };
         if (lstat(entries->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         if (info.st_mtime > now)

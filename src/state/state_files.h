@@ -14,11 +14,11 @@
 #include "src/state/folders.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
-#include <optional>
-#include <string>
 
 namespace tn::state {
 

@@ -12,7 +12,10 @@ namespace {
 constexpr size_t history_limit = 40;
 constexpr std::string_view oldest_kept = "1.2.0";
 
-bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_space(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view trim(std::string_view text)
 {
@@ -49,7 +52,10 @@ std::vector<uint64_t> version_numbers(std::string_view text)
     return numbers;
 }
 
-bool older_than_kept(const app::UpdateNote& note) { return compare_versions(note.version, oldest_kept) < 0; }
+bool older_than_kept(const app::UpdateNote& note)
+{
+    return compare_versions(note.version, oldest_kept) < 0;
+}
 
 } // namespace
 
@@ -90,7 +96,10 @@ Result<void> write_update_log(const AppState& paths, const app::UpdateLog& log)
     return write_state_file(paths.root / "updates.json", app::write_update_log_pretty(log));
 }
 
-std::vector<app::UpdateNote> update_note_history(const AppState& paths) { return read_update_log(paths).history; }
+std::vector<app::UpdateNote> update_note_history(const AppState& paths)
+{
+    return read_update_log(paths).history;
+}
 
 Result<void> record_update_note(
     const AppState& paths, std::string_view version, std::string_view notes, std::string_view date)

@@ -6,7 +6,10 @@ namespace tn::updater {
 
 namespace {
 
-Error invalid(std::string_view reason) { return Error("The update manifest is not valid: " + std::string(reason)); }
+Error invalid(std::string_view reason)
+{
+    return Error("The update manifest is not valid: " + std::string(reason));
+}
 
 Result<std::string> required_text(const json::Value& object, std::string_view key)
 {

@@ -39,7 +39,10 @@ std::string without_blanks(std::string_view text)
     return out;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 // A file given either as text or as the Base64 of that text.
 std::string as_file_text(std::string_view text)
@@ -52,7 +55,8 @@ std::string as_file_text(std::string_view text)
     return std::string(text);
 }
 
-template<size_t N> void copy_into(std::array<uint8_t, N>& out, std::string_view bytes)
+template<size_t N>
+void copy_into(std::array<uint8_t, N>& out, std::string_view bytes)
 {
     std::copy_n(reinterpret_cast<const uint8_t*>(bytes.data()), N, out.begin());
 }

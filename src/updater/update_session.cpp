@@ -4,7 +4,10 @@ namespace tn::updater {
 
 namespace {
 
-Error unknown_resource(uint64_t rid) { return Error("The update " + std::to_string(rid) + " is not known (any more)."); }
+Error unknown_resource(uint64_t rid)
+{
+    return Error("The update " + std::to_string(rid) + " is not known (any more).");
+}
 
 } // namespace
 

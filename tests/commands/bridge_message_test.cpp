@@ -31,8 +31,7 @@ TEST(CommandsBridgeMessage, CarriesArgumentsOrBytes)
 
 TEST(CommandsBridgeMessage, RefusesMalformedMessages)
 {
-    for (const char* text : { R"({"args":{}})", R"({"cmd":3})", R"({"cmd":"media_put","bytesB64":"A*=="})", "[",
-             "" })
+    for (const char* text : { R"({"args":{}})", R"({"cmd":3})", R"({"cmd":"media_put","bytesB64":"A*=="})", "[", "" })
         EXPECT_FALSE(parse_bridge_message(text)) << text;
 }
 

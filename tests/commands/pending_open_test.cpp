@@ -24,9 +24,8 @@ TEST(CommandsPendingOpen, NamesNotesAndNotebooksByTheirNames)
         bool qualifies;
     };
     for (const Case& c : { Case { "/missing/lecture.note", true }, Case { "C.NOTE", true },
-             Case { "/a/x.note.bak", false }, Case { "/a/.note", false }, Case { "-x.note", false },
-             Case { "", false }, Case { "/a/.NOTEBOOK_DATA", true }, Case { "/a/.notebook_data/", true },
-             Case { "/a/b.txt", false } }) {
+             Case { "/a/x.note.bak", false }, Case { "/a/.note", false }, Case { "-x.note", false }, Case { "", false },
+             Case { "/a/.NOTEBOOK_DATA", true }, Case { "/a/.notebook_data/", true }, Case { "/a/b.txt", false } }) {
         EXPECT_EQ(is_note_or_notebook(c.text), c.qualifies) << c.text;
     }
 }
@@ -40,8 +39,8 @@ TEST(CommandsPendingOpen, FolderQualifiesOnlyWithADataFile)
     std::ofstream(root / "with" / ".notebook_data") << "{}";
     EXPECT_TRUE(is_note_or_notebook((root / "with").string()));
     EXPECT_FALSE(is_note_or_notebook((root / "folder-only").string()));
-    EXPECT_EQ(first_note_argument({ "--flag", "\"" + (root / "with").string() + "\"", "/b.note" }),
-        (root / "with").string());
+    EXPECT_EQ(
+        first_note_argument({ "--flag", "\"" + (root / "with").string() + "\"", "/b.note" }), (root / "with").string());
 }
 
 TEST(CommandsPendingOpen, TakeEmptiesAndReplaceOverwrites)

@@ -83,8 +83,9 @@ TEST(ConfigContext, ConfigurationAndPackage)
     EXPECT_EQ(config.identifier.size(), 19u);
     EXPECT_EQ(config.build.frontend_dist, "../dist");
     EXPECT_EQ(config.build.dev_url, "http://localhost:1420/");
-    EXPECT_EQ(config.bundle.icons, (std::vector<std::string> { "icons/32x32.png", "icons/128x128.png",
-                                       "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico" }));
+    EXPECT_EQ(config.bundle.icons,
+        (std::vector<std::string> {
+            "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico" }));
     EXPECT_FALSE(config.tray_icon);
 
     const SecuritySettings& security = config.security;

@@ -70,7 +70,12 @@ TEST(ConfigCodec, Base64AndScriptHashes)
 {
     // RFC 4648 test vectors.
     const std::pair<const char*, const char*> vectors[] = {
-        { "", "" }, { "f", "Zg==" }, { "fo", "Zm8=" }, { "foo", "Zm9v" }, { "foob", "Zm9vYg==" }, { "fooba", "Zm9vYmE=" },
+        { "", "" },
+        { "f", "Zg==" },
+        { "fo", "Zm8=" },
+        { "foo", "Zm9v" },
+        { "foob", "Zm9vYg==" },
+        { "fooba", "Zm9vYmE=" },
         { "foobar", "Zm9vYmFy" },
     };
     for (auto [plain, encoded] : vectors) {

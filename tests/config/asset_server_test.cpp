@@ -44,9 +44,10 @@ TEST(ConfigEmbeddedFrontend, GeneratorRoundTrip)
     std::vector<std::string> paths;
     for (const EmbeddedAsset& asset : frontend.assets)
         paths.emplace_back(asset.path);
-    EXPECT_EQ(paths, (std::vector<std::string> { "/assets/empty.txt", "/assets/main-Bx7f2k.js", "/assets/main-C3d9aa.css",
-                         "/assets/pdf.worker.min-Zx81.mjs", "/assets/print-Q1w2e3.js", "/assets/space name.json",
-                         "/favicon.png", "/index.html", "/licenses/Fixture-LICENSE.txt", "/print.html" }));
+    EXPECT_EQ(paths,
+        (std::vector<std::string> { "/assets/empty.txt", "/assets/main-Bx7f2k.js", "/assets/main-C3d9aa.css",
+            "/assets/pdf.worker.min-Zx81.mjs", "/assets/print-Q1w2e3.js", "/assets/space name.json", "/favicon.png",
+            "/index.html", "/licenses/Fixture-LICENSE.txt", "/print.html" }));
 
     for (const EmbeddedAsset& asset : frontend.assets) {
         std::string original = read_fixture(std::string(asset.path));
@@ -62,11 +63,12 @@ TEST(ConfigEmbeddedFrontend, GeneratorRoundTrip)
     // One hash per ".js" and ".mjs" file, in path order; the literals come from
     // `sha256sum <file> | cut -c1-64 | xxd -r -p | base64`.
     std::vector<std::string> hashes(frontend.script_hashes.begin(), frontend.script_hashes.end());
-    EXPECT_EQ(hashes, (std::vector<std::string> {
-                          "'sha256-iBhj/s9702CkcJPk61+ymVSlfchvkd/8nlH6X/U5psk='",
-                          "'sha256-FsWaRCOW4oJoN07Sc5KBI8WbT70L8JOMuguVzIdoqpo='",
-                          "'sha256-/fg0Q/yi+YRCqSaScZB9oLOdJDB3nIcg8R5jplQNegw='",
-                      }));
+    EXPECT_EQ(hashes,
+        (std::vector<std::string> {
+            "'sha256-iBhj/s9702CkcJPk61+ymVSlfchvkd/8nlH6X/U5psk='",
+            "'sha256-FsWaRCOW4oJoN07Sc5KBI8WbT70L8JOMuguVzIdoqpo='",
+            "'sha256-/fg0Q/yi+YRCqSaScZB9oLOdJDB3nIcg8R5jplQNegw='",
+        }));
 
     ASSERT_EQ(frontend.inline_hashes.size(), 2u);
     EXPECT_EQ(frontend.inline_hashes[0].page, "/index.html");
@@ -81,9 +83,10 @@ TEST(ConfigAssetServer, PagesCarryThePolicyWithScriptHashes)
     std::string policy = content_security_policy();
     std::string expected = policy_with_script_hashes(policy, frontend.script_hashes, {});
     ASSERT_NE(expected, policy);
-    EXPECT_NE(expected.find("script-src 'self' 'wasm-unsafe-eval' 'sha256-iBhj/s9702CkcJPk61+ymVSlfchvkd/8nlH6X/U5psk=' "
-                            "'sha256-FsWaRCOW4oJoN07Sc5KBI8WbT70L8JOMuguVzIdoqpo=' "
-                            "'sha256-/fg0Q/yi+YRCqSaScZB9oLOdJDB3nIcg8R5jplQNegw='; connect-src"),
+    EXPECT_NE(
+        expected.find("script-src 'self' 'wasm-unsafe-eval' 'sha256-iBhj/s9702CkcJPk61+ymVSlfchvkd/8nlH6X/U5psk=' "
+                      "'sha256-FsWaRCOW4oJoN07Sc5KBI8WbT70L8JOMuguVzIdoqpo=' "
+                      "'sha256-/fg0Q/yi+YRCqSaScZB9oLOdJDB3nIcg8R5jplQNegw='; connect-src"),
         std::string::npos)
         << expected;
 
@@ -129,11 +132,19 @@ TEST(ConfigAssetServer, OtherFilesHaveTheirTypeAndNoPolicy)
 TEST(ConfigAssetServer, MimeTypesByExtension)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "/a.html", "text/html" }, { "/a.HTML", "text/html" }, { "/a.mjs", "text/javascript" },
-        { "/a.map", "application/json" }, { "/a.svg", "image/svg+xml" }, { "/a.ico", "image/x-icon" },
-        { "/f.woff", "font/woff" }, { "/f.woff2", "font/woff2" }, { "/f.ttf", "font/ttf" },
-        { "/pdfjs/wasm/openjpeg.wasm", "application/wasm" }, { "/noext", "application/octet-stream" },
-        { "/dir.d/noext", "application/octet-stream" }, { "/a.bin", "application/octet-stream" },
+        { "/a.html", "text/html" },
+        { "/a.HTML", "text/html" },
+        { "/a.mjs", "text/javascript" },
+        { "/a.map", "application/json" },
+        { "/a.svg", "image/svg+xml" },
+        { "/a.ico", "image/x-icon" },
+        { "/f.woff", "font/woff" },
+        { "/f.woff2", "font/woff2" },
+        { "/f.ttf", "font/ttf" },
+        { "/pdfjs/wasm/openjpeg.wasm", "application/wasm" },
+        { "/noext", "application/octet-stream" },
+        { "/dir.d/noext", "application/octet-stream" },
+        { "/a.bin", "application/octet-stream" },
     };
     for (auto [path, mime] : cases)
         EXPECT_EQ(mime_type_for_path(path), mime) << path;
@@ -177,5 +188,6 @@ TEST(ConfigAssetServer, ServesThroughTheContext)
     auto served = serve_frontend_asset(context, "/index.html");
     ASSERT_TRUE(served.is_ok());
     EXPECT_EQ(header(served.value(), "Content-Security-Policy"),
-        policy_with_script_hashes(context.config.security.content_security_policy, embedded_frontend().script_hashes, {}));
+        policy_with_script_hashes(
+            context.config.security.content_security_policy, embedded_frontend().script_hashes, {}));
 }

@@ -33,13 +33,15 @@ TEST(ConfigPolicy, SevenDirectivesInOrder)
     ASSERT_EQ(directives.size(), 7u) << policy;
     EXPECT_EQ(policy.back(), ':'); // "font-src 'self' data:" ends it, no separator after the last
 
-    const char* names[] = { "default-src", "script-src", "connect-src", "img-src", "media-src", "style-src", "font-src" };
+    const char* names[]
+        = { "default-src", "script-src", "connect-src", "img-src", "media-src", "style-src", "font-src" };
     for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ(directives[i].substr(0, directives[i].find(' ')), names[i]);
 
     EXPECT_EQ(directives[0], "default-src 'self'");
     EXPECT_EQ(directives[1], "script-src 'self' 'wasm-unsafe-eval'");
-    EXPECT_EQ(directives[2], "connect-src 'self' https://" + std::string(update_host()) + " https: tnmedia://localhost");
+    EXPECT_EQ(
+        directives[2], "connect-src 'self' https://" + std::string(update_host()) + " https: tnmedia://localhost");
     EXPECT_EQ(directives[4], "media-src 'self' blob: tnmedia://localhost");
     EXPECT_EQ(directives[5], "style-src 'self' 'unsafe-inline'");
     EXPECT_EQ(directives[6], "font-src 'self' data:");
@@ -49,7 +51,9 @@ TEST(ConfigPolicy, ImageSourcesEndWithTenGifOrigins)
 {
     std::vector<std::string> sources = split(split(content_security_policy(), "; ")[3], " ");
     std::vector<std::string> own(sources.begin(), sources.begin() + 7);
-    EXPECT_EQ(own, (std::vector<std::string> { "img-src", "'self'", "data:", "blob:", "asset:", "asset://localhost", "tnmedia://localhost" }));
+    EXPECT_EQ(own,
+        (std::vector<std::string> {
+            "img-src", "'self'", "data:", "blob:", "asset:", "asset://localhost", "tnmedia://localhost" }));
 
     std::vector<std::string> gifs(sources.begin() + 7, sources.end());
     ASSERT_EQ(gifs.size(), 10u);
@@ -82,7 +86,8 @@ TEST(ConfigPolicy, HashesJoinScriptSrcOnly)
 
     EXPECT_EQ(policy_with_script_hashes(policy, {}, {}), policy);
     // A source the directive already names is not repeated.
-    EXPECT_EQ(policy_with_script_hashes("script-src 'sha256-AAA='", scripts, {}), "script-src 'sha256-AAA=' 'sha256-BBB='");
+    EXPECT_EQ(
+        policy_with_script_hashes("script-src 'sha256-AAA='", scripts, {}), "script-src 'sha256-AAA=' 'sha256-BBB='");
     // Only the first script-src counts in a browser, so only it grows.
     EXPECT_EQ(policy_with_script_hashes("script-src 'self'; script-src 'none'", scripts, {}),
         "script-src 'self' 'sha256-AAA=' 'sha256-BBB='; script-src 'none'");

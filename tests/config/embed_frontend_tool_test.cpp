@@ -82,7 +82,8 @@ TEST_F(ConfigEmbedTool, RefusesAFolderWithoutItsPage)
     EXPECT_EQ(run({ "--dist", (m_dir / "missing").string(), "--out", (m_dir / "out.cpp").string() }), 1);
     EXPECT_NE(read("stderr.txt").find("is not a folder"), std::string::npos) << read("stderr.txt");
 
-    EXPECT_EQ(run({ "--dist", (m_dir / "dist").string(), "--out", (m_dir / "out.cpp").string(), "--quality", "12" }), 1);
+    EXPECT_EQ(
+        run({ "--dist", (m_dir / "dist").string(), "--out", (m_dir / "out.cpp").string(), "--quality", "12" }), 1);
     EXPECT_EQ(run({ "--out", (m_dir / "out.cpp").string() }), 1);
 }
 
@@ -121,7 +122,10 @@ TEST_F(ConfigEmbedTool, RefusesControlCharactersInNames)
 
 TEST_F(ConfigEmbedTool, BlobBecomesAFunction)
 {
-    write("data.bin", std::string("a\"b\\c?\0\x01\x7f\xff" "9", 11));
+    write("data.bin",
+        std::string("a\"b\\c?\0\x01\x7f\xff"
+                    "9",
+            11));
     ASSERT_EQ(run({ "--blob", (m_dir / "data.bin").string(), "--name", "tn::test::data_bytes", "--out",
                   (m_dir / "blob.cpp").string() }),
         0)
@@ -132,5 +136,6 @@ TEST_F(ConfigEmbedTool, BlobBecomesAFunction)
     // Every byte that a literal cannot carry as itself is a three-digit octal escape.
     EXPECT_NE(source.find("\"a\\042b\\134c\\077\\000\\001\\177\\3779\""), std::string::npos) << source;
 
-    EXPECT_EQ(run({ "--blob", (m_dir / "data.bin").string(), "--name", "bad name", "--out", (m_dir / "x.cpp").string() }), 1);
+    EXPECT_EQ(
+        run({ "--blob", (m_dir / "data.bin").string(), "--name", "bad name", "--out", (m_dir / "x.cpp").string() }), 1);
 }

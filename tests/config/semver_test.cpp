@@ -10,7 +10,10 @@ using tn::config::SemVer;
 
 namespace tn::config {
 // Readable failure messages.
-void PrintTo(const SemVer& version, std::ostream* out) { *out << version.to_string(); }
+void PrintTo(const SemVer& version, std::ostream* out)
+{
+    *out << version.to_string();
+}
 }
 
 namespace {

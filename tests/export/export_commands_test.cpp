@@ -36,7 +36,7 @@ protected:
     std::filesystem::path out(const std::string& name) const { return m_folder / "out" / name; }
 
     tn::testing::TempFolder m_folder;
-    tn::testing::ScopedEnv m_render {"TESSARINE_RENDER", "0"};
+    tn::testing::ScopedEnv m_render { "TESSARINE_RENDER", "0" };
 };
 
 TEST_F(ExportCommands, CancelDuringTheNativeWriteKeepsTheEarlierFile)
@@ -44,10 +44,10 @@ TEST_F(ExportCommands, CancelDuringTheNativeWriteKeepsTheEarlierFile)
     std::filesystem::path dest = out("Week 1.pdf");
     std::filesystem::create_directories(dest.parent_path());
     ASSERT_TRUE(atomic::write_file_atomic(dest, "the user's earlier export", atomic::Backup::No).is_ok());
-    app::ExportArgs args {(notes() / "Week 1.note").string(), dest.string(), "pdf", true, "Week 1", false, false};
+    app::ExportArgs args { (notes() / "Week 1.note").string(), dest.string(), "pdf", true, "Week 1", false, false };
 
     ::testing::internal::CaptureStderr();
-    auto cancelled = export_note_blocking(args, {[] { render_export::cancel_export(); }});
+    auto cancelled = export_note_blocking(args, { [] { render_export::cancel_export(); } });
     ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(cancelled.is_error());
     EXPECT_EQ(cancelled.error().text(), "Export cancelled");
@@ -64,15 +64,15 @@ TEST_F(ExportCommands, CancelDuringTheNativeWriteKeepsTheEarlierFile)
 
 TEST_F(ExportCommands, MergedRoadsAndFailures)
 {
-    app::ExportMergedArgs none {{}, out("n.pdf").string(), "pdf", true, std::nullopt, false, false};
+    app::ExportMergedArgs none { {}, out("n.pdf").string(), "pdf", true, std::nullopt, false, false };
     ::testing::internal::CaptureStderr();
     auto empty = export_notes_merged_blocking(none);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
         "tessarine-render: tessarine-render is turned off; using the built-in exporter\n");
     EXPECT_EQ(empty.error().text(), "no notes to export");
 
-    app::ExportMergedArgs broken {{(notes() / "Two.note").string(), (notes() / "Broken.note").string()},
-        out("b.pdf").string(), "pdf", true, std::nullopt, false, false};
+    app::ExportMergedArgs broken { { (notes() / "Two.note").string(), (notes() / "Broken.note").string() },
+        out("b.pdf").string(), "pdf", true, std::nullopt, false, false };
     ::testing::internal::CaptureStderr();
     auto unreadable = export_notes_merged_blocking(broken);
     ::testing::internal::GetCapturedStderr();
@@ -81,7 +81,7 @@ TEST_F(ExportCommands, MergedRoadsAndFailures)
         << unreadable.error().text();
     EXPECT_FALSE(std::filesystem::exists(out("b.pdf")));
 
-    app::ExportArgs markdown {(notes() / "Two.note").string(), out("t.md").string(), "md", false, {}, false, false};
+    app::ExportArgs markdown { (notes() / "Two.note").string(), out("t.md").string(), "md", false, {}, false, false };
     ::testing::internal::CaptureStderr();
     auto md = export_note_blocking(markdown);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "Markdown never tries the browser";
@@ -91,11 +91,11 @@ TEST_F(ExportCommands, MergedRoadsAndFailures)
 
 TEST(ExportItems, HeadersFallBackToStemsOnlyForSeveral)
 {
-    std::map<std::string, std::string> headers {{"/a/One.note", ""}};
-    auto several = collect_export_items({"/a/One.note", "/a/Two.note"}, headers, true);
+    std::map<std::string, std::string> headers { { "/a/One.note", "" } };
+    auto several = collect_export_items({ "/a/One.note", "/a/Two.note" }, headers, true);
     EXPECT_EQ(several[0].title_header, std::optional<std::string>(""));
     EXPECT_EQ(several[1].title_header, std::optional<std::string>("Two"));
-    auto one = collect_export_items({"/a/Two.note"}, std::nullopt, false);
+    auto one = collect_export_items({ "/a/Two.note" }, std::nullopt, false);
     EXPECT_EQ(one[0].title, "Two");
     EXPECT_FALSE(one[0].title_header.has_value());
     EXPECT_EQ(note_title("/a/.hidden"), ".hidden");
@@ -105,8 +105,8 @@ TEST(ExportItems, HeadersFallBackToStemsOnlyForSeveral)
 
 TEST(IsPdfName, Cases)
 {
-    const std::pair<const char*, bool> cases[] = {
-        {"Slides.PDF", true}, {".pdf", true}, {"pdf", false}, {"x.pdfx", false}, {"", false}};
+    const std::pair<const char*, bool> cases[]
+        = { { "Slides.PDF", true }, { ".pdf", true }, { "pdf", false }, { "x.pdfx", false }, { "", false } };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(is_pdf_name(name), expected) << name;
 }
@@ -117,10 +117,10 @@ TEST(OpenExported, OnlyExistingMarkdownAndPdfFiles)
     auto processes = std::make_shared<tn::testing::FakeProcesses>();
     platform::ScopedInstall<platform::Processes> installed(processes);
     std::filesystem::create_directories(folder / "old.md");
-    for (const char* name : {"Report.PDF", "notes.md.bak", "n.Md", "plain"})
+    for (const char* name : { "Report.PDF", "notes.md.bak", "n.Md", "plain" })
         ASSERT_TRUE(atomic::write_file_atomic(folder / name, "x", atomic::Backup::No).is_ok());
-    const std::pair<const char*, bool> cases[] = {{"Report.PDF", true}, {"n.Md", true}, {"old.md", false},
-        {"notes.md.bak", false}, {"plain", false}, {"missing.pdf", false}};
+    const std::pair<const char*, bool> cases[] = { { "Report.PDF", true }, { "n.Md", true }, { "old.md", false },
+        { "notes.md.bak", false }, { "plain", false }, { "missing.pdf", false } };
     for (const auto& [name, opens] : cases) {
         auto result = open_exported((folder / name).string());
         EXPECT_EQ(result.is_ok(), opens) << name;
@@ -129,7 +129,7 @@ TEST(OpenExported, OnlyExistingMarkdownAndPdfFiles)
     }
     ASSERT_EQ(processes->calls.size(), 2u);
     EXPECT_EQ(processes->calls[0].program, "xdg-open");
-    EXPECT_EQ(processes->calls[0].arguments, std::vector<std::string> {(folder / "Report.PDF").string()});
+    EXPECT_EQ(processes->calls[0].arguments, std::vector<std::string> { (folder / "Report.PDF").string() });
     EXPECT_FALSE(processes->calls[0].waited);
 }
 

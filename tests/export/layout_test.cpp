@@ -32,32 +32,33 @@ note::PdfObject pdf_object(const std::string& layout, std::vector<uint32_t> page
 
 TEST(PdfLayout, ColumnsAndRowsByLayout)
 {
-    auto even = layout_pdf_pages(pdf_object("pair-even", {1, 2, 3}, {1, 1, 1}));
+    auto even = layout_pdf_pages(pdf_object("pair-even", { 1, 2, 3 }, { 1, 1, 1 }));
     ASSERT_EQ(even.size(), 3u);
-    EXPECT_EQ(even[0], (PdfPageRect {110, 0, 100, 100, 1}));
-    EXPECT_EQ(even[1], (PdfPageRect {0, 110, 100, 100, 2}));
-    EXPECT_EQ(even[2], (PdfPageRect {110, 110, 100, 100, 3}));
-    auto odd = layout_pdf_pages(pdf_object("pair-odd", {1, 2, 3}, {1, 2}));
-    EXPECT_EQ(odd[1], (PdfPageRect {110, 0, 100, 200, 2}));
+    EXPECT_EQ(even[0], (PdfPageRect { 110, 0, 100, 100, 1 }));
+    EXPECT_EQ(even[1], (PdfPageRect { 0, 110, 100, 100, 2 }));
+    EXPECT_EQ(even[2], (PdfPageRect { 110, 110, 100, 100, 3 }));
+    auto odd = layout_pdf_pages(pdf_object("pair-odd", { 1, 2, 3 }, { 1, 2 }));
+    EXPECT_EQ(odd[1], (PdfPageRect { 110, 0, 100, 200, 2 }));
     // The row is as tall as its tallest page; the missing aspect is 1.294.
-    EXPECT_EQ(odd[2], (PdfPageRect {0, 210, 100, 129.4, 3}));
+    EXPECT_EQ(odd[2], (PdfPageRect { 0, 210, 100, 129.4, 3 }));
     // Repeats are kept: the page index is the position.
-    auto stack = layout_pdf_pages(pdf_object("grid", {4, 4}, {1.5, -1}, 0, std::nan("")));
-    EXPECT_EQ(stack[0], (PdfPageRect {0, 0, 1, 1.5, 4}));
-    EXPECT_EQ(stack[1], (PdfPageRect {0, 15.5, 1, 1.294, 4}));
+    auto stack = layout_pdf_pages(pdf_object("grid", { 4, 4 }, { 1.5, -1 }, 0, std::nan("")));
+    EXPECT_EQ(stack[0], (PdfPageRect { 0, 0, 1, 1.5, 4 }));
+    EXPECT_EQ(stack[1], (PdfPageRect { 0, 15.5, 1, 1.294, 4 }));
 }
 
 TEST(Bounds, ByKind)
 {
-    note::CanvasObject pdf = pdf_object("stack", {1, 2, 3}, {1.5, 1.5, 1.5});
-    EXPECT_EQ(canvas_object_bounds(pdf), (Rect {0, 0, 100, 470}));
+    note::CanvasObject pdf = pdf_object("stack", { 1, 2, 3 }, { 1.5, 1.5, 1.5 });
+    EXPECT_EQ(canvas_object_bounds(pdf), (Rect { 0, 0, 100, 470 }));
     auto stroke = object_from(R"({"type":"drawing","id":"s","x":10,"y":10,"z":0,"item":{"kind":"stroke",)"
                               R"("points":[[0,0],[10,0]],"width":4,"color":"#000","pressure":[0.2,0.3]}})");
-    EXPECT_EQ(canvas_object_bounds(stroke), (Rect {8, 8, 14, 4}));
+    EXPECT_EQ(canvas_object_bounds(stroke), (Rect { 8, 8, 14, 4 }));
     auto shape = object_from(R"({"type":"drawing","id":"h","x":5,"y":6,"z":0,"item":{"kind":"shape",)"
                              R"("shape":"rect","w":0,"h":0,"width":1,"color":"#000"}})");
-    EXPECT_EQ(canvas_object_bounds(shape), (Rect {5, 6, 1, 1}));
-    EXPECT_EQ(canvas_object_bounds(object_from(text_json("t", 1, 2, 300, R"({"text":"x"})"))), (Rect {1, 2, 300, 80}));
+    EXPECT_EQ(canvas_object_bounds(shape), (Rect { 5, 6, 1, 1 }));
+    EXPECT_EQ(
+        canvas_object_bounds(object_from(text_json("t", 1, 2, 300, R"({"text":"x"})"))), (Rect { 1, 2, 300, 80 }));
 }
 
 TEST(Bounds, FoldsAndBlankTexts)
@@ -65,8 +66,8 @@ TEST(Bounds, FoldsAndBlankTexts)
     auto document = document_from(
         R"({"type":"group","id":"g","x":0,"y":0,"z":0,"width":500,"collapsed":true,"children":["a"]},)"
         + text_json("a", 0, 0, 900, R"({"text":"hidden"})") + "," + text_json("b", 600, 600, 50, R"({"text":"  "})"));
-    EXPECT_EQ(hidden_object_ids(document.canvas.objects.readable), (std::set<std::string> {"a"}));
-    EXPECT_EQ(content_bounds(document), (Rect {0, 0, 28, 28}));
+    EXPECT_EQ(hidden_object_ids(document.canvas.objects.readable), (std::set<std::string> { "a" }));
+    EXPECT_EQ(content_bounds(document), (Rect { 0, 0, 28, 28 }));
     EXPECT_FALSE(content_bounds(document_from(text_json("b", 0, 0, 50, R"({"text":" "})"))).has_value());
 }
 
@@ -95,8 +96,8 @@ TEST(TextLayout, LinesBulletsAndTables)
     EXPECT_DOUBLE_EQ(words[1].x, 9 + 60);
 
     // A word wider than the window sits alone on its own line.
-    auto wide = std::get<note::TextObject>(
-        object_from(text_json("w", 0, 0, 60, R"({"text":"a Supercalifragilistic b"})")));
+    auto wide
+        = std::get<note::TextObject>(object_from(text_json("w", 0, 0, 60, R"({"text":"a Supercalifragilistic b"})")));
     words = layout_text_words(wide);
     ASSERT_EQ(words.size(), 3u);
     EXPECT_LT(words[0].y, words[1].y);
@@ -110,15 +111,15 @@ TEST(PageCuts, KeepLinesAndPicturesWhole)
             + R"(,"z":0,"media":"m","width":10,"height":)" + std::to_string(h) + "}");
     };
     // Fits: a single cut.
-    EXPECT_EQ(page_cuts({}, 0, 100.4, 100, 100, nullptr), (std::vector<double> {0}));
+    EXPECT_EQ(page_cuts({}, 0, 100.4, 100, 100, nullptr), (std::vector<double> { 0 }));
     // A picture across the ideal cut whose top lies within 40 % moves it.
-    EXPECT_EQ(page_cuts({image(80, 40)}, 0, 250, 100, 100, nullptr), (std::vector<double> {0, 80, 180}));
+    EXPECT_EQ(page_cuts({ image(80, 40) }, 0, 250, 100, 100, nullptr), (std::vector<double> { 0, 80, 180 }));
     // One whose top lies higher is cut through; one taller than a page never moves a cut.
-    EXPECT_EQ(page_cuts({image(50, 60)}, 0, 250, 100, 100, nullptr), (std::vector<double> {0, 100, 200}));
-    EXPECT_EQ(page_cuts({image(90, 150)}, 0, 250, 100, 100, nullptr), (std::vector<double> {0, 100, 200}));
+    EXPECT_EQ(page_cuts({ image(50, 60) }, 0, 250, 100, 100, nullptr), (std::vector<double> { 0, 100, 200 }));
+    EXPECT_EQ(page_cuts({ image(90, 150) }, 0, 250, 100, 100, nullptr), (std::vector<double> { 0, 100, 200 }));
     // A text line the cut would split moves the cut to its top.
     auto text = object_from(text_json("t", 0, 80, 400, R"({"text":"line"})"));
-    auto cuts = page_cuts({text}, 0, 250, 100, 100, nullptr);
+    auto cuts = page_cuts({ text }, 0, 250, 100, 100, nullptr);
     ASSERT_GE(cuts.size(), 2u);
     EXPECT_NEAR(cuts[1], 80 + 6 + 0.95 * 11 - 0.95 * 11, 1e-9);
     // Endless empty height stops at 201 page starts.
@@ -143,8 +144,8 @@ TEST(Paginate, PlainWay)
 TEST(Paginate, TitleBlockShortensTheFirstPage)
 {
     // Content 1040 px tall fits one page, but not a page 40 px shorter.
-    std::string objects = text_json("a", 0, 0, 300, R"({"text":"a"})") + ","
-        + text_json("b", 0, 960, 300, R"({"text":"b"})");
+    std::string objects
+        = text_json("a", 0, 0, 300, R"({"text":"a"})") + "," + text_json("b", 0, 960, 300, R"({"text":"b"})");
     auto plain = paginate_note(document_from(objects), 794, 1123, false);
     auto titled = paginate_note(document_from(objects), 794, 1123, true);
     ASSERT_EQ(plain.size(), 1u);
@@ -163,18 +164,18 @@ TEST(Paginate, SlideWay)
     auto pages = paginate_note(document, 794, 1123, false);
     ASSERT_EQ(pages.size(), 3u);
     ASSERT_TRUE(pages[0].filter);
-    EXPECT_EQ(pages[0].filter->ids, (std::set<std::string> {"n"}));
-    EXPECT_EQ(pages[0].filter->pdf_slots, (std::set<std::pair<std::string, uint32_t>> {{"d", 0}}));
+    EXPECT_EQ(pages[0].filter->ids, (std::set<std::string> { "n" }));
+    EXPECT_EQ(pages[0].filter->pdf_slots, (std::set<std::pair<std::string, uint32_t>> { { "d", 0 } }));
     EXPECT_DOUBLE_EQ(pages[0].scale, 714.0 / 600);
-    EXPECT_EQ(pages[1].filter->pdf_slots, (std::set<std::pair<std::string, uint32_t>> {{"d", 1}}));
-    EXPECT_EQ(pages[2].filter->ids, (std::set<std::string> {"f"}));
+    EXPECT_EQ(pages[1].filter->pdf_slots, (std::set<std::pair<std::string, uint32_t>> { { "d", 1 } }));
+    EXPECT_EQ(pages[2].filter->ids, (std::set<std::string> { "f" }));
     EXPECT_TRUE(pages[2].clip);
 
     auto boxes = compute_note_pages(document, true);
     ASSERT_EQ(boxes.size(), 3u);
     ASSERT_TRUE(boxes[1].pdf_slots.has_value());
     ASSERT_EQ(boxes[1].pdf_slots->size(), 1u);
-    EXPECT_EQ((*boxes[1].pdf_slots)[0], (app::PdfSlot {0, 470, 600, 450}));
+    EXPECT_EQ((*boxes[1].pdf_slots)[0], (app::PdfSlot { 0, 470, 600, 450 }));
     // The first page keeps room for the title block: the slide is fitted lower.
     EXPECT_DOUBLE_EQ(boxes[0].scale, std::min(714.0 / 600, (1123.0 - 120) / 450));
 }

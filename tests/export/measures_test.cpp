@@ -10,9 +10,9 @@ namespace {
 
 TEST(FileSize, RoundsPerUnit)
 {
-    const std::pair<uint64_t, const char*> cases[] = {{0, "0 B"}, {1023, "1023 B"}, {1024, "1 KB"},
-        {1536, "2 KB"}, {2560, "2 KB"}, {1048575, "1024 KB"}, {1572864, "1.5 MB"}, {1073741823, "1024.0 MB"},
-        {3221225472ull, "3.0 GB"}};
+    const std::pair<uint64_t, const char*> cases[]
+        = { { 0, "0 B" }, { 1023, "1023 B" }, { 1024, "1 KB" }, { 1536, "2 KB" }, { 2560, "2 KB" },
+              { 1048575, "1024 KB" }, { 1572864, "1.5 MB" }, { 1073741823, "1024.0 MB" }, { 3221225472ull, "3.0 GB" } };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(format_file_size(bytes), text) << bytes;
 }
@@ -38,10 +38,10 @@ TEST(RasterWidth, ClampsAndTruncates)
 
 TEST(BuiltinFont, SubstringsIgnoringCase)
 {
-    const std::pair<std::optional<std::string>, FontClass> cases[] = {{std::nullopt, FontClass::Sans},
-        {"JetBrains Mono", FontClass::Mono}, {"Times New Roman", FontClass::Serif},
-        {"MONOTYPE CORSIVA", FontClass::Mono}, {"Sans Serif", FontClass::Serif}, {"Bookman", FontClass::Serif},
-        {"Segoe UI", FontClass::Sans}, {"", FontClass::Sans}};
+    const std::pair<std::optional<std::string>, FontClass> cases[] = { { std::nullopt, FontClass::Sans },
+        { "JetBrains Mono", FontClass::Mono }, { "Times New Roman", FontClass::Serif },
+        { "MONOTYPE CORSIVA", FontClass::Mono }, { "Sans Serif", FontClass::Serif }, { "Bookman", FontClass::Serif },
+        { "Segoe UI", FontClass::Sans }, { "", FontClass::Sans } };
     for (const auto& [family, expected] : cases)
         EXPECT_EQ(builtin_font_for(family), expected) << family.value_or("(none)");
     EXPECT_EQ(face_for(FontClass::Sans, true, true), 7);
@@ -62,8 +62,8 @@ TEST(WinAnsi, MapsOrReplaces)
 
 TEST(PdfNumber, FixedNotationOnly)
 {
-    const std::pair<double, const char*> cases[] = {{0, "0"}, {-0.00001, "0"}, {1e-7, "0"}, {12.5, "12.5"},
-        {595.2756652832031, "595.2757"}, {1e12, "1000000000000"}, {-3.10, "-3.1"}, {2.0, "2"}};
+    const std::pair<double, const char*> cases[] = { { 0, "0" }, { -0.00001, "0" }, { 1e-7, "0" }, { 12.5, "12.5" },
+        { 595.2756652832031, "595.2757" }, { 1e12, "1000000000000" }, { -3.10, "-3.1" }, { 2.0, "2" } };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(pdf::pdf_number(value), text) << value;
 }

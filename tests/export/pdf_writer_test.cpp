@@ -30,7 +30,7 @@ NoteContents fixture_note(const std::string& name)
 {
     auto document = note::read_note_document(read_text(fixtures / "sources" / name / "note.json"));
     EXPECT_TRUE(document.is_ok()) << name;
-    return NoteContents {document.release_value(), {}};
+    return NoteContents { document.release_value(), {} };
 }
 
 std::string pages_text(const pdf::PdfDocument& document)
@@ -53,13 +53,13 @@ TEST(PdfDocument, WritesWhatQpdfAccepts)
     tn::testing::TempFolder folder;
     pdf::PdfDocument document("Ő 🙂 title");
     std::string multiply = document.multiply_state();
-    uint32_t opaque = document.add_image({2, 1, std::string(6, '\x10'), {}});
-    uint32_t clear = document.add_image({1, 1, std::string(3, '\x20'), std::string(1, '\x80')});
-    pdf::PageOps page {{}, multiply, 210, 297};
-    page.ops = {pdf::SaveState {}, pdf::UseGState {multiply}, pdf::FillColour {{1, 0, 0}},
-        pdf::FillPath {{{{0, 0}, {10, 0}, {10, 10}}}}, pdf::RestoreState {},
-        pdf::Text {10, 10, 5, 12, "(a) \\ \x80"}, pdf::PaintImage {opaque, 0, 0, 10, 5},
-        pdf::PaintImage {clear, 20, 0, 5, 5}, pdf::ClipPath {{{0, 0}, {1, 0}, {1, 1}}}};
+    uint32_t opaque = document.add_image({ 2, 1, std::string(6, '\x10'), {} });
+    uint32_t clear = document.add_image({ 1, 1, std::string(3, '\x20'), std::string(1, '\x80') });
+    pdf::PageOps page { {}, multiply, 210, 297 };
+    page.ops = { pdf::SaveState {}, pdf::UseGState { multiply }, pdf::FillColour { { 1, 0, 0 } },
+        pdf::FillPath { { { { 0, 0 }, { 10, 0 }, { 10, 10 } } } }, pdf::RestoreState {},
+        pdf::Text { 10, 10, 5, 12, "(a) \\ \x80" }, pdf::PaintImage { opaque, 0, 0, 10, 5 },
+        pdf::PaintImage { clear, 20, 0, 5, 5 }, pdf::ClipPath { { { 0, 0 }, { 1, 0 }, { 1, 1 } } } };
     document.add_page(page);
     std::string bytes = document.serialise();
     ASSERT_TRUE(atomic::write_file_atomic(folder / "a.pdf", bytes, atomic::Backup::No).is_ok());
@@ -74,8 +74,8 @@ TEST(PdfDocument, WritesWhatQpdfAccepts)
     size_t first = bytes.find("/SMask");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(bytes.find("/SMask", first + 1), std::string::npos);
-    EXPECT_NE(bytes.find("/MediaBox [0 0 595.2756 841.8898] /TrimBox [0 0 595.2756 841.8898] /CropBox"),
-        std::string::npos);
+    EXPECT_NE(
+        bytes.find("/MediaBox [0 0 595.2756 841.8898] /TrimBox [0 0 595.2756 841.8898] /CropBox"), std::string::npos);
     EXPECT_EQ(bytes.find("e+"), std::string::npos);
     EXPECT_EQ(bytes.find("e-0"), std::string::npos);
     EXPECT_EQ(pdf::op_text(page.ops[5]), "BT 10 10 Td /F5 12 Tf (\\(a\\) \\\\ \x80) Tj ET");
@@ -84,9 +84,10 @@ TEST(PdfDocument, WritesWhatQpdfAccepts)
 TEST(ExportPdf, GoldenPages)
 {
     bool rebaseline = std::getenv("TN_REBASELINE") && std::string(std::getenv("TN_REBASELINE")) == "1";
-    for (const char* name : {"Week 1", "Red", "Two", "Three", "Empty"}) {
+    for (const char* name : { "Week 1", "Red", "Two", "Three", "Empty" }) {
         NoteContents note = fixture_note(name);
-        pdf::PdfDocument document = build_export_document({NoteExportEntry {&note, name, std::nullopt}}, true, false);
+        pdf::PdfDocument document
+            = build_export_document({ NoteExportEntry { &note, name, std::nullopt } }, true, false);
         std::string actual = pages_text(document);
         std::filesystem::path golden = fixtures / "golden" / (std::string(name) + ".ops");
         if (rebaseline) {
@@ -102,7 +103,8 @@ TEST(ExportPdf, TitleBlockRules)
 {
     NoteContents note = fixture_note("Week 1");
     auto titles = [&](std::optional<std::string> header) {
-        pdf::PdfDocument document = build_export_document({NoteExportEntry {&note, "Week 1", header}}, false, false);
+        pdf::PdfDocument document
+            = build_export_document({ NoteExportEntry { &note, "Week 1", header } }, false, false);
         std::vector<std::string> texts;
         for (const pdf::Op& op : document.pages()[0].ops) {
             if (const auto* text = std::get_if<pdf::Text>(&op); text && text->face == 5 && text->size == 15)
@@ -110,21 +112,22 @@ TEST(ExportPdf, TitleBlockRules)
         }
         return texts;
     };
-    EXPECT_EQ(titles(std::nullopt), (std::vector<std::string> {"Week 1"}));
+    EXPECT_EQ(titles(std::nullopt), (std::vector<std::string> { "Week 1" }));
     EXPECT_EQ(titles(""), (std::vector<std::string> {}));
-    EXPECT_EQ(titles("Ő 🙂"), (std::vector<std::string> {"\xD6 ?"}));
+    EXPECT_EQ(titles("Ő 🙂"), (std::vector<std::string> { "\xD6 ?" }));
 }
 
 TEST(ExportPdf, MergedNumbersRunThroughAndSheetsFollowEachNote)
 {
     NoteContents two = fixture_note("Two"), three = fixture_note("Three");
     tn::testing::TempFolder folder;
-    ExportOptions options {"pdf", std::nullopt, true, false, false};
-    ASSERT_TRUE(export_merged({{&two, "Two", std::nullopt}, {&three, "Three", "Lecture"}}, folder / "m.pdf", options)
-                    .is_ok());
+    ExportOptions options { "pdf", std::nullopt, true, false, false };
+    ASSERT_TRUE(
+        export_merged({ { &two, "Two", std::nullopt }, { &three, "Three", "Lecture" } }, folder / "m.pdf", options)
+            .is_ok());
     EXPECT_EQ(qpdf_check(folder / "m.pdf"), 0);
     pdf::PdfDocument document
-        = build_export_document({{&two, "Two", "Two"}, {&three, "Three", "Lecture"}}, true, false);
+        = build_export_document({ { &two, "Two", "Two" }, { &three, "Three", "Lecture" } }, true, false);
     ASSERT_EQ(document.pages().size(), 5u);
     EXPECT_GT(document.pages()[4].width_pt, document.pages()[4].height_pt);
     std::string all = pages_text(document);
@@ -132,10 +135,11 @@ TEST(ExportPdf, MergedNumbersRunThroughAndSheetsFollowEachNote)
     EXPECT_NE(all.find("(Lecture)"), std::string::npos);
 
     EXPECT_EQ(export_merged({}, folder / "x.pdf", options).error().text(), "no notes to export");
-    ExportOptions docx {"docx", std::nullopt, false, false, false};
-    EXPECT_EQ(export_merged({{&two, "a", {}}, {&two, "b", {}}, {&two, "c", {}}}, folder / "x", docx).error().text(),
+    ExportOptions docx { "docx", std::nullopt, false, false, false };
+    EXPECT_EQ(
+        export_merged({ { &two, "a", {} }, { &two, "b", {} }, { &two, "c", {} } }, folder / "x", docx).error().text(),
         "unknown format docx");
-    EXPECT_EQ(export_note_file(two, "Two", folder / "y.pdf", {"PDF", {}, false, false, false}).error().text(),
+    EXPECT_EQ(export_note_file(two, "Two", folder / "y.pdf", { "PDF", {}, false, false, false }).error().text(),
         "unknown format PDF");
     EXPECT_FALSE(std::filesystem::exists(folder / "y.pdf"));
 }
@@ -146,7 +150,7 @@ TEST(ExportPdf, BeforeReplaceKeepsTheEarlierFile)
     std::filesystem::path dest = folder / "keep.pdf";
     ASSERT_TRUE(atomic::write_file_atomic(dest, "earlier bytes", atomic::Backup::No).is_ok());
     NoteContents note = fixture_note("Red");
-    auto refused = export_pdf({{&note, "Red", std::nullopt}}, dest, true, false,
+    auto refused = export_pdf({ { &note, "Red", std::nullopt } }, dest, true, false,
         []() -> Result<void> { return Error("Export cancelled"); });
     ASSERT_TRUE(refused.is_error());
     EXPECT_EQ(refused.error().text(), "Export cancelled");
@@ -160,7 +164,7 @@ TEST(ExportPdf, UnwritableDestinationNamesIt)
     std::filesystem::path blocker = folder / "file";
     ASSERT_TRUE(atomic::write_file_atomic(blocker, "x", atomic::Backup::No).is_ok());
     NoteContents note = fixture_note("Empty");
-    auto failed = export_pdf({{&note, "Empty", std::nullopt}}, blocker / "sub" / "a.pdf", false, false);
+    auto failed = export_pdf({ { &note, "Empty", std::nullopt } }, blocker / "sub" / "a.pdf", false, false);
     ASSERT_TRUE(failed.is_error());
     EXPECT_NE(failed.error().text().find("Not a directory"), std::string::npos) << failed.error().text();
 }

@@ -21,8 +21,9 @@ std::string pdf_with_pages(const std::vector<std::pair<float, float>>& sizes)
 {
     pdf::PdfDocument document("pages");
     for (auto [w, h] : sizes) {
-        pdf::PageOps page {{}, std::nullopt, w / 2.834646f, h / 2.834646f};
-        page.ops = {pdf::FillColour {{0, 0, 1}}, pdf::FillPath {{{{0, 0}, {w, 0}, {w, h}, {0, h}}}}};
+        pdf::PageOps page { {}, std::nullopt, w / 2.834646f, h / 2.834646f };
+        page.ops
+            = { pdf::FillColour { { 0, 0, 1 } }, pdf::FillPath { { { { 0, 0 }, { w, 0 }, { w, h }, { 0, h } } } } };
         document.add_page(page);
     }
     return document.serialise();
@@ -30,7 +31,7 @@ std::string pdf_with_pages(const std::vector<std::pair<float, float>>& sizes)
 
 TEST(RenderPdfPage, SizesPagesAndErrors)
 {
-    std::string pdf = pdf_with_pages({{595.32f, 841.92f}, {100, 100}, {10, 10000}});
+    std::string pdf = pdf_with_pages({ { 595.32f, 841.92f }, { 100, 100 }, { 10, 10000 } });
     auto png = render_pdf_page_png(pdf, 1, 1000);
     ASSERT_TRUE(png.is_ok()) << png.error().text();
     auto size = pdf::picture_size(png.value());
@@ -56,16 +57,16 @@ TEST(RenderPdfPage, SizesPagesAndErrors)
 
 TEST(PdfObjects, RasterisedOncePerWidthAndSkippedOnFailure)
 {
-    std::string pdf = pdf_with_pages({{400, 300}, {400, 300}});
+    std::string pdf = pdf_with_pages({ { 400, 300 }, { 400, 300 } });
     auto object = object_from(R"({"type":"pdf","id":"p","x":0,"y":0,"z":0,"media":"m","pages":[1,2,1],)"
                               R"("aspects":[0.75,0.75,0.75],"layout":"stack","pageWidth":400,"gap":14,)"
                               R"("numbering":"custom"})");
-    std::vector<const note::CanvasObject*> objects {&object};
+    std::vector<const note::CanvasObject*> objects { &object };
     pdf::PdfDocument document("t");
     pdf::PageOps page;
     PdfRasterCache cache;
-    PageRegion region {0, 2000, -1e9, 1e9, nullptr};
-    draw_export_page(document, page, objects, {{"m", pdf}}, PageFrame {}, region, cache,
+    PageRegion region { 0, 2000, -1e9, 1e9, nullptr };
+    draw_export_page(document, page, objects, { { "m", pdf } }, PageFrame {}, region, cache,
         [](double w) { return static_cast<uint32_t>(w); });
     EXPECT_EQ(cache.size(), 2u) << "page 1 shown twice is rendered once";
     size_t pictures = 0, labels = 0;
@@ -80,7 +81,7 @@ TEST(PdfObjects, RasterisedOncePerWidthAndSkippedOnFailure)
     pdf::PageOps broken;
     PdfRasterCache empty;
     ::testing::internal::CaptureStderr();
-    draw_export_page(document, broken, objects, {{"m", "hello"}}, PageFrame {}, region, empty,
+    draw_export_page(document, broken, objects, { { "m", "hello" } }, PageFrame {}, region, empty,
         [](double w) { return static_cast<uint32_t>(w); });
     std::string stderr_text = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(stderr_text.rfind("pdf page 1 of m: load pdf: ", 0), 0u) << stderr_text;
@@ -118,7 +119,8 @@ TEST(AreaRender, SizesAndDrawing)
                     R"("w":40,"h":40,"width":0,"color":"#ff0000","fill":"#ff0000"}})"),
         object_from(R"({"type":"drawing","id":"g","x":60,"y":10,"z":0,"item":{"kind":"shape","shape":"rect",)"
                     R"("w":30,"h":30,"width":0,"color":"#00ff00","fill":"#00ff00"}})"),
-        object_from(R"({"type":"group","id":"fold","x":0,"y":0,"z":0,"width":1,"collapsed":true,"children":["g"]})")};
+        object_from(R"({"type":"group","id":"fold","x":0,"y":0,"z":0,"width":1,"collapsed":true,"children":["g"]})")
+    };
     auto picture = render_area_native(objects, {}, 0, 0, 100, 100, 1);
     ASSERT_TRUE(picture.is_ok()) << picture.error().text();
     auto image = pdf::decode_image(picture->png);

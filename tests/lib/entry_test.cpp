@@ -26,15 +26,17 @@ TEST(LibEntry, ChoosesTheRoadFromTheFirstArgumentOnly)
         std::string taken;
         std::vector<std::string> handed;
         EntryRoads roads {
-            .merge_driver = [&](const std::vector<std::string>& list) {
-                taken = "merge";
-                handed = list;
-                return c.merge_succeeds;
-            },
-            .desktop = [&] {
-                taken = "desktop";
-                return 7;
-            },
+            .merge_driver =
+                [&](const std::vector<std::string>& list) {
+                    taken = "merge";
+                    handed = list;
+                    return c.merge_succeeds;
+                },
+            .desktop =
+                [&] {
+                    taken = "desktop";
+                    return 7;
+                },
         };
         int status = entry_main(c.arguments, roads);
         std::string label = c.arguments.size() > 1 ? c.arguments[1] : "(none)";

@@ -19,166 +19,166 @@
 namespace tn::md_import {
 namespace {
 
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
 
-    note::Run run(std::string text)
-    {
-        return note::Run { .text = std::move(text) };
-    }
+note::Run run(std::string text)
+{
+    return note::Run { .text = std::move(text) };
+}
 
-    note::Paragraph paragraph(std::vector<note::Run> runs, std::optional<std::string> bullet = std::nullopt,
-        std::string align = "left", uint8_t indent = 0)
-    {
-        note::Paragraph p;
-        p.runs = std::move(runs);
-        p.bullet = std::move(bullet);
-        p.align = std::move(align);
-        p.indent = indent;
-        return p;
-    }
+note::Paragraph paragraph(std::vector<note::Run> runs, std::optional<std::string> bullet = std::nullopt,
+    std::string align = "left", uint8_t indent = 0)
+{
+    note::Paragraph p;
+    p.runs = std::move(runs);
+    p.bullet = std::move(bullet);
+    p.align = std::move(align);
+    p.indent = indent;
+    return p;
+}
 
-    note::TableCell cell(std::string text)
-    {
-        note::TableCell c;
-        c.blocks.push_back(paragraph({ run(std::move(text)) }));
-        return c;
-    }
+note::TableCell cell(std::string text)
+{
+    note::TableCell c;
+    c.blocks.push_back(paragraph({ run(std::move(text)) }));
+    return c;
+}
 
-    note::Stroke red_stroke()
-    {
-        note::Stroke stroke;
-        stroke.points = { { 0, 0 }, { 50, 0 } };
-        stroke.width = 2;
-        stroke.color = "#c0392b";
-        return stroke;
-    }
+note::Stroke red_stroke()
+{
+    note::Stroke stroke;
+    stroke.points = { { 0, 0 }, { 50, 0 } };
+    stroke.width = 2;
+    stroke.color = "#c0392b";
+    return stroke;
+}
 
-    // The note the fixture Lecture.md was exported from.
-    std::vector<note::CanvasObject> lecture_objects(const std::string& picture_key)
-    {
-        note::Run serif = run("Serif");
-        serif.font = "Georgia";
-        serif.size = 10.5;
-        serif.color = "#c0392b";
-        note::Run near_red = run("near red");
-        near_red.color = "#d03a2c";
-        note::Run marked = run("marked");
-        marked.hl = "#fff59d";
-        note::Run math = run("x^2");
-        math.math = true;
-        note::Run strong = run("Strong");
-        strong.b = strong.i = true;
+// The note the fixture Lecture.md was exported from.
+std::vector<note::CanvasObject> lecture_objects(const std::string& picture_key)
+{
+    note::Run serif = run("Serif");
+    serif.font = "Georgia";
+    serif.size = 10.5;
+    serif.color = "#c0392b";
+    note::Run near_red = run("near red");
+    near_red.color = "#d03a2c";
+    note::Run marked = run("marked");
+    marked.hl = "#fff59d";
+    note::Run math = run("x^2");
+    math.math = true;
+    note::Run strong = run("Strong");
+    strong.b = strong.i = true;
 
-        note::TableBlock table;
-        table.col_widths = { 120, 120 };
-        table.rows.resize(2);
-        table.rows[0].cells = { cell("a|b"), cell("c") };
-        table.rows[1].cells = { cell("d"), cell("e") };
+    note::TableBlock table;
+    table.col_widths = { 120, 120 };
+    table.rows.resize(2);
+    table.rows[0].cells = { cell("a|b"), cell("c") };
+    table.rows[1].cells = { cell("d"), cell("e") };
 
-        note::TextObject t1;
-        t1.id = "t1", t1.x = 40, t1.y = 40, t1.z = 1, t1.width = 400;
-        t1.blocks = { paragraph({ run("Input --> Output") }), paragraph({ run("first") }, "decimal"),
-            paragraph({ run("between "), strong }), paragraph({ run("second") }, "decimal"),
-            paragraph({ run("Centred line") }, std::nullopt, "center"),
-            paragraph({ serif, run(" and "), near_red, run(" "), marked, run(" "), math, run(" costs $5 or $6, 2*3") }),
-            paragraph({ run("nested") }, "decimal", "left", 1), table };
+    note::TextObject t1;
+    t1.id = "t1", t1.x = 40, t1.y = 40, t1.z = 1, t1.width = 400;
+    t1.blocks = { paragraph({ run("Input --> Output") }), paragraph({ run("first") }, "decimal"),
+        paragraph({ run("between "), strong }), paragraph({ run("second") }, "decimal"),
+        paragraph({ run("Centred line") }, std::nullopt, "center"),
+        paragraph({ serif, run(" and "), near_red, run(" "), marked, run(" "), math, run(" costs $5 or $6, 2*3") }),
+        paragraph({ run("nested") }, "decimal", "left", 1), table };
 
-        note::ImageObject i1;
-        i1.id = "i1", i1.x = 500, i1.y = 40, i1.z = 2, i1.width = 100, i1.height = 50, i1.media = picture_key;
+    note::ImageObject i1;
+    i1.id = "i1", i1.x = 500, i1.y = 40, i1.z = 2, i1.width = 100, i1.height = 50, i1.media = picture_key;
 
-        note::DrawingObject d1 { .id = "d1", .x = 40, .y = 400, .z = 3, .item = red_stroke() };
-        note::DrawingObject d2 { .id = "d2", .x = 40, .y = 412, .z = 4, .item = red_stroke() };
-        note::Shape rect { .shape = "rect", .w = 80, .h = 40, .width = 2, .color = "#c0392b" };
-        note::DrawingObject d3 { .id = "d3", .x = 200, .y = 400, .z = 5, .item = rect };
-        note::Arrow arrow;
-        arrow.tail = { 440, 60 }, arrow.head = { 500, 60 }, arrow.c1 = { 460, 60 }, arrow.c2 = { 480, 60 };
-        arrow.width = 2, arrow.color = "#000000";
-        note::DrawingObject a1 { .id = "a1", .z = 6, .item = arrow };
-        return { t1, i1, d1, d2, d3, a1 };
-    }
+    note::DrawingObject d1 { .id = "d1", .x = 40, .y = 400, .z = 3, .item = red_stroke() };
+    note::DrawingObject d2 { .id = "d2", .x = 40, .y = 412, .z = 4, .item = red_stroke() };
+    note::Shape rect { .shape = "rect", .w = 80, .h = 40, .width = 2, .color = "#c0392b" };
+    note::DrawingObject d3 { .id = "d3", .x = 200, .y = 400, .z = 5, .item = rect };
+    note::Arrow arrow;
+    arrow.tail = { 440, 60 }, arrow.head = { 500, 60 }, arrow.c1 = { 460, 60 }, arrow.c2 = { 480, 60 };
+    arrow.width = 2, arrow.color = "#000000";
+    note::DrawingObject a1 { .id = "a1", .z = 6, .item = arrow };
+    return { t1, i1, d1, d2, d3, a1 };
+}
 
-    std::string read_bytes(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+std::string read_bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
-    TEST(MarkdownRoundTrip, LectureComesBackWhole)
-    {
-        testing::TempFolder dest;
-        auto result = import_markdown(fs::path(TN_MARKDOWN_FIXTURES) / "Lecture.md", dest.path() / "back");
-        ASSERT_TRUE(result.is_ok()) << result.error().text();
-        EXPECT_EQ(result->path, (dest.path() / "back" / "Lecture.note").string());
-        EXPECT_EQ(result->warnings,
-            (std::vector<std::string> { "PDF objects were not imported because Markdown does not contain the file: p1",
-                "Attached files were not imported because Markdown does not contain them: f1" }));
+TEST(MarkdownRoundTrip, LectureComesBackWhole)
+{
+    testing::TempFolder dest;
+    auto result = import_markdown(fs::path(TN_MARKDOWN_FIXTURES) / "Lecture.md", dest.path() / "back");
+    ASSERT_TRUE(result.is_ok()) << result.error().text();
+    EXPECT_EQ(result->path, (dest.path() / "back" / "Lecture.note").string());
+    EXPECT_EQ(result->warnings,
+        (std::vector<std::string> { "PDF objects were not imported because Markdown does not contain the file: p1",
+            "Attached files were not imported because Markdown does not contain them: f1" }));
 
-        auto back = note::read_note_bounded(result->path);
-        ASSERT_TRUE(back.is_ok()) << back.error().chain_text();
-        const auto& objects = back->document.canvas.objects.readable;
-        ASSERT_EQ(back->document.canvas.objects.unreadable.size(), 0u);
+    auto back = note::read_note_bounded(result->path);
+    ASSERT_TRUE(back.is_ok()) << back.error().chain_text();
+    const auto& objects = back->document.canvas.objects.readable;
+    ASSERT_EQ(back->document.canvas.objects.unreadable.size(), 0u);
 
-        const auto& image = std::get<note::ImageObject>(objects.at(1));
-        EXPECT_EQ(back->media.at(image.media), read_bytes(fs::path(TN_MARKDOWN_FIXTURES) / "pixel.png"));
-        EXPECT_EQ(image.media.substr(image.media.size() - 4), ".png");
+    const auto& image = std::get<note::ImageObject>(objects.at(1));
+    EXPECT_EQ(back->media.at(image.media), read_bytes(fs::path(TN_MARKDOWN_FIXTURES) / "pixel.png"));
+    EXPECT_EQ(image.media.substr(image.media.size() - 4), ".png");
 
-        auto expected = lecture_objects(image.media);
-        ASSERT_EQ(objects.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(objects[i], expected[i]) << "object " << i;
-        EXPECT_EQ(note::format_timestamp(back->document.meta.created), "2025-03-07T00:00:00Z");
-    }
+    auto expected = lecture_objects(image.media);
+    ASSERT_EQ(objects.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(objects[i], expected[i]) << "object " << i;
+    EXPECT_EQ(note::format_timestamp(back->document.meta.created), "2025-03-07T00:00:00Z");
+}
 
-    // The same note exported by the Markdown writer, with a fold, a PDF object
-    // and an attached file besides, then imported.
-    TEST(MarkdownRoundTrip, ExportThenImport)
-    {
-        testing::TempFolder folder;
-        std::string picture = read_bytes(fs::path(TN_MARKDOWN_FIXTURES) / "pixel.png");
-        std::string picture_key = "media/0123456789abcdef.png";
-        exporting::NoteContents lecture;
-        lecture.document = note::new_note_document().document;
-        ASSERT_TRUE(note::parse_timestamp("2025-03-07T09:15:02Z").is_ok());
-        lecture.document.meta.created = note::parse_timestamp("2025-03-07T09:15:02Z").value();
-        lecture.document.canvas.objects.readable = lecture_objects(picture_key);
-        note::GroupObject fold;
-        fold.id = "g1", fold.x = 40, fold.y = 600, fold.z = 7, fold.width = 200, fold.collapsed = true;
-        note::PdfObject pdf;
-        pdf.id = "p1", pdf.x = 40, pdf.y = 700, pdf.z = 8, pdf.media = "media/1111111111111111.pdf";
-        pdf.pages = { 1 }, pdf.aspects = { 1.294 }, pdf.layout = "vertical", pdf.page_width = 200;
-        note::FileObject file;
-        file.id = "f1", file.x = 300, file.y = 700, file.z = 9, file.media = "media/2222222222222222.txt";
-        file.name = "notes.txt", file.size = 12, file.width = 200, file.height = 60;
-        lecture.document.canvas.objects.readable.insert(
-            lecture.document.canvas.objects.readable.end(), { fold, pdf, file });
-        lecture.media[picture_key] = picture;
+// The same note exported by the Markdown writer, with a fold, a PDF object
+// and an attached file besides, then imported.
+TEST(MarkdownRoundTrip, ExportThenImport)
+{
+    testing::TempFolder folder;
+    std::string picture = read_bytes(fs::path(TN_MARKDOWN_FIXTURES) / "pixel.png");
+    std::string picture_key = "media/0123456789abcdef.png";
+    exporting::NoteContents lecture;
+    lecture.document = note::new_note_document().document;
+    ASSERT_TRUE(note::parse_timestamp("2025-03-07T09:15:02Z").is_ok());
+    lecture.document.meta.created = note::parse_timestamp("2025-03-07T09:15:02Z").value();
+    lecture.document.canvas.objects.readable = lecture_objects(picture_key);
+    note::GroupObject fold;
+    fold.id = "g1", fold.x = 40, fold.y = 600, fold.z = 7, fold.width = 200, fold.collapsed = true;
+    note::PdfObject pdf;
+    pdf.id = "p1", pdf.x = 40, pdf.y = 700, pdf.z = 8, pdf.media = "media/1111111111111111.pdf";
+    pdf.pages = { 1 }, pdf.aspects = { 1.294 }, pdf.layout = "vertical", pdf.page_width = 200;
+    note::FileObject file;
+    file.id = "f1", file.x = 300, file.y = 700, file.z = 9, file.media = "media/2222222222222222.txt";
+    file.name = "notes.txt", file.size = 12, file.width = 200, file.height = 60;
+    lecture.document.canvas.objects.readable.insert(
+        lecture.document.canvas.objects.readable.end(), { fold, pdf, file });
+    lecture.media[picture_key] = picture;
 
-        exporting::ExportOptions options;
-        options.format = "md";
-        options.geometry_block = true;
-        auto text = exporting::export_markdown(lecture, "Lecture", options);
-        ASSERT_TRUE(text.is_ok()) << text.error().text();
-        fs::path markdown = folder.path() / "Lecture.md";
-        std::ofstream(markdown, std::ios::binary) << *text;
+    exporting::ExportOptions options;
+    options.format = "md";
+    options.geometry_block = true;
+    auto text = exporting::export_markdown(lecture, "Lecture", options);
+    ASSERT_TRUE(text.is_ok()) << text.error().text();
+    fs::path markdown = folder.path() / "Lecture.md";
+    std::ofstream(markdown, std::ios::binary) << *text;
 
-        auto result = import_markdown(markdown, folder.path() / "back");
-        ASSERT_TRUE(result.is_ok()) << result.error().text();
-        EXPECT_EQ(result->path, (folder.path() / "back" / "Lecture.note").string());
-        EXPECT_EQ(result->warnings,
-            (std::vector<std::string> { "PDF objects were not imported because Markdown does not contain the file: p1",
-                "Attached files were not imported because Markdown does not contain them: f1" }));
-        auto back = note::read_note_bounded(result->path);
-        ASSERT_TRUE(back.is_ok()) << back.error().chain_text();
-        const auto& objects = back->document.canvas.objects.readable;
-        ASSERT_EQ(objects.size(), 6u) << *text;
-        const auto& image = std::get<note::ImageObject>(objects.at(1));
-        EXPECT_EQ(back->media.at(image.media), picture);
-        auto expected = lecture_objects(image.media);
-        for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(objects[i], expected[i]) << "object " << i << " of\n" << *text;
-    }
+    auto result = import_markdown(markdown, folder.path() / "back");
+    ASSERT_TRUE(result.is_ok()) << result.error().text();
+    EXPECT_EQ(result->path, (folder.path() / "back" / "Lecture.note").string());
+    EXPECT_EQ(result->warnings,
+        (std::vector<std::string> { "PDF objects were not imported because Markdown does not contain the file: p1",
+            "Attached files were not imported because Markdown does not contain them: f1" }));
+    auto back = note::read_note_bounded(result->path);
+    ASSERT_TRUE(back.is_ok()) << back.error().chain_text();
+    const auto& objects = back->document.canvas.objects.readable;
+    ASSERT_EQ(objects.size(), 6u) << *text;
+    const auto& image = std::get<note::ImageObject>(objects.at(1));
+    EXPECT_EQ(back->media.at(image.media), picture);
+    auto expected = lecture_objects(image.media);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(objects[i], expected[i]) << "object " << i << " of\n" << *text;
+}
 
 } // namespace
 } // namespace tn::md_import

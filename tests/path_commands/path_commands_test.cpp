@@ -173,7 +173,8 @@ TEST_F(DesktopCommands, FeedbackDetailsNamesProgramSystemAndEngine)
 {
     std::string arch = call("feedback_details", "{}").json;
     EXPECT_EQ(arch.rfind("\"Tessarine 1.3.28\\nLinux (", 0), 0u) << arch;
-    EXPECT_NE(arch.find("), WebKitGTK unknown\\n\\nSettings (folders and accounts left out):"), std::string::npos) << arch;
+    EXPECT_NE(arch.find("), WebKitGTK unknown\\n\\nSettings (folders and accounts left out):"), std::string::npos)
+        << arch;
 
     auto engine = std::make_shared<FakeEngine>();
     platform::ScopedInstall<platform::WebViewRuntime> installed(engine);

@@ -14,9 +14,12 @@ struct UriListCase {
 };
 
 // Names the case in test names instead of its bytes.
-void PrintTo(const UriListCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UriListCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class UriList : public ::testing::TestWithParam<UriListCase> {};
+class UriList : public ::testing::TestWithParam<UriListCase> { };
 
 TEST_P(UriList, YieldsOnlyLocalFilePaths)
 {
@@ -24,16 +27,19 @@ TEST_P(UriList, YieldsOnlyLocalFilePaths)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UriList,
-    ::testing::Values(
-        UriListCase { "crlf_lines_and_comments", "# from the file manager\r\nfile:///home/u/a.pdf\r\nfile:///home/u/b.png\r\n",
-            { "/home/u/a.pdf", "/home/u/b.png" } },
-        UriListCase { "percent_decoding", "file:///home/u/My%20Notes/caf%C3%A9%2520.txt", { "/home/u/My Notes/café%20.txt" } },
-        UriListCase { "localhost_and_upper_case_scheme", "FILE://LocalHost/tmp/x\nfile:/tmp/y\n", { "/tmp/x", "/tmp/y" } },
-        UriListCase { "query_and_fragment_dropped", "file:///tmp/a.txt#frag\nfile:///tmp/b.txt?x=1", { "/tmp/a.txt", "/tmp/b.txt" } },
+    ::testing::Values(UriListCase { "crlf_lines_and_comments",
+                          "# from the file manager\r\nfile:///home/u/a.pdf\r\nfile:///home/u/b.png\r\n",
+                          { "/home/u/a.pdf", "/home/u/b.png" } },
+        UriListCase {
+            "percent_decoding", "file:///home/u/My%20Notes/caf%C3%A9%2520.txt", { "/home/u/My Notes/café%20.txt" } },
+        UriListCase {
+            "localhost_and_upper_case_scheme", "FILE://LocalHost/tmp/x\nfile:/tmp/y\n", { "/tmp/x", "/tmp/y" } },
+        UriListCase { "query_and_fragment_dropped", "file:///tmp/a.txt#frag\nfile:///tmp/b.txt?x=1",
+            { "/tmp/a.txt", "/tmp/b.txt" } },
         UriListCase { "other_hosts_and_schemes_left_out",
             "file://server/share/a.txt\nhttps://example.org/a.pdf\nfile://localhost.evil/x\nfile:relative/a\n", {} },
-        UriListCase { "bad_escapes_and_nul_left_out", "file:///tmp/%zz\nfile:///tmp/a%00b\nfile:///tmp/c%4\nfile:///tmp/ok\n",
-            { "/tmp/ok" } },
+        UriListCase { "bad_escapes_and_nul_left_out",
+            "file:///tmp/%zz\nfile:///tmp/a%00b\nfile:///tmp/c%4\nfile:///tmp/ok\n", { "/tmp/ok" } },
         UriListCase { "blank_lines_and_spaces", "\n  \n  file:///tmp/a  \n\n", { "/tmp/a" } },
         UriListCase { "empty", "", {} }),
     [](const auto& info) { return std::string(info.param.name); });
@@ -58,7 +64,8 @@ TEST(FileDrop, PayloadCarriesWhatEachKindNeeds)
         R"({"paths":["/tmp/a b.txt"],"type":"enter"})");
     EXPECT_EQ(json::write_compact(drag_drop_payload(DragDropKind::Over, paths, PhysicalPoint { 1, 2 })),
         R"({"position":{"x":1.0,"y":2.0},"type":"over"})");
-    EXPECT_EQ(json::write_compact(drag_drop_payload(DragDropKind::Leave, paths, PhysicalPoint { 1, 2 })), R"({"type":"leave"})");
+    EXPECT_EQ(json::write_compact(drag_drop_payload(DragDropKind::Leave, paths, PhysicalPoint { 1, 2 })),
+        R"({"type":"leave"})");
 }
 
 } // namespace

@@ -30,32 +30,24 @@ TEST_P(records_json_round_trip, ReadsAndWritesCompact)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, records_json_round_trip,
-    testing::Values(
-        RoundTrip { R"({"b":1,"a":[],"c":{},"b":2})", R"({"a":[],"b":2,"c":{}})" },
-        RoundTrip { R"({"x":10.0,"y":10,"s":"a\/\u00e9\n\u0001"})", "{\"s\":\"a/\xC3\xA9\\n\\u0001\",\"x\":10.0,\"y\":10}" },
-        RoundTrip { "1e15", "1000000000000000.0" },
-        RoundTrip { "18446744073709551615", "18446744073709551615" },
+    testing::Values(RoundTrip { R"({"b":1,"a":[],"c":{},"b":2})", R"({"a":[],"b":2,"c":{}})" },
+        RoundTrip {
+            R"({"x":10.0,"y":10,"s":"a\/\u00e9\n\u0001"})", "{\"s\":\"a/\xC3\xA9\\n\\u0001\",\"x\":10.0,\"y\":10}" },
+        RoundTrip { "1e15", "1000000000000000.0" }, RoundTrip { "18446744073709551615", "18446744073709551615" },
         RoundTrip { "18446744073709551616", "1.8446744073709552e19" },
         RoundTrip { "-9223372036854775808", "-9223372036854775808" },
-        RoundTrip { "-9223372036854775809", "-9.223372036854776e18" },
-        RoundTrip { "-0", "0" },
-        RoundTrip { "-0.0", "-0.0" },
-        RoundTrip { "1e16", "1e16" },
-        RoundTrip { "0.00000015", "1.5e-7" },
-        RoundTrip { "0.00001", "0.00001" },
-        RoundTrip { "0.000001", "1e-6" },
-        RoundTrip { "9999999999999998", "9999999999999998" },
-        RoundTrip { "9999999999999998.0", "9999999999999998.0" },
-        RoundTrip { "0.1", "0.1" },
-        RoundTrip { "123.456E2", "12345.6" },
-        RoundTrip { "1E-400", "0.0" },
-        RoundTrip { "-1e-400", "-0.0" },
-        RoundTrip { "1.7976931348623157e308", "1.7976931348623157e308" },
+        RoundTrip { "-9223372036854775809", "-9.223372036854776e18" }, RoundTrip { "-0", "0" },
+        RoundTrip { "-0.0", "-0.0" }, RoundTrip { "1e16", "1e16" }, RoundTrip { "0.00000015", "1.5e-7" },
+        RoundTrip { "0.00001", "0.00001" }, RoundTrip { "0.000001", "1e-6" },
+        RoundTrip { "9999999999999998", "9999999999999998" }, RoundTrip { "9999999999999998.0", "9999999999999998.0" },
+        RoundTrip { "0.1", "0.1" }, RoundTrip { "123.456E2", "12345.6" }, RoundTrip { "1E-400", "0.0" },
+        RoundTrip { "-1e-400", "-0.0" }, RoundTrip { "1.7976931348623157e308", "1.7976931348623157e308" },
         RoundTrip { "5e-324", "5e-324" },
         // Keys order by unsigned bytes: "Z" < "a" < "é".
         RoundTrip { "{\"\xC3\xA9\":1,\"a\":2,\"Z\":3}", "{\"Z\":3,\"a\":2,\"\xC3\xA9\":1}" },
         // A surrogate pair joins into one character; \u0000 survives.
-        RoundTrip { R"(["\ud83d\ude00","\u0000\u001f\u007f","\b\f\r\t\"\\"])", "[\"\xF0\x9F\x98\x80\",\"\\u0000\\u001f\x7F\",\"\\b\\f\\r\\t\\\"\\\\\"]" },
+        RoundTrip { R"(["\ud83d\ude00","\u0000\u001f\u007f","\b\f\r\t\"\\"])",
+            "[\"\xF0\x9F\x98\x80\",\"\\u0000\\u001f\x7F\",\"\\b\\f\\r\\t\\\"\\\\\"]" },
         RoundTrip { " \n\t\r[ true , false , null ] \n", "[true,false,null]" }));
 
 struct Malformed {
@@ -73,8 +65,7 @@ TEST_P(records_json_malformed, GivesTextAndPosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, records_json_malformed,
-    testing::Values(
-        Malformed { "", "EOF while parsing a value at line 1 column 0" },
+    testing::Values(Malformed { "", "EOF while parsing a value at line 1 column 0" },
         Malformed { "{\"a\":1", "EOF while parsing an object at line 1 column 6" },
         Malformed { "[1,\n2", "EOF while parsing a list at line 2 column 1" },
         Malformed { "[1,\n", "EOF while parsing a value at line 2 column 0" },
@@ -202,15 +193,20 @@ TEST(records_json_writer, PrettyForm)
 
     auto value = tn::json::parse(R"({"a":[1,{}],"b":[],"c":{"d":"e"}})");
     ASSERT_TRUE(value.is_ok());
-    EXPECT_EQ(tn::json::write_pretty(*value), "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": [],\n  \"c\": {\n    \"d\": \"e\"\n  }\n}");
+    EXPECT_EQ(tn::json::write_pretty(*value),
+        "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": [],\n  \"c\": {\n    \"d\": \"e\"\n  }\n}");
     EXPECT_EQ(tn::json::write_pretty(Value(1.0)), "1.0");
 }
 
 TEST(records_json_writer, NeverWritesWhatCannotBeRead)
 {
-    tn::json::Array items { Value(std::numeric_limits<double>::infinity()), Value(std::nan("")), Value(std::string("a\xFF" "b\xC3")) };
+    tn::json::Array items { Value(std::numeric_limits<double>::infinity()), Value(std::nan("")),
+        Value(std::string("a\xFF"
+                          "b\xC3")) };
     std::string text = tn::json::write_compact(Value(items));
-    EXPECT_EQ(text, "[null,null,\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"]");
+    EXPECT_EQ(text,
+        "[null,null,\"a\xEF\xBF\xBD"
+        "b\xEF\xBF\xBD\"]");
     EXPECT_TRUE(tn::json::parse(text).is_ok());
 }
 
@@ -233,7 +229,8 @@ TEST(records_json_writer, StreamingWriterMatchesValueWriter)
         writer.end_object();
         std::string expected = style == tn::json::Writer::Style::Compact
             ? R"({"z":1,"a":[2.0,{},"x"],"m":{"k":[true,null]}})"
-            : "{\n  \"z\": 1,\n  \"a\": [\n    2.0,\n    {},\n    \"x\"\n  ],\n  \"m\": {\n    \"k\": [\n      true,\n      null\n    ]\n  }\n}";
+            : "{\n  \"z\": 1,\n  \"a\": [\n    2.0,\n    {},\n    \"x\"\n  ],\n  \"m\": {\n    \"k\": [\n      true,\n "
+              "     null\n    ]\n  }\n}";
         EXPECT_EQ(writer.text(), expected);
     }
 }

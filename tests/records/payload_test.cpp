@@ -32,10 +32,16 @@ std::string read_and_write(Road road, const std::string& input)
     return outcome(note::read_note_payload_value(std::move(*value)), note::write_note_payload);
 }
 
-const std::string doc = R"({"format":"tessarine-note","version":1,"meta":{"created":"2025-03-01T09:30:00Z","modified":"2025-03-01T09:30:00.25Z","app_version":"1.3.28"},"canvas":{"objects":[]}})";
-const std::string doc_written = R"({"format":"tessarine-note","version":1,"meta":{"created":"2025-03-01T09:30:00Z","modified":"2025-03-01T09:30:00.250Z","app_version":"1.3.28"},"canvas":{"objects":[]}})";
-const std::string seven = R"("path":"/n/a.note","title":"a","display_title":"a","empty_named":false,"created":"c","modified":"m","doc":)" + doc;
-const std::string seven_written = R"("path":"/n/a.note","title":"a","display_title":"a","empty_named":false,"created":"c","modified":"m","doc":)" + doc_written;
+const std::string doc
+    = R"({"format":"tessarine-note","version":1,"meta":{"created":"2025-03-01T09:30:00Z","modified":"2025-03-01T09:30:00.25Z","app_version":"1.3.28"},"canvas":{"objects":[]}})";
+const std::string doc_written
+    = R"({"format":"tessarine-note","version":1,"meta":{"created":"2025-03-01T09:30:00Z","modified":"2025-03-01T09:30:00.250Z","app_version":"1.3.28"},"canvas":{"objects":[]}})";
+const std::string seven
+    = R"("path":"/n/a.note","title":"a","display_title":"a","empty_named":false,"created":"c","modified":"m","doc":)"
+    + doc;
+const std::string seven_written
+    = R"("path":"/n/a.note","title":"a","display_title":"a","empty_named":false,"created":"c","modified":"m","doc":)"
+    + doc_written;
 
 class records_note_payload : public testing::TestWithParam<Case> { };
 
@@ -45,26 +51,40 @@ TEST_P(records_note_payload, ReadsAndWritesCompact)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, records_note_payload,
-    testing::Values(
-        Case { Road::Text, "{" + seven + "}", "{" + seven_written + R"(,"media":{},"read_only":false})" },
-        Case { Road::Value, "{" + seven + R"(,"unknown_objects":[],"media_b64":{"k":"AA=="}})", "{" + seven_written + R"(,"media":{},"read_only":false})" },
-        Case { Road::Text, "{" + seven + R"(,"media":{"media/b.png":{"mime":"image/png","size":1},"media/a.pdf":["application/pdf",7],"media/b.png":{"size":2,"mime":"image/png","x":0}}})",
-            "{" + seven_written + R"(,"media":{"media/a.pdf":{"mime":"application/pdf","size":7},"media/b.png":{"mime":"image/png","size":2}},"read_only":false})" },
+    testing::Values(Case { Road::Text, "{" + seven + "}", "{" + seven_written + R"(,"media":{},"read_only":false})" },
+        Case { Road::Value, "{" + seven + R"(,"unknown_objects":[],"media_b64":{"k":"AA=="}})",
+            "{" + seven_written + R"(,"media":{},"read_only":false})" },
+        Case { Road::Text,
+            "{" + seven
+                + R"(,"media":{"media/b.png":{"mime":"image/png","size":1},"media/a.pdf":["application/pdf",7],"media/b.png":{"size":2,"mime":"image/png","x":0}}})",
+            "{" + seven_written
+                + R"(,"media":{"media/a.pdf":{"mime":"application/pdf","size":7},"media/b.png":{"mime":"image/png","size":2}},"read_only":false})" },
         Case { Road::Owned, "{" + seven + R"(,"read_only":true,"unknown_objects":[{"type":"Text","b":1,"a":2},null]})",
-            "{" + seven_written + R"(,"media":{},"read_only":true,"unknown_objects":[{"a":2,"b":1,"type":"Text"},null]})" },
-        Case { Road::Text, R"({"read_only":null})", "error: invalid type: null, expected a boolean at line 1 column 17" },
+            "{" + seven_written
+                + R"(,"media":{},"read_only":true,"unknown_objects":[{"a":2,"b":1,"type":"Text"},null]})" },
+        Case {
+            Road::Text, R"({"read_only":null})", "error: invalid type: null, expected a boolean at line 1 column 17" },
         Case { Road::Value, "{" + seven + R"(,"read_only":null})", "error: invalid type: null, expected a boolean" },
-        Case { Road::Value, "{" + seven + R"(,"media":{"k":{"mime":"m","size":-1}}})", "error: invalid value: integer `-1`, expected u64" },
-        Case { Road::Value, "{" + seven + R"(,"media":{"k":{"mime":"m","size":12.0}}})", "error: invalid type: floating point `12.0`, expected u64" },
+        Case { Road::Value, "{" + seven + R"(,"media":{"k":{"mime":"m","size":-1}}})",
+            "error: invalid value: integer `-1`, expected u64" },
+        Case { Road::Value, "{" + seven + R"(,"media":{"k":{"mime":"m","size":12.0}}})",
+            "error: invalid type: floating point `12.0`, expected u64" },
         Case { Road::Value, "{" + seven + R"(,"media":[]})", "error: invalid type: sequence, expected a map" },
-        Case { Road::Text, R"({"media":{"k":{"mime":"m","mime":"n","size":1}}})", "error: duplicate field `mime` at line 1 column 33" },
+        Case { Road::Text, R"({"media":{"k":{"mime":"m","mime":"n","size":1}}})",
+            "error: duplicate field `mime` at line 1 column 33" },
         Case { Road::Value, R"({"path":"p"})", "error: missing field `title`" },
-        Case { Road::Text, R"(["p","t","d",true,"c","m",)" + doc + "]", R"({"path":"p","title":"t","display_title":"d","empty_named":true,"created":"c","modified":"m","doc":)" + doc_written + R"(,"media":{},"read_only":false})" },
-        Case { Road::Value, R"(["p","t","d",true,"c","m",)" + doc + R"(,{},false,[],1])", "error: invalid length 11, expected fewer elements in array" },
-        Case { Road::Text, R"(["p","t","d",true,"c","m",)" + doc + R"(,{},false,[],1])", "error: trailing characters at line 1 column 204" },
-        Case { Road::Text, R"(["p","t"])", "error: invalid length 2, expected struct NotePayload with 10 elements at line 1 column 9" },
+        Case { Road::Text, R"(["p","t","d",true,"c","m",)" + doc + "]",
+            R"({"path":"p","title":"t","display_title":"d","empty_named":true,"created":"c","modified":"m","doc":)"
+                + doc_written + R"(,"media":{},"read_only":false})" },
+        Case { Road::Value, R"(["p","t","d",true,"c","m",)" + doc + R"(,{},false,[],1])",
+            "error: invalid length 11, expected fewer elements in array" },
+        Case { Road::Text, R"(["p","t","d",true,"c","m",)" + doc + R"(,{},false,[],1])",
+            "error: trailing characters at line 1 column 204" },
+        Case { Road::Text, R"(["p","t"])",
+            "error: invalid length 2, expected struct NotePayload with 10 elements at line 1 column 9" },
         Case { Road::Text, "5", "error: invalid type: integer `5`, expected struct NotePayload at line 1 column 1" },
-        Case { Road::Text, R"({"doc":{"format":"a","format":"b"}})", "error: duplicate field `format` at line 1 column 30" }));
+        Case { Road::Text, R"({"doc":{"format":"a","format":"b"}})",
+            "error: duplicate field `format` at line 1 column 30" }));
 
 TEST(records_media_info, ReadsBothFormsAndWritesCompact)
 {

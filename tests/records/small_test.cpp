@@ -12,7 +12,8 @@ using namespace tn;
 TEST(records_stored_media, WritesKeysInOrderWithEscapes)
 {
     StoredMedia media { "media/00000000000000ff.png", "image/png", 0, "a\"b\\c" };
-    EXPECT_EQ(write_stored_media(media), R"({"key":"media/00000000000000ff.png","mime":"image/png","size":0,"name":"a\"b\\c"})");
+    EXPECT_EQ(write_stored_media(media),
+        R"({"key":"media/00000000000000ff.png","mime":"image/png","size":0,"name":"a\"b\\c"})");
     EXPECT_EQ(write_stored_media(std::optional<StoredMedia>()), "null");
 }
 

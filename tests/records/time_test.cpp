@@ -25,8 +25,7 @@ TEST_P(records_timestamp, ParsesAndPrints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, records_timestamp,
-    testing::Values(
-        Case { "2025-03-01T10:30:00+01:00", "2025-03-01T09:30:00Z" },
+    testing::Values(Case { "2025-03-01T10:30:00+01:00", "2025-03-01T09:30:00Z" },
         Case { "2025-03-01 09:30:00.5Z", "2025-03-01T09:30:00.500Z" },
         Case { "2025-03-01t09:30:00.123456utc", "2025-03-01T09:30:00.123456Z" },
         Case { "2025-03-01T09:30:00.1234567 Z", "2025-03-01T09:30:00.123456700Z" },

@@ -102,7 +102,8 @@ std::string describe(const app::GeoFile& geo)
     return json::write_compact(json::Value(objects));
 }
 
-template<typename Read> class Table : public testing::TestWithParam<Case> {
+template<typename Read>
+class Table : public testing::TestWithParam<Case> {
 protected:
     void check(Read read)
     {

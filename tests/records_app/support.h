@@ -13,7 +13,8 @@
 
 namespace app_test {
 
-template<typename T, typename Write> std::string outcome(const tn::Result<T>& result, Write&& write)
+template<typename T, typename Write>
+std::string outcome(const tn::Result<T>& result, Write&& write)
 {
     if (result.is_error())
         return "error: " + result.error().text();
@@ -21,7 +22,8 @@ template<typename T, typename Write> std::string outcome(const tn::Result<T>& re
 }
 
 // A value-road reading: the text is parsed first, as the command bridge does.
-template<typename Read, typename Write> std::string from_value(std::string_view text, Read&& read, Write&& write)
+template<typename Read, typename Write>
+std::string from_value(std::string_view text, Read&& read, Write&& write)
 {
     auto value = tn::json::parse(text);
     if (value.is_error())

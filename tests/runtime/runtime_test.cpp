@@ -47,7 +47,7 @@ TEST(RuntimePool, AThrowingTaskIsReportedAndThePoolCarriesOn)
 TEST(RuntimePool, IdleWorkersEndThemselves)
 {
     Runtime runtime(std::chrono::milliseconds(50));
-    runtime.blocking([] { }).get();
+    runtime.blocking([] {}).get();
     for (int i = 0; i < 100 && runtime.worker_count() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(runtime.worker_count(), 0u);

@@ -40,8 +40,14 @@ public:
     bool everywhere = true;
 };
 
-HomeItem notebook_item(const std::string& path) { return HomeItem { HomeNotebook { path } }; }
-HomeItem note_item(const std::string& path) { return HomeItem { HomeNote { path } }; }
+HomeItem notebook_item(const std::string& path)
+{
+    return HomeItem { HomeNotebook { path } };
+}
+HomeItem note_item(const std::string& path)
+{
+    return HomeItem { HomeNote { path } };
+}
 HomeItem group_item(std::vector<HomeItem> items)
 {
     HomeGroup group;
@@ -57,8 +63,9 @@ std::string progress(const char* state, int done, int total)
 
 TEST(AllHomePaths, EntersGroupsAtEveryDepth)
 {
-    std::vector<HomeItem> home { notebook_item("/a"), group_item({ note_item("/b.note"), group_item({ notebook_item("/c") }) }),
-        group_item({}), note_item("/d.note") };
+    std::vector<HomeItem> home { notebook_item("/a"),
+        group_item({ note_item("/b.note"), group_item({ notebook_item("/c") }) }), group_item({}),
+        note_item("/d.note") };
     EXPECT_EQ(search::all_home_paths(home), (std::vector<std::string> { "/a", "/b.note", "/c", "/d.note" }));
 }
 
@@ -77,7 +84,8 @@ TEST(PdfIndexJob, ReportsEveryRootOfBothPassesInOrder)
     EXPECT_EQ(app.taken(), expected);
     EXPECT_TRUE(app.everywhere);
     EXPECT_EQ(builds,
-        (std::vector<std::string> { "/nb1@100", "/nb2@100", "/g/n.note@100", "/nb1@all", "/nb2@all", "/g/n.note@all" }));
+        (std::vector<std::string> {
+            "/nb1@100", "/nb2@100", "/g/n.note@100", "/nb1@all", "/nb2@all", "/g/n.note@all" }));
 }
 
 TEST(PdfIndexJob, AnEmptyHomeSendsTwoEvents)

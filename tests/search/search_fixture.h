@@ -62,8 +62,8 @@ inline std::string pdf_key(const std::string& bytes)
 
 inline std::string text_object(const std::string& text, const std::string& id = "t_1")
 {
-    return R"({"type":"text","id":")" + id + R"(","x":0,"y":0,"z":0,"width":100,"blocks":[{"kind":"p","runs":[{"text":")"
-        + text + R"("}]}]})";
+    return R"({"type":"text","id":")" + id
+        + R"(","x":0,"y":0,"z":0,"width":100,"blocks":[{"kind":"p","runs":[{"text":")" + text + R"("}]}]})";
 }
 
 inline std::string pdf_object(const std::string& key, const std::vector<uint32_t>& pages, const std::string& id = "p_1")

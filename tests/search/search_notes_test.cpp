@@ -16,8 +16,14 @@ using tn::testing::write_note;
 
 namespace {
 
-HomeItem notebook_item(const fs::path& path) { return HomeItem { HomeNotebook { path.string() } }; }
-HomeItem note_item(const fs::path& path) { return HomeItem { HomeNote { path.string() } }; }
+HomeItem notebook_item(const fs::path& path)
+{
+    return HomeItem { HomeNotebook { path.string() } };
+}
+HomeItem note_item(const fs::path& path)
+{
+    return HomeItem { HomeNote { path.string() } };
+}
 HomeItem group_item(std::vector<HomeItem> items)
 {
     HomeGroup group;
@@ -66,8 +72,9 @@ TEST_F(SearchNotes, WordsMatchAnywhereWhateverTheirCaseAndSpacing)
     auto hits = search(home, "  CELL \t biology ");
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(app::write_answer(hits[0]),
-        R"({"note_path":")" + (m_nb / "a.note").string() + R"(","note_title":"a","notebook_name":"nb","notebook_path":")"
-            + m_nb.string() + R"(","snippet":"Cell biology basics\n","score":2})");
+        R"({"note_path":")" + (m_nb / "a.note").string()
+            + R"(","note_title":"a","notebook_name":"nb","notebook_path":")" + m_nb.string()
+            + R"(","snippet":"Cell biology basics\n","score":2})");
     EXPECT_EQ(app::write_answer(search(home, "Biology cell")), app::write_answer(hits));
 
     auto slashed = search({ HomeItem { HomeNotebook { m_nb.string() + "/" } } }, "basics");

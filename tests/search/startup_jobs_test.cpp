@@ -4,8 +4,8 @@
 #include "src/startup/startup_jobs.h"
 #include "src/state/folders.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -72,7 +72,8 @@ TEST_F(StartupJobs, MediaNamedByARecoveryFileIsKept)
         set_mtime(media / name, old);
     }
     touch(media / "2222222222222222.png");
-    touch(m_env.paths.recovery / "r1.json", R"({"doc":"media/0123456789abcdef.png","x":"media/1111111111111111.pdf_"})");
+    touch(
+        m_env.paths.recovery / "r1.json", R"({"doc":"media/0123456789abcdef.png","x":"media/1111111111111111.pdf_"})");
     // Upper-case hex is no media key, and a file that is not UTF-8 is read as nothing.
     touch(m_env.paths.recovery / "r2.json", "media/FEDCBA9876543210.png");
     touch(m_env.paths.recovery / "r3.bin", "\xff media/fedcba9876543210.png");
@@ -101,7 +102,8 @@ TEST(MediaKeysInText, TakeTheWholeRunAfterEachMarker)
     };
     for (const Case& c : std::initializer_list<Case> {
              { "\"media/0123456789abcdef.png\"", { "media/0123456789abcdef.png" } },
-             { "media/0123456789abcdef.png-x media/aaaaaaaaaaaaaaaa.jpg_y", { "media/0123456789abcdef.png", "media/aaaaaaaaaaaaaaaa.jpg" } },
+             { "media/0123456789abcdef.png-x media/aaaaaaaaaaaaaaaa.jpg_y",
+                 { "media/0123456789abcdef.png", "media/aaaaaaaaaaaaaaaa.jpg" } },
              { "media/0123456789ABCDEF.png", {} },
              { "media/0123456789abcdef.png.extra", {} },
              { "xmedia/media/0123456789abcdef.gif", { "media/0123456789abcdef.gif" } },

@@ -183,8 +183,8 @@ TEST_F(Feedback, BodiesArriveAsTheSameJsonText)
 TEST_F(Feedback, FailuresAreTextsNamingTheAddress)
 {
     server.answer(500, "{}");
-    EXPECT_EQ(feedback_send(paths, server.origin(), "x").error().text(),
-        server.origin() + "/v1/feedback: status code 500");
+    EXPECT_EQ(
+        feedback_send(paths, server.origin(), "x").error().text(), server.origin() + "/v1/feedback: status code 500");
     server.answer(200, "<html>");
     EXPECT_TRUE(feedback_list(paths, server.origin()).error().text().starts_with("Failed to read JSON: "));
 }
@@ -238,7 +238,8 @@ TEST_F(Feedback, DiagnosticsLeaveFoldersAndAccountsOut)
         log << "line " << i << "\r\n";
     log.close();
     std::string text = diagnostics_text(paths, "1.3.28", "2.44.3");
-    EXPECT_TRUE(text.starts_with("Tessarine 1.3.28\nLinux (x86_64), WebKitGTK 2.44.3\n\nSettings (folders and accounts left out):\n{"));
+    EXPECT_TRUE(text.starts_with(
+        "Tessarine 1.3.28\nLinux (x86_64), WebKitGTK 2.44.3\n\nSettings (folders and accounts left out):\n{"));
     for (const char* gone : { "last_export_dir", "git_sync_dir", "study_root", "checklist_path", "/home/u/x" })
         EXPECT_EQ(text.find(gone), std::string::npos) << gone;
     EXPECT_NE(text.find("\"geometry_block\": false"), std::string::npos);

@@ -5,7 +5,10 @@
 namespace tn::home {
 namespace {
 
-HomeItem notebook(std::string path) { return HomeItem { HomeNotebook { std::move(path) } }; }
+HomeItem notebook(std::string path)
+{
+    return HomeItem { HomeNotebook { std::move(path) } };
+}
 
 HomeItem group(std::string id, std::vector<HomeItem> items, std::optional<std::string> pair = std::nullopt,
     std::optional<std::vector<uint32_t>> gaps = std::nullopt, bool collapsed = false)
@@ -20,7 +23,10 @@ HomeItem group(std::string id, std::vector<HomeItem> items, std::optional<std::s
     return HomeItem { std::move(g) };
 }
 
-HomeGroup& as_group(HomeItem& item) { return std::get<HomeGroup>(item.kind); }
+HomeGroup& as_group(HomeItem& item)
+{
+    return std::get<HomeGroup>(item.kind);
+}
 
 TEST(GroupSlots, GapsBeforeAndBetweenItemsButNotAfter)
 {

@@ -22,8 +22,14 @@ void touch(const fs::path& path)
     std::ofstream(path) << "x";
 }
 
-HomeItem notebook(const fs::path& path) { return HomeItem { HomeNotebook { path.string() } }; }
-HomeItem note(const fs::path& path) { return HomeItem { HomeNote { path.string() } }; }
+HomeItem notebook(const fs::path& path)
+{
+    return HomeItem { HomeNotebook { path.string() } };
+}
+HomeItem note(const fs::path& path)
+{
+    return HomeItem { HomeNote { path.string() } };
+}
 
 TEST(UninstallWipe, OwnedFileNames)
 {

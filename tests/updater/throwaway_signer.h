@@ -51,7 +51,8 @@ public:
     }
 
 private:
-    template<size_t N> static std::string bytes(const std::array<unsigned char, N>& data)
+    template<size_t N>
+    static std::string bytes(const std::array<unsigned char, N>& data)
     {
         return std::string(reinterpret_cast<const char*>(data.data()), N);
     }

@@ -28,7 +28,10 @@ std::string read_file(const fs::path& path)
     return text.str();
 }
 
-config::SemVer version(std::string_view text) { return config::SemVer::parse(text).release_value(); }
+config::SemVer version(std::string_view text)
+{
+    return config::SemVer::parse(text).release_value();
+}
 
 TEST(UpdaterManifest, OffersOnlyNewerReleasesForThisPlatform)
 {

@@ -19,7 +19,7 @@ Result<exporting::NoteContents> read_note(const std::string& path)
     if (bundle.is_error())
         return bundle.error().whole();
     note::NoteBundle read = bundle.release_value();
-    return exporting::NoteContents {std::move(read.document), std::move(read.media)};
+    return exporting::NoteContents { std::move(read.document), std::move(read.media) };
 }
 
 // The built-in PDF writer keeps its new file beside the destination until
@@ -68,7 +68,7 @@ std::vector<render_export::ExportItem> collect_export_items(const std::vector<st
             header = headers->at(path);
         else if (several)
             header = title;
-        items.push_back({path, title, header});
+        items.push_back({ path, title, header });
     }
     return items;
 }
@@ -77,7 +77,7 @@ BrowserOutcome try_browser_export(const std::vector<render_export::ExportItem>& 
     const exporting::ExportOptions& options)
 {
     Result<void> printed
-        = render_export::render_via_browser(items, dest, {options.page_numbers, options.export_date});
+        = render_export::render_via_browser(items, dest, { options.page_numbers, options.export_date });
     if (printed.is_ok())
         return BrowserOutcome::Done;
     const std::string& message = printed.error().text();
@@ -90,10 +90,10 @@ BrowserOutcome try_browser_export(const std::vector<render_export::ExportItem>& 
 Result<void> export_note_blocking(const app::ExportArgs& args, const ExportHooks& hooks)
 {
     std::string title = note_title(args.note_path);
-    exporting::ExportOptions options {args.format, args.title_header, args.page_numbers, args.export_date,
-        args.geometry_block};
+    exporting::ExportOptions options { args.format, args.title_header, args.page_numbers, args.export_date,
+        args.geometry_block };
     if (args.format == "pdf") {
-        switch (try_browser_export({{args.note_path, title, args.title_header}}, args.dest, options)) {
+        switch (try_browser_export({ { args.note_path, title, args.title_header } }, args.dest, options)) {
         case BrowserOutcome::Done:
             return {};
         case BrowserOutcome::Cancelled:
@@ -110,8 +110,8 @@ Result<void> export_note_blocking(const app::ExportArgs& args, const ExportHooks
 
 Result<void> export_notes_merged_blocking(const app::ExportMergedArgs& args, const ExportHooks& hooks)
 {
-    exporting::ExportOptions options {args.format, std::nullopt, args.page_numbers, args.export_date,
-        args.geometry_block};
+    exporting::ExportOptions options { args.format, std::nullopt, args.page_numbers, args.export_date,
+        args.geometry_block };
     if (args.format == "pdf") {
         auto items = collect_export_items(args.note_paths, args.title_headers, args.note_paths.size() > 1);
         switch (try_browser_export(items, args.dest, options)) {
@@ -136,7 +136,7 @@ Result<void> export_notes_merged_blocking(const app::ExportMergedArgs& args, con
         std::optional<std::string> header;
         if (args.title_headers && !args.title_headers->empty() && args.title_headers->count(path))
             header = args.title_headers->at(path);
-        entries.push_back({&contents[i], note_title(path), header});
+        entries.push_back({ &contents[i], note_title(path), header });
     }
     return exporting::export_merged(entries, args.dest, options, cancel_gate(args.format, hooks));
 }
@@ -159,13 +159,13 @@ Result<void> open_exported(const std::string& path)
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error) || error)
         return Error("Not an exported file.");
-    return platform::processes()->start("xdg-open", {path});
+    return platform::processes()->start("xdg-open", { path });
 }
 
 Result<void> export_note_for_attachment(const exporting::NoteContents& contents, const std::string& title,
     const std::filesystem::path& dest, const std::string& format)
 {
-    exporting::ExportOptions options {format, title, true, false, false};
+    exporting::ExportOptions options { format, title, true, false, false };
     if (exporting::export_note_file(contents, title, dest, options).is_ok())
         return {};
     std::error_code ignored;

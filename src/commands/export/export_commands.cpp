@@ -12,7 +12,8 @@ namespace tn::commands {
 
 namespace {
 
-template<typename Job> auto on_blocking_pool(Job job)
+template<typename Job>
+auto on_blocking_pool(Job job)
 {
     return runtime::Runtime::process().blocking(std::move(job)).get();
 }

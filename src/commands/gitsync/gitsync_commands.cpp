@@ -13,86 +13,87 @@ namespace tn::commands {
 
 namespace {
 
-    // Events need the application; the host hands it over at start-up, and
-    // headless runs (tn-invoke) through the services.
-    void remember_app(CommandContext& context)
-    {
-        if (context.services.app)
-            gitsync::set_sync_app(*context.services.app);
-    }
+// Events need the application; the host hands it over at start-up, and
+// headless runs (tn-invoke) through the services.
+void remember_app(CommandContext& context)
+{
+    if (context.services.app)
+        gitsync::set_sync_app(*context.services.app);
+}
 
-    Result<Reply> status_reply(const gitsync::GitSyncStatus& status)
-    {
-        return Reply::json_text(gitsync::status_json(status));
-    }
+Result<Reply> status_reply(const gitsync::GitSyncStatus& status)
+{
+    return Reply::json_text(gitsync::status_json(status));
+}
 
-    // A pass that ends without a result answers the empty status, never an error.
-    template<typename Work> Result<Reply> pass_reply(Work work)
-    {
-        try {
-            return status_reply(work());
-        } catch (const std::exception&) {
-            return status_reply(gitsync::GitSyncStatus {});
-        }
+// A pass that ends without a result answers the empty status, never an error.
+template<typename Work>
+Result<Reply> pass_reply(Work work)
+{
+    try {
+        return status_reply(work());
+    } catch (const std::exception&) {
+        return status_reply(gitsync::GitSyncStatus {});
     }
+}
 
-    Result<Reply> git_sync_status(CommandContext& context)
-    {
-        remember_app(context);
-        return status_reply(gitsync::git_sync_status());
-    }
+Result<Reply> git_sync_status(CommandContext& context)
+{
+    remember_app(context);
+    return status_reply(gitsync::git_sync_status());
+}
 
-    Result<json::Value> git_sync_note_opened(CommandContext& context)
-    {
-        gitsync::git_sync_note_opened(context.args.string("path"));
-        return json::Value();
-    }
+Result<json::Value> git_sync_note_opened(CommandContext& context)
+{
+    gitsync::git_sync_note_opened(context.args.string("path"));
+    return json::Value();
+}
 
-    Result<json::Value> git_sync_note_closed(CommandContext& context)
-    {
-        remember_app(context);
-        gitsync::git_sync_note_closed(context.args.string("path"));
-        return json::Value();
-    }
+Result<json::Value> git_sync_note_closed(CommandContext& context)
+{
+    remember_app(context);
+    gitsync::git_sync_note_closed(context.args.string("path"));
+    return json::Value();
+}
 
-    Result<Reply> git_sync_run(CommandContext& context)
-    {
-        remember_app(context);
-        return pass_reply([] { return gitsync::run_git_sync(); });
-    }
+Result<Reply> git_sync_run(CommandContext& context)
+{
+    remember_app(context);
+    return pass_reply([] { return gitsync::run_git_sync(); });
+}
 
-    Result<Reply> git_sync_on_exit(CommandContext& context)
-    {
-        remember_app(context);
-        return pass_reply([] {
-            gitsync::clear_pending_syncs();
-            return gitsync::run_git_sync();
-        });
-    }
+Result<Reply> git_sync_on_exit(CommandContext& context)
+{
+    remember_app(context);
+    return pass_reply([] {
+        gitsync::clear_pending_syncs();
+        return gitsync::run_git_sync();
+    });
+}
 
-    Result<Reply> git_sync_check(CommandContext& context)
-    {
-        std::string folder = context.args.string("folder");
-        try {
-            return Reply::json_text(gitsync::remote_check_json(gitsync::git_sync_check_task(folder)));
-        } catch (const std::exception&) {
-            return Reply::json_text(gitsync::remote_check_json({ "other", "", "" }));
-        }
+Result<Reply> git_sync_check(CommandContext& context)
+{
+    std::string folder = context.args.string("folder");
+    try {
+        return Reply::json_text(gitsync::remote_check_json(gitsync::git_sync_check_task(folder)));
+    } catch (const std::exception&) {
+        return Reply::json_text(gitsync::remote_check_json({ "other", "", "" }));
     }
+}
 
-    Result<Reply> git_sync_resolve(CommandContext& context)
-    {
-        remember_app(context);
-        auto status = TRY(gitsync::git_sync_resolve(context.args.string("path"), context.args.string("keep")));
-        return status_reply(status);
-    }
+Result<Reply> git_sync_resolve(CommandContext& context)
+{
+    remember_app(context);
+    auto status = TRY(gitsync::git_sync_resolve(context.args.string("path"), context.args.string("keep")));
+    return status_reply(status);
+}
 
-    Result<Reply> git_sync_undo_big(CommandContext& context)
-    {
-        remember_app(context);
-        auto status = TRY(gitsync::git_sync_undo_big_task());
-        return status_reply(status);
-    }
+Result<Reply> git_sync_undo_big(CommandContext& context)
+{
+    remember_app(context);
+    auto status = TRY(gitsync::git_sync_undo_big_task());
+    return status_reply(status);
+}
 
 } // namespace
 

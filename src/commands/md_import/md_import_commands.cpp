@@ -10,11 +10,11 @@ namespace tn::commands {
 
 namespace {
 
-    Result<Reply> import_markdown(CommandContext& context)
-    {
-        auto result = TRY(md_import::import_markdown(context.args.string("src"), context.args.string("destDir")));
-        return answer_json_text(app::write_answer(result));
-    }
+Result<Reply> import_markdown(CommandContext& context)
+{
+    auto result = TRY(md_import::import_markdown(context.args.string("src"), context.args.string("destDir")));
+    return answer_json_text(app::write_answer(result));
+}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // uninstalling, and the diagnostics the feedback form can attach.
 
 #include "config/app_context.h"
+#include "records/app/answers.h"
 #include "src/commands/registry.h"
 #include "src/feedback/feedback.h"
 #include "src/platform/file_manager.h"
@@ -10,7 +11,6 @@
 #include "src/platform/program_file.h"
 #include "src/platform/user_folders.h"
 #include "src/platform/webview_runtime.h"
-#include "records/app/answers.h"
 #include "src/shell_open/path_kinds.h"
 #include "src/uninstall/uninstaller.h"
 #include "src/uninstall/wipe.h"
@@ -31,7 +31,8 @@ Result<Reply> classify_paths(CommandContext& context)
 {
     std::vector<app::PathKind> kinds;
     for (const std::string& path : context.args.strings("paths"))
-        kinds.push_back(app::PathKind { path, std::string(shell_open::path_kind_name(shell_open::classify_path(path))) });
+        kinds.push_back(
+            app::PathKind { path, std::string(shell_open::path_kind_name(shell_open::classify_path(path))) });
     return Reply::json_text(app::write_answer(kinds));
 }
 

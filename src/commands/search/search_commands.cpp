@@ -15,33 +15,33 @@ namespace tn::commands {
 
 namespace {
 
-    constexpr size_t kRecentPerPath = 3;
+constexpr size_t kRecentPerPath = 3;
 
-    Result<Reply> search_global(CommandContext& context)
-    {
-        std::string query = context.args.string("query");
-        const state::AppState& paths = context.services.app_state;
-        app::HomeState home = TRY(state::load_home(paths));
-        std::vector<app::SearchHit> hits = TRY(search::search_notes(paths, home.items, query));
-        // The search does not wait for the job; its hits hold what the
-        // cache held before.
-        search::start_pdf_index_if_due(context.services.app, paths, std::move(home.items));
-        return Reply::json_text(app::write_answer(hits));
-    }
+Result<Reply> search_global(CommandContext& context)
+{
+    std::string query = context.args.string("query");
+    const state::AppState& paths = context.services.app_state;
+    app::HomeState home = TRY(state::load_home(paths));
+    std::vector<app::SearchHit> hits = TRY(search::search_notes(paths, home.items, query));
+    // The search does not wait for the job; its hits hold what the
+    // cache held before.
+    search::start_pdf_index_if_due(context.services.app, paths, std::move(home.items));
+    return Reply::json_text(app::write_answer(hits));
+}
 
-    // Never an error: a path that cannot be listed gives [], a failed job {}.
-    Result<Reply> home_recent(CommandContext& context)
-    {
-        std::vector<std::string> paths = context.args.strings("paths");
-        try {
-            std::map<std::string, std::vector<app::RecentNote>> recent;
-            for (const std::string& path : paths)
-                recent[path] = notebook::list_note_entries(path, kRecentPerPath);
-            return Reply::json_text(app::write_answer(recent));
-        } catch (const std::exception&) {
-            return Reply::json_text("{}");
-        }
+// Never an error: a path that cannot be listed gives [], a failed job {}.
+Result<Reply> home_recent(CommandContext& context)
+{
+    std::vector<std::string> paths = context.args.strings("paths");
+    try {
+        std::map<std::string, std::vector<app::RecentNote>> recent;
+        for (const std::string& path : paths)
+            recent[path] = notebook::list_note_entries(path, kRecentPerPath);
+        return Reply::json_text(app::write_answer(recent));
+    } catch (const std::exception&) {
+        return Reply::json_text("{}");
     }
+}
 
 } // namespace
 

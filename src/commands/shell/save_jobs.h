@@ -57,7 +57,13 @@ private:
 SaveJobs& save_jobs();
 
 // Shorthands on the process's registry.
-inline SaveJobs::Job begin_save_job() { return SaveJobs::Job(save_jobs()); }
-inline bool wait_for_saves(std::chrono::milliseconds limit) { return save_jobs().wait_for_saves(limit); }
+inline SaveJobs::Job begin_save_job()
+{
+    return SaveJobs::Job(save_jobs());
+}
+inline bool wait_for_saves(std::chrono::milliseconds limit)
+{
+    return save_jobs().wait_for_saves(limit);
+}
 
 } // namespace tn::commands

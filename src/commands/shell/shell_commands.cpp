@@ -14,7 +14,10 @@ namespace tn::commands {
 
 namespace {
 
-Result<json::Value> is_force_quit(CommandContext&) { return json::Value(force_quit_flag().load()); }
+Result<json::Value> is_force_quit(CommandContext&)
+{
+    return json::Value(force_quit_flag().load());
+}
 
 Result<json::Value> show_exit_tray(CommandContext& context)
 {

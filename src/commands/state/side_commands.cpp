@@ -2,8 +2,8 @@
 
 #include "src/checklist/checklist.h"
 #include "src/commands/notes/json_answer.h"
-#include "src/presets/study_preset.h"
 #include "src/commands/state/state_commands.h"
+#include "src/presets/study_preset.h"
 
 namespace tn::commands {
 

@@ -7,7 +7,6 @@
 
 #include <string>
 
-
 namespace tn::commands {
 
 void add_settings_commands(Registry& registry);

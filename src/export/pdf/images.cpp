@@ -47,8 +47,8 @@ Result<Rgba> decode_rgba(std::string_view bytes)
         uint8_t* rgba = WebPDecodeRGBA(data, bytes.size(), &width, &height);
         if (!rgba)
             return Error("decode image: not a readable WebP picture");
-        Rgba out {static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-            std::string(reinterpret_cast<char*>(rgba), static_cast<size_t>(width) * height * 4)};
+        Rgba out { static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+            std::string(reinterpret_cast<char*>(rgba), static_cast<size_t>(width) * height * 4) };
         WebPFree(rgba);
         return out;
     }
@@ -58,8 +58,8 @@ Result<Rgba> decode_rgba(std::string_view bytes)
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!pixels)
         return Error(std::string("decode image: ") + stbi_failure_reason());
-    Rgba out {static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-        std::string(reinterpret_cast<char*>(pixels), static_cast<size_t>(width) * height * 4)};
+    Rgba out { static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+        std::string(reinterpret_cast<char*>(pixels), static_cast<size_t>(width) * height * 4) };
     stbi_image_free(pixels);
     return out;
 }
@@ -74,7 +74,7 @@ void sink(void* context, void* data, int size)
 Result<ImageData> decode_image(std::string_view bytes)
 {
     Rgba rgba = TRY(decode_rgba(bytes));
-    ImageData image {rgba.width, rgba.height, {}, {}};
+    ImageData image { rgba.width, rgba.height, {}, {} };
     size_t count = static_cast<size_t>(rgba.width) * rgba.height;
     image.rgb.resize(count * 3);
     std::string alpha(count, '\0');
@@ -97,14 +97,14 @@ Result<PixelSize> picture_size(std::string_view bytes)
         int width = 0, height = 0;
         if (!WebPGetInfo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &width, &height))
             return Error("read image size: not a readable WebP picture");
-        return PixelSize {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+        return PixelSize { static_cast<uint32_t>(width), static_cast<uint32_t>(height) };
     }
     int width = 0, height = 0, channels = 0;
     if (bytes.size() > static_cast<size_t>(INT32_MAX)
-        || !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-            &width, &height, &channels))
+        || !stbi_info_from_memory(
+            reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width, &height, &channels))
         return Error(std::string("read image size: ") + stbi_failure_reason());
-    return PixelSize {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+    return PixelSize { static_cast<uint32_t>(width), static_cast<uint32_t>(height) };
 }
 
 Result<std::string> resize_to_png(std::string_view bytes, uint32_t width, uint32_t height)
@@ -115,8 +115,8 @@ Result<std::string> resize_to_png(std::string_view bytes, uint32_t width, uint32
     std::string target(static_cast<size_t>(width) * height * 4, '\0');
     int ok = stbir_resize_uint8_generic(reinterpret_cast<const unsigned char*>(source.pixels.data()),
         static_cast<int>(source.width), static_cast<int>(source.height), 0,
-        reinterpret_cast<unsigned char*>(target.data()), static_cast<int>(width), static_cast<int>(height), 0, 4, 3,
-        0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
+        reinterpret_cast<unsigned char*>(target.data()), static_cast<int>(width), static_cast<int>(height), 0, 4, 3, 0,
+        STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
     if (!ok)
         return Error("resize image: failed");
     std::string png;

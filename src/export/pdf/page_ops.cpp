@@ -7,16 +7,19 @@ namespace tn::pdf {
 
 namespace {
 
-const char* const face_names[14] = {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic", "Helvetica",
+const char* const face_names[14] = { "Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic", "Helvetica",
     "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique", "Courier", "Courier-Oblique", "Courier-Bold",
-    "Courier-BoldOblique", "Symbol", "ZapfDingbats"};
+    "Courier-BoldOblique", "Symbol", "ZapfDingbats" };
 
 std::string colour_text(const Rgb& c)
 {
     return pdf_number(c.r) + " " + pdf_number(c.g) + " " + pdf_number(c.b);
 }
 
-std::string point_text(const PointPt& p) { return pdf_number(p.x) + " " + pdf_number(p.y); }
+std::string point_text(const PointPt& p)
+{
+    return pdf_number(p.x) + " " + pdf_number(p.y);
+}
 
 // A path's construction operators: m, then l for plain points and c for a
 // control, control, end triple. A control run cut short falls back to lines.
@@ -114,7 +117,10 @@ std::string pdf_number(double value)
     return text;
 }
 
-std::string op_text(const Op& op) { return std::visit(OpPrinter {}, op); }
+std::string op_text(const Op& op)
+{
+    return std::visit(OpPrinter {}, op);
+}
 
 std::string content_stream(const std::vector<Op>& ops)
 {
@@ -126,6 +132,9 @@ std::string content_stream(const std::vector<Op>& ops)
     return out;
 }
 
-const char* standard_face_name(int face) { return face >= 0 && face < 14 ? face_names[face] : face_names[4]; }
+const char* standard_face_name(int face)
+{
+    return face >= 0 && face < 14 ? face_names[face] : face_names[4];
+}
 
 } // namespace tn::pdf

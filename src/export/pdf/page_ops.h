@@ -26,8 +26,8 @@ struct Rgb {
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-struct SaveState {};
-struct RestoreState {};
+struct SaveState { };
+struct RestoreState { };
 struct UseGState {
     std::string name;
 };

@@ -27,11 +27,14 @@ std::string deflate_bytes(const std::string& data)
 
 } // namespace
 
-float mm_to_pt(float mm) { return mm * 2.834646f; }
+float mm_to_pt(float mm)
+{
+    return mm * 2.834646f;
+}
 
 FinishedPage finish_pdf_page(const PageOps& page)
 {
-    return FinishedPage {page.ops, mm_to_pt(page.width_mm), mm_to_pt(page.height_mm)};
+    return FinishedPage { page.ops, mm_to_pt(page.width_mm), mm_to_pt(page.height_mm) };
 }
 
 std::string utf16be_hex_string(const std::string& utf8)
@@ -68,12 +71,15 @@ std::string PdfDocument::multiply_state()
 
 uint32_t PdfDocument::add_image(ImageData image)
 {
-    m_images.push_back({image.width, image.height, deflate_bytes(image.rgb),
-        image.alpha.empty() ? std::string() : deflate_bytes(image.alpha)});
+    m_images.push_back({ image.width, image.height, deflate_bytes(image.rgb),
+        image.alpha.empty() ? std::string() : deflate_bytes(image.alpha) });
     return static_cast<uint32_t>(m_images.size() - 1);
 }
 
-void PdfDocument::add_page(const PageOps& page) { m_pages.push_back(finish_pdf_page(page)); }
+void PdfDocument::add_page(const PageOps& page)
+{
+    m_pages.push_back(finish_pdf_page(page));
+}
 
 std::string PdfDocument::serialise() const
 {
@@ -92,8 +98,7 @@ std::string PdfDocument::serialise() const
         return static_cast<int>(objects.size());
     };
     auto stream = [](const std::string& dictionary, const std::string& data) {
-        return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data
-            + "\nendstream";
+        return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
     };
 
     std::string font_dict;
@@ -125,8 +130,8 @@ std::string PdfDocument::serialise() const
             image.rgb));
         xobject_dict += " /Im" + std::to_string(i) + " " + std::to_string(id) + " 0 R";
     }
-    objects[3] = "<< /Font <<" + font_dict + " >> /ExtGState <<" + gstate_dict + " >> /XObject <<" + xobject_dict
-        + " >> >>";
+    objects[3]
+        = "<< /Font <<" + font_dict + " >> /ExtGState <<" + gstate_dict + " >> /XObject <<" + xobject_dict + " >> >>";
 
     std::string kids;
     for (const FinishedPage& page : m_pages) {

@@ -62,6 +62,9 @@ public:
 
 } // namespace
 
-std::shared_ptr<Clipboard> make_gtk_clipboard() { return std::make_shared<GtkClipboardReader>(); }
+std::shared_ptr<Clipboard> make_gtk_clipboard()
+{
+    return std::make_shared<GtkClipboardReader>();
+}
 
 } // namespace tn::platform::linux_desktop

@@ -43,6 +43,9 @@ public:
 
 } // namespace
 
-std::shared_ptr<FileManager> make_dbus_file_manager() { return std::make_shared<DbusFileManager>(); }
+std::shared_ptr<FileManager> make_dbus_file_manager()
+{
+    return std::make_shared<DbusFileManager>();
+}
 
 } // namespace tn::platform::linux_desktop

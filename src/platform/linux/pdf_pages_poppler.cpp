@@ -50,7 +50,7 @@ public:
         double w = 0, h = 0;
         poppler_page_get_size(page, &w, &h);
         g_object_unref(page);
-        return std::pair {static_cast<float>(w), static_cast<float>(h)};
+        return std::pair { static_cast<float>(w), static_cast<float>(h) };
     }
 
     Result<std::string> render_png(uint32_t index, uint32_t width, uint32_t height) const override

@@ -17,7 +17,7 @@ Result<std::filesystem::path> private_runtime_folder()
         : std::filesystem::path("/tmp") / ("tessarine-" + std::to_string(getuid()));
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return Error(std::string("cannot create ") + folder.string() + ": " + std::strerror(errno));
-    struct stat info {};
+    struct stat info { };
     if (lstat(folder.c_str(), &info) != 0)
         return Error(std::string("cannot inspect ") + folder.string() + ": " + std::strerror(errno));
     // A folder someone else made for us, or a link, is not ours to trust.

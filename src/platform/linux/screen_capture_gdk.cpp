@@ -38,6 +38,9 @@ public:
 
 } // namespace
 
-std::shared_ptr<ScreenCapture> make_gdk_screen_capture() { return std::make_shared<GdkScreenCapture>(); }
+std::shared_ptr<ScreenCapture> make_gdk_screen_capture()
+{
+    return std::make_shared<GdkScreenCapture>();
+}
 
 } // namespace tn::platform::linux_desktop

@@ -181,7 +181,8 @@ Result<std::pair<SingleInstance::Role, std::unique_ptr<SingleInstance>>> SingleI
             return Error(std::string("cannot create the instance socket: ") + std::strerror(errno));
         sockaddr_un address = address_of(path);
         if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(fd, 16) == 0) {
-            std::unique_ptr<SingleInstance> instance = std::make_unique<SocketInstance>(fd, path, std::move(on_forward));
+            std::unique_ptr<SingleInstance> instance
+                = std::make_unique<SocketInstance>(fd, path, std::move(on_forward));
             return std::pair { Role::Primary, std::move(instance) };
         }
         int bind_error = errno;
