@@ -108,7 +108,10 @@ describe("the application frame", () => {
 
     // Back twice returns to Home through the first notebook.
     const back = () =>
-      act(() => void document.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowLeft", altKey: true, bubbles: true })));
+      act(
+        () =>
+          void document.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowLeft", altKey: true, bubbles: true })),
+      );
     back();
     expect(frame()?.getAttribute("data-view")).toBe("notebook");
     back();
@@ -132,7 +135,14 @@ describe("the application frame", () => {
   it("offers recovery entries and drops a recovered one", async () => {
     host({
       list_recovery: [
-        { key: "k1", path: "/gone/a.note", title: "Alpha", written: "2025-01-02T03:04:05.000Z", exists: false, folder: false },
+        {
+          key: "k1",
+          path: "/gone/a.note",
+          title: "Alpha",
+          written: "2025-01-02T03:04:05.000Z",
+          exists: false,
+          folder: false,
+        },
         { key: "k2", path: "/n/b.note", title: "", written: "nonsense", exists: false, folder: true },
       ],
       recover_note: { path: "/home/u/Tessarine/Recovered/Alpha.note", notebook: null },

@@ -264,7 +264,8 @@ export function AppRoot() {
   }, [toggleFullscreen]);
 
   const openSettings = useCallback((tab: SettingsTab = "general") => setSettingsTab(tab), []);
-  const noteShown = location.view === "notebook" ? location.notePath : location.view === "standalone" ? location.path : undefined;
+  const noteShown =
+    location.view === "notebook" ? location.notePath : location.view === "standalone" ? location.path : undefined;
 
   useEffect(() => {
     setStudyMenuActions({
@@ -327,11 +328,7 @@ export function AppRoot() {
   };
 
   return (
-    <div
-      className={panes.docked ? "app-frame with-ask" : "app-frame"}
-      data-view={location.view}
-      data-ready="true"
-    >
+    <div className={panes.docked ? "app-frame with-ask" : "app-frame"} data-view={location.view} data-ready="true">
       {location.view === "home" && shouldAnnounce(announce) ? (
         <UpdateCard note={announce} onClose={() => setAnnounce(null)} />
       ) : null}
@@ -365,7 +362,8 @@ export function AppRoot() {
               go({ view: "standalone", path });
             },
             onExportNotebook: (path) => go({ view: "notebook", path, exportAll: true }),
-            onOpenCourseMoodle: (path, name) => setMoodleFloat({ path, name: name.trim() || "Moodle", keepPage: false }),
+            onOpenCourseMoodle: (path, name) =>
+              setMoodleFloat({ path, name: name.trim() || "Moodle", keepPage: false }),
           }}
         />
       ) : (

@@ -82,8 +82,7 @@ export async function invoke<T = unknown>(
 ): Promise<T> {
   const host = channel();
   if (!host) throw BACKEND_MISSING;
-  const message: HostMessage =
-    args instanceof Uint8Array ? { cmd, bytesB64: toBase64(args) } : { cmd, args };
+  const message: HostMessage = args instanceof Uint8Array ? { cmd, bytesB64: toBase64(args) } : { cmd, args };
   if (options.headers) message.headers = options.headers;
   const reply = await host.postMessage(message);
   return decodeAnswer<T>(reply);
@@ -91,10 +90,7 @@ export async function invoke<T = unknown>(
 
 /// Subscribes to a backend event; resolves with the function that ends the
 /// subscription.
-export async function listen<T = unknown>(
-  event: string,
-  handler: (payload: T) => void,
-): Promise<() => void> {
+export async function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<() => void> {
   const wrapped: Listener = (payload) => handler(payload as T);
   let set = listeners.get(event);
   if (!set) {

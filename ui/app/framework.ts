@@ -129,8 +129,7 @@ export const updater: Updater = {
       "The update check took too long.",
     );
     if (offer === null) return null;
-    if (typeof offer !== "object" || typeof offer.version !== "string")
-      throw "The updater's answer could not be read.";
+    if (typeof offer !== "object" || typeof offer.version !== "string") throw "The updater's answer could not be read.";
     return offer;
   },
   download: (update) => done("plugin:updater|download", { rid: update.rid }),

@@ -1,7 +1,8 @@
 // The English texts of the front end, in one table so that every fixed text
 // (and every text adapted from a Windows original) can be seen in one place.
 // `StringTable` lists every key; a key the table leaves without a text fails
-// the type check. Screens add their keys here when they arrive.
+// the type check. Screens add their keys here when they arrive. Each text
+// stays on one line, however long, so that a text on screen is found by grep.
 
 export const fileErrorTexts: Readonly<Record<string, string>> = {
   "file-missing": "That file isn't there anymore.",
@@ -456,8 +457,6 @@ export const strings: StringTable = Object.freeze({
   gitSyncConflictLine: (n: number) =>
     n === 1 ? "1 file waits for you to pick a version." : n + " files wait for you to pick a version.",
   gitSyncConflictTimes: (mine?: string | null, theirs?: string | null) =>
-    [mine ? "This computer: " + mine : "", theirs ? "Repository: " + theirs : ""]
-      .filter(Boolean)
-      .join("  ·  "),
+    [mine ? "This computer: " + mine : "", theirs ? "Repository: " + theirs : ""].filter(Boolean).join("  ·  "),
   gitSyncErrors,
 });

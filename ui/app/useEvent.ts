@@ -22,15 +22,17 @@ export function useListen<T>(listenFn: ListenFn<T>, handler: (payload: T) => voi
     let stop: (() => void) | undefined;
     listenFn((payload) => {
       if (active) current.current(payload);
-    }).then(
-      (unlisten) => {
-        if (active) stop = unlisten;
-        else unlisten();
-      },
-      () => undefined,
-    ).finally(() => {
-      if (active) ready.current?.();
-    });
+    })
+      .then(
+        (unlisten) => {
+          if (active) stop = unlisten;
+          else unlisten();
+        },
+        () => undefined,
+      )
+      .finally(() => {
+        if (active) ready.current?.();
+      });
     return () => {
       active = false;
       stop?.();

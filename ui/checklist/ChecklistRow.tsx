@@ -55,7 +55,13 @@ export function ChecklistRow(props: ChecklistRowProps) {
   }
   if (erasing?.fold) style.maxHeight = foldFrom.current ?? undefined;
 
-  const classes = ["cl-row", item.note ? "note" : "task", item.done && !item.note ? "done" : "", shift?.lifted ? "lifted" : "", erasing?.fold ? "folding" : ""]
+  const classes = [
+    "cl-row",
+    item.note ? "note" : "task",
+    item.done && !item.note ? "done" : "",
+    shift?.lifted ? "lifted" : "",
+    erasing?.fold ? "folding" : "",
+  ]
     .filter(Boolean)
     .join(" ");
 

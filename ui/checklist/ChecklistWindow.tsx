@@ -3,7 +3,14 @@
 // closes), and reloads when the settings change, carrying the list over to a
 // new file that is empty or missing.
 
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type PointerEvent as ReactPointerEvent,
+} from "react";
 
 import { api } from "../app/api";
 import { strings } from "../app/strings";
@@ -265,12 +272,22 @@ export function ChecklistWindow({ onClose, anchor }: ChecklistWindowProps) {
     const from = current.current.findIndex((item) => item.id === id);
     const own = rows[from]?.getBoundingClientRect();
     if (from < 0 || !own) return;
-    const middles = rows.filter((_, i) => i !== from).map((row) => {
-      const r = row.getBoundingClientRect();
-      return r.top + r.height / 2;
-    });
+    const middles = rows
+      .filter((_, i) => i !== from)
+      .map((row) => {
+        const r = row.getBoundingClientRect();
+        return r.top + r.height / 2;
+      });
     e.currentTarget.setPointerCapture?.(e.pointerId);
-    setLift({ id, from, startY: e.clientY, dy: 0, rowHeight: own.height, liftedMiddle: own.top + own.height / 2, middles });
+    setLift({
+      id,
+      from,
+      startY: e.clientY,
+      dy: 0,
+      rowHeight: own.height,
+      liftedMiddle: own.top + own.height / 2,
+      middles,
+    });
   }
 
   function moveLift(e: ReactPointerEvent<HTMLElement>) {

@@ -114,7 +114,9 @@ describe("the checklist window", () => {
       window.dispatchEvent(new Event("tessarine-settings-changed"));
     });
     await flush();
-    expect(saved).toEqual([JSON.stringify({ version: 1, items: [{ id: "a", text: "read ch. 2", done: false }] }, null, 2)]);
+    expect(saved).toEqual([
+      JSON.stringify({ version: 1, items: [{ id: "a", text: "read ch. 2", done: false }] }, null, 2),
+    ]);
     expect([...view.container.querySelectorAll("textarea")].map((t) => t.value)).toEqual(["read ch. 2"]);
     view.unmount();
   });
@@ -175,7 +177,11 @@ describe("the checklist window", () => {
     const view = render(<ChecklistWindow onClose={() => undefined} />);
     await flush();
     click(buttonByText(view.container, "Clear 1 done"));
-    expect([...view.container.querySelectorAll("textarea")].map((t) => t.value)).toEqual(["a note", "open one", "open two"]);
+    expect([...view.container.querySelectorAll("textarea")].map((t) => t.value)).toEqual([
+      "a note",
+      "open one",
+      "open two",
+    ]);
     expect(view.container.querySelector(".cl-count")?.textContent).toBe("2 to do");
     const last = view.container.querySelectorAll("textarea")[2];
     type(last, "   ");
@@ -198,7 +204,12 @@ describe("deleting a row", () => {
   });
 
   it("wipes the text, folds the row at 520 ms and removes it at 720 ms; a second press removes at once", async () => {
-    const saved = backend([doc([{ id: "a", text: "first", done: false }, { id: "b", text: "second", done: false }])]);
+    const saved = backend([
+      doc([
+        { id: "a", text: "first", done: false },
+        { id: "b", text: "second", done: false },
+      ]),
+    ]);
     const view = render(<ChecklistWindow onClose={() => undefined} />);
     await flush();
     // jsdom lays nothing out; give the text boxes a size so the eraser has a shape.
@@ -237,7 +248,9 @@ describe("checklist rules", () => {
     expect(parseChecklist("not json")).toEqual([]);
     expect(parseChecklist('{"items": 3}')).toEqual([]);
     expect(
-      parseChecklist(doc([{ id: 1, text: "x" }, { id: "a", text: "t", done: 1, note: 0 }, { id: "b", text: "n", note: true }, "x"])),
+      parseChecklist(
+        doc([{ id: 1, text: "x" }, { id: "a", text: "t", done: 1, note: 0 }, { id: "b", text: "n", note: true }, "x"]),
+      ),
     ).toEqual([
       { id: "a", text: "t", done: true },
       { id: "b", text: "n", done: false, note: true },
@@ -290,7 +303,13 @@ describe("the checklist file control", () => {
     });
     expect(onSave).toHaveBeenCalledWith({ ...base, checklist_path: "/x/list.md" });
 
-    view.rerender(<ChecklistFileControl settings={{ ...base, checklist_path: " /x/list.md " }} onSave={onSave} saveFile={async () => null} />);
+    view.rerender(
+      <ChecklistFileControl
+        settings={{ ...base, checklist_path: " /x/list.md " }}
+        onSave={onSave}
+        saveFile={async () => null}
+      />,
+    );
     expect(view.container.querySelector(".checklist-file-path")?.getAttribute("title")).toBe("/x/list.md");
     await act(async () => {
       buttonByText(view.container, "Change file…").click();

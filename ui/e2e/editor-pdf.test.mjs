@@ -38,19 +38,33 @@ async function makePdf(pages, withPicture) {
 }
 
 async function putMedia(driver, bytes, ext) {
-  const reply = JSON.parse(await driver.executeAsyncScript(
-    `const done = arguments[arguments.length - 1];
+  const reply = JSON.parse(
+    await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
      window.webkit.messageHandlers.tessarine
        .postMessage({ cmd: "media_put", bytesB64: arguments[0], headers: { "x-ext": arguments[1] } })
        .then(done, (e) => done(JSON.stringify({ err: String(e) })));`,
-    bytes.toString("base64"), ext,
-  ));
+      bytes.toString("base64"),
+      ext,
+    ),
+  );
   assert.ok(reply.ok, JSON.stringify(reply));
   return reply.ok;
 }
 
 const pdfObject = (id, stored, pages, x, y) => ({
-  id, type: "pdf", x, y, z: 1, media: stored.key, pages, aspects: pages.map(() => 400 / 300), layout: "stack", pageWidth: 150, gap: 14, numbering: "default",
+  id,
+  type: "pdf",
+  x,
+  y,
+  z: 1,
+  media: stored.key,
+  pages,
+  aspects: pages.map(() => 400 / 300),
+  layout: "stack",
+  pageWidth: 150,
+  gap: 14,
+  numbering: "default",
 });
 
 describe("PDF objects in the editor", () => {
@@ -71,18 +85,28 @@ describe("PDF objects in the editor", () => {
     const path = (await invokeFromPage(driver, "create_blank_note", {})).ok;
     const note = (await invokeFromPage(driver, "load_note", { path })).ok;
     const media = Object.fromEntries([fileA, fileB].map((f) => [f.key, { mime: f.mime, size: f.size }]));
-    const saved = await invokeFromPage(driver, "save_note_info", { payload: { ...note, media, doc: { ...note.doc, canvas: { ...(note.doc.canvas ?? {}), objects } } } });
+    const saved = await invokeFromPage(driver, "save_note_info", {
+      payload: { ...note, media, doc: { ...note.doc, canvas: { ...(note.doc.canvas ?? {}), objects } } },
+    });
     assert.ok("ok" in saved, JSON.stringify(saved));
     await driver.get(harnessUrl(path));
     await driver.wait(until.elementLocated(By.css(".canvas-wrap")), 20000);
-    await driver.wait(async () => driver.executeScript("return !!(window.__editor && window.__editor.handle && window.__editor.note())"), 10000);
+    await driver.wait(
+      async () =>
+        driver.executeScript("return !!(window.__editor && window.__editor.handle && window.__editor.note())"),
+      10000,
+    );
     return path;
   }
 
-  const readyPages = (driver, id) => driver.executeScript(`return document.querySelectorAll('.pdf-obj[data-oid="${id}"] .pdf-page canvas.ready').length`);
-  const pdfs = (driver) => driver.executeScript("return window.__editor.note().doc.canvas.objects.filter((o) => o.type === 'pdf')");
+  const readyPages = (driver, id) =>
+    driver.executeScript(
+      `return document.querySelectorAll('.pdf-obj[data-oid="${id}"] .pdf-page canvas.ready').length`,
+    );
+  const pdfs = (driver) =>
+    driver.executeScript("return window.__editor.note().doc.canvas.objects.filter((o) => o.type === 'pdf')");
 
-  test("a 3-page object renders three pages; a page Shift-dragged out becomes a new object beside it", async (t) => {
+  test("a 3-page object renders three pages; a page Shift-dragged out becomes a new object beside it", async () => {
     const { driver } = app;
     await openWith([pdfObject("p_three", fileA, [1, 2, 3], 100, 60)]);
     await driver.wait(async () => (await readyPages(driver, "p_three")) === 3, 15000);
@@ -92,9 +116,16 @@ describe("PDF objects in the editor", () => {
     const r = await page.getRect();
     // Below the picture and the text, so the press lands on the page itself.
     const from = { x: Math.round(r.x + r.width - 12), y: Math.round(r.y + r.height - 10) };
-    await driver.actions().keyDown(Key.SHIFT).move(from).press()
-      .move({ x: from.x + 30, y: from.y, duration: 80 }).move({ x: from.x + 260, y: from.y - 40, duration: 120 })
-      .release().keyUp(Key.SHIFT).perform();
+    await driver
+      .actions()
+      .keyDown(Key.SHIFT)
+      .move(from)
+      .press()
+      .move({ x: from.x + 30, y: from.y, duration: 80 })
+      .move({ x: from.x + 260, y: from.y - 40, duration: 120 })
+      .release()
+      .keyUp(Key.SHIFT)
+      .perform();
     await driver.wait(async () => (await pdfs(driver)).length === 2, 5000);
     const [rest, made] = await pdfs(driver);
     assert.deepEqual(rest.pages, [1, 3]);
@@ -102,14 +133,17 @@ describe("PDF objects in the editor", () => {
     assert.deepEqual([made.pages, made.x, made.y], [[2], 100 + 150 + 28, 60]);
   });
 
-  test("Join pages on objects of two files makes one object of a new file, pages 1…n", async (t) => {
+  test("Join pages on objects of two files makes one object of a new file, pages 1…n", async () => {
     const { driver } = app;
     await openWith([pdfObject("p_a", fileA, [3, 1], 100, 60), pdfObject("p_b", fileB, [2], 400, 60)]);
     await driver.wait(async () => (await readyPages(driver, "p_b")) === 1, 15000);
     await pressCtrl(driver, "a");
     const page = await driver.findElement(By.css('.pdf-obj[data-oid="p_b"] .pdf-page'));
     await driver.actions().contextClick(page).perform();
-    const item = await driver.wait(until.elementLocated(By.xpath("//button[contains(@class,'menu-item')][.//span[text()='Join pages']]")), 5000);
+    const item = await driver.wait(
+      until.elementLocated(By.xpath("//button[contains(@class,'menu-item')][.//span[text()='Join pages']]")),
+      5000,
+    );
     await item.click();
     await driver.wait(async () => (await pdfs(driver)).length === 1, 15000);
     const [joined] = await pdfs(driver);
@@ -128,19 +162,24 @@ describe("PDF objects in the editor", () => {
     await openWith([pdfObject("p_pic", fileA, [1], 100, 60)]);
     const button = await driver.wait(until.elementLocated(By.css('.pdf-obj[data-oid="p_pic"] .pdf-img')), 15000);
     await driver.actions().keyDown(Key.SHIFT).perform();
-    await driver.wait(async () => (await driver.executeScript("return document.querySelector('.pdf-obj.shift') !== null")), 3000);
+    await driver.wait(
+      async () => await driver.executeScript("return document.querySelector('.pdf-obj.shift') !== null"),
+      3000,
+    );
     await driver.actions().move({ origin: button }).click().keyUp(Key.SHIFT).perform();
     await driver.wait(until.elementLocated(By.css(".pdf-img.on")), 3000);
     await pressCtrl(driver, "c");
     let targets = "";
-    await driver.wait(async () => {
-      targets = execFileSync("xclip", ["-selection", "clipboard", "-t", "TARGETS", "-o"], { encoding: "utf8" });
-      return targets.split("\n").includes("image/png");
-    }, 5000).catch(() => {});
+    await driver
+      .wait(async () => {
+        targets = execFileSync("xclip", ["-selection", "clipboard", "-t", "TARGETS", "-o"], { encoding: "utf8" });
+        return targets.split("\n").includes("image/png");
+      }, 5000)
+      .catch(() => {});
     assert.ok(targets.split("\n").includes("image/png"), targets);
   });
 
-  test("custom numbering covers the printed page numbers with masks and labels the pages n / count", async (t) => {
+  test("custom numbering covers the printed page numbers with masks and labels the pages n / count", async () => {
     const { driver } = app;
     const doc = await PDFDocument.create();
     const font = await doc.embedFont(StandardFonts.Helvetica);
@@ -154,17 +193,28 @@ describe("PDF objects in the editor", () => {
     const note = (await invokeFromPage(driver, "load_note", { path })).ok;
     const obj = { ...pdfObject("p_num", numbered, [1, 2, 3, 4], 100, 60), numbering: "custom" };
     const media = { [numbered.key]: { mime: numbered.mime, size: numbered.size } };
-    await invokeFromPage(driver, "save_note_info", { payload: { ...note, media, doc: { ...note.doc, canvas: { ...(note.doc.canvas ?? {}), objects: [obj] } } } });
+    await invokeFromPage(driver, "save_note_info", {
+      payload: { ...note, media, doc: { ...note.doc, canvas: { ...(note.doc.canvas ?? {}), objects: [obj] } } },
+    });
     await driver.get(harnessUrl(path));
     await driver.wait(until.elementLocated(By.css(".canvas-wrap")), 20000);
     let masks = [];
-    await driver.wait(async () => {
-      masks = await driver.executeScript("return window.__editor?.note()?.doc.canvas.objects[0].masks ?? []");
-      return masks.length === 4;
-    }, 20000).catch(() => {});
-    assert.deepEqual(masks.map((m) => m.page), [1, 2, 3, 4], JSON.stringify(masks));
-    for (const m of masks) assert.ok(m.y > 0.8 && m.x < 0.5 && m.x + m.w > 0.5 && /^#[0-9a-f]{6}$/.test(m.color), JSON.stringify(m));
-    const labels = await driver.executeScript("return [...document.querySelectorAll('.pdf-obj .pdf-num')].map((l) => l.textContent)");
+    await driver
+      .wait(async () => {
+        masks = await driver.executeScript("return window.__editor?.note()?.doc.canvas.objects[0].masks ?? []");
+        return masks.length === 4;
+      }, 20000)
+      .catch(() => {});
+    assert.deepEqual(
+      masks.map((m) => m.page),
+      [1, 2, 3, 4],
+      JSON.stringify(masks),
+    );
+    for (const m of masks)
+      assert.ok(m.y > 0.8 && m.x < 0.5 && m.x + m.w > 0.5 && /^#[0-9a-f]{6}$/.test(m.color), JSON.stringify(m));
+    const labels = await driver.executeScript(
+      "return [...document.querySelectorAll('.pdf-obj .pdf-num')].map((l) => l.textContent)",
+    );
     assert.deepEqual(labels, ["1 / 4", "2 / 4", "3 / 4", "4 / 4"]);
     assert.equal(await driver.executeScript("return document.querySelectorAll('.pdf-obj .pdf-mask').length"), 4);
   });

@@ -10,8 +10,31 @@ const para = (text) => ({ kind: "p", indent: 0, bullet: null, align: "left", run
 const OBJECTS = [
   { id: "t_free", type: "text", x: 40, y: 40, z: 1, width: 200, blocks: [para("free")] },
   { id: "t_inside", type: "text", x: 420, y: 60, z: 2, width: 200, blocks: [para("folded")] },
-  { id: "g_fold", type: "group", x: 400, y: 40, z: 3, width: 300, collapsed: true, children: ["t_inside"], marker_x: 380, marker_y: 30 },
-  { id: "p_doc", type: "pdf", x: 40, y: 300, z: 4, media: "media/doc.pdf", pages: [1, 2], aspects: [1.3, 1.3], layout: "stack", pageWidth: 200, gap: 14 },
+  {
+    id: "g_fold",
+    type: "group",
+    x: 400,
+    y: 40,
+    z: 3,
+    width: 300,
+    collapsed: true,
+    children: ["t_inside"],
+    marker_x: 380,
+    marker_y: 30,
+  },
+  {
+    id: "p_doc",
+    type: "pdf",
+    x: 40,
+    y: 300,
+    z: 4,
+    media: "media/doc.pdf",
+    pages: [1, 2],
+    aspects: [1.3, 1.3],
+    layout: "stack",
+    pageWidth: 200,
+    gap: 14,
+  },
 ];
 
 describe("the static note renderer", () => {
@@ -22,7 +45,9 @@ describe("the static note renderer", () => {
     const made = await invokeFromPage(app.driver, "create_blank_note", {});
     path = made.ok;
     const note = (await invokeFromPage(app.driver, "load_note", { path })).ok;
-    const saved = await invokeFromPage(app.driver, "save_note_info", { payload: { ...note, doc: withObjects(note.doc, OBJECTS) } });
+    const saved = await invokeFromPage(app.driver, "save_note_info", {
+      payload: { ...note, doc: withObjects(note.doc, OBJECTS) },
+    });
     assert.ok("ok" in saved, JSON.stringify(saved));
   });
   after(async () => {
@@ -49,7 +74,9 @@ describe("the static note renderer", () => {
     await open(`&only=t_none&slots=${encodeURIComponent(JSON.stringify([[40, 300, 200, 260]]))}`);
     const { driver } = app;
     assert.equal((await driver.findElements(By.css('[data-oid="t_free"]'))).length, 0);
-    const clip = await driver.executeScript("const el = document.querySelector('.pdf-clip'); return el.style.clipPath || el.style.webkitClipPath");
+    const clip = await driver.executeScript(
+      "const el = document.querySelector('.pdf-clip'); return el.style.clipPath || el.style.webkitClipPath",
+    );
     // The page serialises the path its own way; the letters and numbers stay.
     assert.match(clip, /^path\(/);
     assert.deepEqual(clip.match(/[A-Z]|-?[\d.]+/g), ["M", "40", "300", "H", "240", "V", "560", "H", "40", "Z"]);
@@ -57,9 +84,14 @@ describe("the static note renderer", () => {
 
   test("in stamp mode each page is marked with its file, page and slot", async () => {
     await open("&stamp=p_doc");
-    const pages = await app.driver.executeScript("return [...document.querySelectorAll('.pdf-page')].map((p) => [p.dataset.stamp, p.dataset.slot])");
+    const pages = await app.driver.executeScript(
+      "return [...document.querySelectorAll('.pdf-page')].map((p) => [p.dataset.stamp, p.dataset.slot])",
+    );
     assert.equal(pages.length, 2);
-    assert.deepEqual(pages.map((p) => p[0]), ["media/doc.pdf|1", "media/doc.pdf|2"]);
+    assert.deepEqual(
+      pages.map((p) => p[0]),
+      ["media/doc.pdf|1", "media/doc.pdf|2"],
+    );
     for (const [, slot] of pages) assert.match(slot, /^-?[\d.]+,-?[\d.]+,-?[\d.]+,-?[\d.]+$/);
     assert.equal(pages[1][1], "40,574,200,260");
   });

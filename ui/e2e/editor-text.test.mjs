@@ -23,7 +23,11 @@ describe("text windows", () => {
 
   async function clickCanvas(driver, x, y) {
     const r = await driver.findElement(By.css(".canvas-wrap")).getRect();
-    await driver.actions().move({ x: Math.round(r.x + x), y: Math.round(r.y + y) }).click().perform();
+    await driver
+      .actions()
+      .move({ x: Math.round(r.x + x), y: Math.round(r.y + y) })
+      .click()
+      .perform();
   }
 
   test("typed text with Ctrl+B commits on leaving and saves as runs", async () => {
@@ -35,11 +39,20 @@ describe("text windows", () => {
     await pressCtrl(driver, "b");
     await driver.actions().sendKeys("d").perform();
     await clickCanvas(driver, 700, 500);
-    await driver.wait(async () => (await driver.executeScript("return document.querySelectorAll('.text-window').length")) >= 1, 2000);
+    await driver.wait(
+      async () => (await driver.executeScript("return document.querySelectorAll('.text-window').length")) >= 1,
+      2000,
+    );
     await screenshot(driver, "editor-text-bold");
     await saveNote(driver);
     const runs = textsOf(noteJson(path)).flatMap((o) => o.blocks.flatMap((b) => b.runs ?? []));
-    assert.deepEqual(runs.map((r) => [r.text, r.b === true]), [["abc", false], ["d", true]]);
+    assert.deepEqual(
+      runs.map((r) => [r.text, r.b === true]),
+      [
+        ["abc", false],
+        ["d", true],
+      ],
+    );
   });
 
   test("a window made by a click and left empty is gone after the blur", async () => {
@@ -51,30 +64,49 @@ describe("text windows", () => {
     // The second click makes its own window; leaving that one too.
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await driver.executeScript("document.activeElement && document.activeElement.blur()");
-    await driver.wait(async () => (await driver.executeScript("return window.__editor.note().doc.canvas.objects.length")) === 0, 3000);
+    await driver.wait(
+      async () => (await driver.executeScript("return window.__editor.note().doc.canvas.objects.length")) === 0,
+      3000,
+    );
     assert.equal((await driver.findElements(By.css(".text-window"))).length, 0);
   });
 
   test("Enter on an empty bulleted line removes the bullet", async () => {
     const { driver } = app;
-    const path = await openNote(driver, (doc) => withObjects(doc, [textObject("t_bul", [para([{ text: "one" }], { bullet: "disc", indent: 2 })])]));
+    const path = await openNote(driver, (doc) =>
+      withObjects(doc, [textObject("t_bul", [para([{ text: "one" }], { bullet: "disc", indent: 2 })])]),
+    );
     const content = await driver.findElement(By.css('.text-window[data-oid="t_bul"] .content'));
     await content.click();
     await driver.actions().sendKeys(Key.END, Key.ENTER).perform();
-    const bullets = () => driver.executeScript("return [...document.querySelectorAll('.text-window .content div.p')].map((p) => p.dataset.bullet || null)");
+    const bullets = () =>
+      driver.executeScript(
+        "return [...document.querySelectorAll('.text-window .content div.p')].map((p) => p.dataset.bullet || null)",
+      );
     assert.deepEqual(await bullets(), ["disc", "disc"]);
     await driver.actions().sendKeys(Key.ENTER).perform();
     assert.deepEqual(await bullets(), ["disc", null]);
     await driver.executeScript("document.activeElement.blur()");
     await saveNote(driver);
     const blocks = textsOf(noteJson(path))[0].blocks;
-    assert.deepEqual(blocks.map((b) => [b.bullet ?? null, b.indent ?? 0]), [["disc", 2], [null, 0]]);
+    assert.deepEqual(
+      blocks.map((b) => [b.bullet ?? null, b.indent ?? 0]),
+      [
+        ["disc", 2],
+        [null, 0],
+      ],
+    );
   });
 
   test("Tab in the last cell of a table adds a row", async () => {
     const { driver } = app;
     const cell = (t) => ({ blocks: [para([{ text: t }])] });
-    const table = { kind: "table", col_widths: [120, 120, 120], borders: true, rows: [{ cells: [cell("a"), cell("b"), cell("c")] }, { cells: [cell("d"), cell("e"), cell("f")] }] };
+    const table = {
+      kind: "table",
+      col_widths: [120, 120, 120],
+      borders: true,
+      rows: [{ cells: [cell("a"), cell("b"), cell("c")] }, { cells: [cell("d"), cell("e"), cell("f")] }],
+    };
     const path = await openNote(driver, (doc) => withObjects(doc, [textObject("t_tab", [table])]));
     const cells = await driver.findElements(By.css(".text-window td"));
     await cells[cells.length - 1].click();
@@ -97,7 +129,10 @@ describe("text windows", () => {
     await driver.wait(until.elementLocated(By.css(".text-window .content:focus")), 5000);
     await driver.actions().sendKeys("above").perform();
     await driver.findElement(By.css('.edit-ribbon [title="Insert table"]')).click();
-    const cell = await driver.wait(until.elementLocated(By.css('.table-pop .table-grid-cell[data-rows="2"][data-cols="3"]')), 3000);
+    const cell = await driver.wait(
+      until.elementLocated(By.css('.table-pop .table-grid-cell[data-rows="2"][data-cols="3"]')),
+      3000,
+    );
     await driver.actions().move({ origin: cell }).perform();
     assert.equal(await driver.findElement(By.css(".table-pop-title")).getText(), "Insert 2 × 3 table");
     await cell.click();
@@ -129,16 +164,32 @@ describe("text windows", () => {
   test("a column grip drag widens its column and the table menu inserts a row", async () => {
     const { driver } = app;
     const cell = (t) => ({ blocks: [para([{ text: t }])] });
-    const table = { kind: "table", col_widths: [120, 120], borders: true, rows: [{ cells: [cell("a"), cell("b")] }, { cells: [cell("c"), cell("d")] }] };
+    const table = {
+      kind: "table",
+      col_widths: [120, 120],
+      borders: true,
+      rows: [{ cells: [cell("a"), cell("b")] }, { cells: [cell("c"), cell("d")] }],
+    };
     const path = await openNote(driver, (doc) => withObjects(doc, [textObject("t_menu", [table])]));
     // The grip first: after a context menu the webview sends no pointer
     // press for the next button press of the same mouse.
     const first = await driver.findElement(By.css(".text-window td")).getRect();
-    const x = Math.round(first.x + first.width - 2), y = Math.round(first.y + first.height / 2);
-    await driver.actions().move({ x, y }).press().move({ x: x + 20, y, duration: 50 }).move({ x: x + 60, y, duration: 80 }).release().perform();
+    const x = Math.round(first.x + first.width - 2),
+      y = Math.round(first.y + first.height / 2);
+    await driver
+      .actions()
+      .move({ x, y })
+      .press()
+      .move({ x: x + 20, y, duration: 50 })
+      .move({ x: x + 60, y, duration: 80 })
+      .release()
+      .perform();
     const cells = await driver.findElements(By.css(".text-window td"));
     await driver.actions().contextClick(cells[0]).perform();
-    const item = await driver.wait(until.elementLocated(By.xpath("//button[contains(@class,'menu-item')][.//span[text()='Insert row below']]")), 3000);
+    const item = await driver.wait(
+      until.elementLocated(By.xpath("//button[contains(@class,'menu-item')][.//span[text()='Insert row below']]")),
+      3000,
+    );
     await item.click();
     assert.equal((await driver.findElements(By.css(".text-window tr"))).length, 3);
     await saveNote(driver);

@@ -22,11 +22,17 @@ export async function openNote(driver, edit) {
   const path = answer(await invokeFromPage(driver, "create_blank_note", {}), "create_blank_note");
   if (edit) {
     const note = answer(await invokeFromPage(driver, "load_note", { path }), "load_note");
-    answer(await invokeFromPage(driver, "save_note_info", { payload: { ...note, doc: edit(note.doc) } }), "save_note_info");
+    answer(
+      await invokeFromPage(driver, "save_note_info", { payload: { ...note, doc: edit(note.doc) } }),
+      "save_note_info",
+    );
   }
   await driver.get(harnessUrl(path));
   await driver.wait(until.elementLocated(By.css(".canvas-wrap")), 20000);
-  await driver.wait(async () => driver.executeScript("return !!(window.__editor && window.__editor.handle && window.__editor.note())"), 10000);
+  await driver.wait(
+    async () => driver.executeScript("return !!(window.__editor && window.__editor.handle && window.__editor.note())"),
+    10000,
+  );
   return path;
 }
 

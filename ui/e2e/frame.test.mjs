@@ -56,7 +56,6 @@ async function view(driver) {
   return driver.findElement(By.css(".app-frame")).getAttribute("data-view");
 }
 
-
 describe("the frame on a fresh start", () => {
   let app;
   before(async () => {
@@ -67,7 +66,7 @@ describe("the frame on a fresh start", () => {
     await app?.stop();
   });
 
-  test("is an English page titled Tessarine showing Home in the mix theme", async (t) => {
+  test("is an English page titled Tessarine showing Home in the mix theme", async () => {
     const { driver } = app;
     assert.equal(await driver.executeScript("return document.documentElement.lang"), "en");
     assert.equal(await driver.getTitle(), "Tessarine");
@@ -78,7 +77,7 @@ describe("the frame on a fresh start", () => {
     await screenshot(driver, "frame-home");
   });
 
-  test("opens the shortcuts sheet with ? and keeps the page on the back button", async (t) => {
+  test("opens the shortcuts sheet with ? and keeps the page on the back button", async () => {
     const { driver } = app;
     await requireCommand(driver, "get_settings");
     await waitForAppFrame(driver);
@@ -105,7 +104,7 @@ describe("the frame on a fresh start", () => {
     assert.equal(await view(driver), "home");
   });
 
-  test("opens a note a second start hands over inside its notebook, with back and forward", async (t) => {
+  test("opens a note a second start hands over inside its notebook, with back and forward", async () => {
     const { driver, dirs } = app;
     await requireCommand(driver, "get_settings");
     await waitForAppFrame(driver);
@@ -127,7 +126,7 @@ describe("the frame on a fresh start", () => {
 });
 
 describe("the theme of stored settings", () => {
-  test("a theme other than dark or mix shows as bright", async (t) => {
+  test("a theme other than dark or mix shows as bright", async () => {
     const dirs = freshFolders();
     writeSettings(dirs, { theme: "sepia" });
     const app = await startApp({ folders: dirs });
@@ -186,7 +185,7 @@ describe("closing the window through the window manager", () => {
     assert.deepEqual(outcome, { code: 0, signal: null }, app.output());
   });
 
-  test("keeps the program running, hidden, when the tray is on", async (t) => {
+  test("keeps the program running, hidden, when the tray is on", async () => {
     writeSettings(dirs, { tray: true, update_on_exit: false });
     const app = await startPlain(dirs);
     try {

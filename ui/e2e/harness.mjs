@@ -82,7 +82,8 @@ export async function startApp({ folders, create = true } = {}) {
     localAppData: join(root, "localappdata"),
     userProfile: join(root, "profile"),
   };
-  if (create) for (const dir of [dirs.appData, dirs.localAppData, dirs.userProfile]) mkdirSync(dir, { recursive: true });
+  if (create)
+    for (const dir of [dirs.appData, dirs.localAppData, dirs.userProfile]) mkdirSync(dir, { recursive: true });
 
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;

@@ -62,7 +62,10 @@ describe("Home: empty state and grouping by drag", () => {
   test("an empty Home shows its text and three buttons", async () => {
     const { driver } = app;
     const empty = await driver.wait(until.elementLocated(By.css(".home-empty")), 15000);
-    assert.match(await empty.getText(), /Nothing on Home yet\. Start a new note, create a notebook, or scan your drive\./);
+    assert.match(
+      await empty.getText(),
+      /Nothing on Home yet\. Start a new note, create a notebook, or scan your drive\./,
+    );
     const labels = await Promise.all((await empty.findElements(By.css("button"))).map((b) => b.getText()));
     assert.deepEqual(
       labels.map((l) => l.replace(/^\S+\s*/, "")),
@@ -148,10 +151,14 @@ describe("Home: detecting notebooks and notes", () => {
     assert.ok(detect, "the Add menu offers detection");
     await detect.click();
 
-    const rows = await eventually(async () => {
-      const found = await driver.findElements(By.css(".home-detect-row"));
-      return found.length === 2 ? found : null;
-    }, "two detected items", 30000);
+    const rows = await eventually(
+      async () => {
+        const found = await driver.findElements(By.css(".home-detect-row"));
+        return found.length === 2 ? found : null;
+      },
+      "two detected items",
+      30000,
+    );
     const byPath = {};
     for (const row of rows) {
       const text = await row.getAttribute("textContent");

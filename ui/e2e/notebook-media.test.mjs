@@ -46,10 +46,18 @@ function ok(reply, what) {
 function writeSettings(dirs) {
   const folder = join(dirs.appData, "Tessarine");
   mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, "settings.json"), JSON.stringify({
-    version: 1, theme: "mix", autosave: false, tray: false, update_on_exit: false, welcome_dismissed: true,
-    export_defaults: { page_numbers: true, title_headers: true, export_date: false, geometry_block: false },
-  }));
+  writeFileSync(
+    join(folder, "settings.json"),
+    JSON.stringify({
+      version: 1,
+      theme: "mix",
+      autosave: false,
+      tray: false,
+      update_on_exit: false,
+      welcome_dismissed: true,
+      export_defaults: { page_numbers: true, title_headers: true, export_date: false, geometry_block: false },
+    }),
+  );
 }
 
 /** A stand-in for xdg-open, first on PATH, so nothing real opens; it notes its arguments. */
@@ -69,14 +77,17 @@ function gifStub() {
     requests.push({ url: req.url, at: Date.now() });
     res.setHeader("content-type", "application/json");
     const q = new URL(req.url, "http://x").searchParams.get("q") ?? "";
-    res.end(JSON.stringify({ data: [{ id: `g-${q || "top"}`, url: `https://media.klipy.com/t/${q || "top"}.gif`, width: 200, height: 100 }] }));
+    res.end(
+      JSON.stringify({
+        data: [{ id: `g-${q || "top"}`, url: `https://media.klipy.com/t/${q || "top"}.gif`, width: 200, height: 100 }],
+      }),
+    );
   });
   return new Promise((resolve) => {
     server.once("error", () => resolve(null));
     server.listen(GIF_PORT, "127.0.0.1", () => resolve({ server, requests }));
   });
 }
-
 
 // A window whose button drags one file: the URI given as its argument.
 const DRAG_SOURCE_C = `#include <gtk/gtk.h>
@@ -141,10 +152,17 @@ describe("media in the notebook shell", () => {
     app = await startApp({ folders: dirs });
     const { driver } = app;
     await waitForAppFrame(driver);
-    await driver.executeScript("window.__TESSARINE__.emit('open-file', JSON.stringify(['tessarine', arguments[0]]))", nb);
+    await driver.executeScript(
+      "window.__TESSARINE__.emit('open-file', JSON.stringify(['tessarine', arguments[0]]))",
+      nb,
+    );
     // Every test here needs the shell: when it does not open, they all fail.
     await driver.wait(until.elementLocated(By.css(".ribbon")), 20000, "the notebook shell did not open");
-    await driver.wait(until.elementLocated(By.css(".canvas-wrap")), 20000, "the notebook shell did not open its canvas");
+    await driver.wait(
+      until.elementLocated(By.css(".canvas-wrap")),
+      20000,
+      "the notebook shell did not open its canvas",
+    );
   });
 
   after(async () => {
@@ -152,7 +170,7 @@ describe("media in the notebook shell", () => {
     stub?.server.close();
   });
 
-  test("a file handed over with tn:place-file becomes a chip; a script chip is only shown", async (t) => {
+  test("a file handed over with tn:place-file becomes a chip; a script chip is only shown", async () => {
     const { driver } = app;
     const script = join(dirs.root, "build.sh");
     writeFileSync(script, "#!/bin/sh\necho built\n");
@@ -187,9 +205,15 @@ describe("media in the notebook shell", () => {
     await driver.findElement(By.css('[data-command="media"]')).click();
     await driver.findElement(By.xpath("//div[contains(@class,'media-items')]/button[normalize-space()='Gif']")).click();
     const search = await driver.wait(until.elementLocated(By.css('input[placeholder="Search GIFs"]')), 5000);
-    await driver.wait(async () => (await driver.executeScript("return document.activeElement?.placeholder")) === "Search GIFs", 5000);
+    await driver.wait(
+      async () => (await driver.executeScript("return document.activeElement?.placeholder")) === "Search GIFs",
+      5000,
+    );
     await sleep(400);
-    assert.ok(stub.requests.some((r) => r.url.includes("/trending")), "the picker opens with the stub's trending list");
+    assert.ok(
+      stub.requests.some((r) => r.url.includes("/trending")),
+      "the picker opens with the stub's trending list",
+    );
     stub.requests.length = 0;
 
     await search.sendKeys("c");
@@ -199,12 +223,16 @@ describe("media in the notebook shell", () => {
     await search.sendKeys("t");
     const lastKey = Date.now();
     await sleep(800);
-    assert.deepEqual(stub.requests.map((r) => new URL(r.url, "http://x").searchParams.get("q")), ["cat"]);
+    assert.deepEqual(
+      stub.requests.map((r) => new URL(r.url, "http://x").searchParams.get("q")),
+      ["cat"],
+    );
     const delay = stub.requests[0].at - lastKey;
     assert.ok(delay >= 200 && delay < 600, `searched ${delay} ms after the last key`);
 
     // The download needs the Internet: answer it with the bytes of a real GIF stored through media_put.
-    const wrapped = await driver.executeScript(`
+    const wrapped = await driver.executeScript(
+      `
       const real = window.webkit.messageHandlers.tessarine;
       const post = real.postMessage.bind(real);
       const gif = arguments[0];
@@ -218,12 +246,17 @@ describe("media in the notebook shell", () => {
         try { t(); } catch { continue; }
         if (window.webkit.messageHandlers.tessarine.postMessage === postMessage) return true;
       }
-      return false;`, GIF_B64);
+      return false;`,
+      GIF_B64,
+    );
     if (!wrapped) return t.skip("the page's command channel cannot be wrapped to stand in for the GIF download");
     const cell = await driver.wait(until.elementLocated(By.css('.gif-cell[title="Add this GIF"]')), 5000);
     await cell.click();
     await driver.wait(async () => (await count(driver, ".img-obj")) === before + 1, 10000, "the GIF is on the canvas");
-    const size = await driver.executeScript("const r = document.querySelectorAll('.img-obj')[arguments[0]].style; return [r.width, r.height]", before);
+    const size = await driver.executeScript(
+      "const r = document.querySelectorAll('.img-obj')[arguments[0]].style; return [r.width, r.height]",
+      before,
+    );
     assert.deepEqual(size, ["200px", "100px"]);
 
     await driver.executeScript("document.activeElement?.blur()");
@@ -231,31 +264,52 @@ describe("media in the notebook shell", () => {
     await driver.wait(async () => (await count(driver, ".img-obj")) === before, 5000, "one Ctrl+Z takes it away");
   });
 
-  test("a right-and-left chord opens the tool wheel", async (t) => {
+  test("a right-and-left chord opens the tool wheel", async () => {
     const { driver } = app;
     await driver.executeScript("document.activeElement?.blur()");
     const wrap = await driver.findElement(By.css(".canvas-wrap"));
     // Away from the middle, where the earlier tests placed a chip and a picture.
-    const r = await driver.executeScript("const b = arguments[0].getBoundingClientRect(); return { x: b.left + b.width * 0.75, y: b.top + b.height * 0.7 };", wrap);
+    const r = await driver.executeScript(
+      "const b = arguments[0].getBoundingClientRect(); return { x: b.left + b.width * 0.75, y: b.top + b.height * 0.7 };",
+      wrap,
+    );
     const at = { x: Math.round(r.x), y: Math.round(r.y) };
     // No browser driver holds two mouse buttons at once: the chord is sent as
     // the page would see it, a right press and then a left press.
-    await driver.executeScript(`
+    await driver.executeScript(
+      `
       const [x, y] = arguments;
       const target = document.elementFromPoint(x, y);
       const send = (button, buttons) => target.dispatchEvent(new PointerEvent("pointerdown", {
         bubbles: true, cancelable: true, composed: true, pointerId: 1, pointerType: "mouse", isPrimary: true, button, buttons, clientX: x, clientY: y }));
       send(2, 2);
-      send(0, 3);`, at.x, at.y);
+      send(0, 3);`,
+      at.x,
+      at.y,
+    );
     await driver.wait(until.elementLocated(By.css(".tool-wheel")), 5000);
-    const labels = await driver.executeScript("return [...document.querySelectorAll('.tool-wheel .wheel-btn')].map((b) => b.textContent)");
+    const labels = await driver.executeScript(
+      "return [...document.querySelectorAll('.tool-wheel .wheel-btn')].map((b) => b.textContent)",
+    );
     assert.deepEqual(labels, ["Select", "Draw", "Delete", "Increase size", "Arrow", "Decrease size", "Line", "Lasso"]);
-    const centre = await driver.executeScript("const b = document.querySelector('.tool-wheel').getBoundingClientRect(); return [b.left, b.top]");
+    const centre = await driver.executeScript(
+      "const b = document.querySelector('.tool-wheel').getBoundingClientRect(); return [b.left, b.top]",
+    );
     assert.deepEqual(centre.map(Math.round), [at.x, at.y]);
     await driver.findElement(By.css('.tool-wheel .wheel-btn[title="Arrow"]')).click();
     await driver.wait(async () => (await count(driver, ".tool-wheel")) === 0, 3000);
-    assert.equal(await driver.executeScript("return document.querySelector('.rb-tab[data-tab=\"Draw\"]').classList.contains('on')"), true);
-    assert.equal(await driver.executeScript("return document.querySelector('[data-tool=\"arrow\"]')?.getAttribute('aria-pressed')"), "true");
+    assert.equal(
+      await driver.executeScript(
+        "return document.querySelector('.rb-tab[data-tab=\"Draw\"]').classList.contains('on')",
+      ),
+      true,
+    );
+    assert.equal(
+      await driver.executeScript(
+        "return document.querySelector('[data-tool=\"arrow\"]')?.getAttribute('aria-pressed')",
+      ),
+      "true",
+    );
   });
 
   test("a file dropped from another program becomes a chip where it was dropped; the page stays", async (t) => {
@@ -275,7 +329,9 @@ describe("media in the notebook shell", () => {
       const geometry = xdo("getwindowgeometry", "--shell", win);
       const wx = Number(/X=(\d+)/.exec(geometry)[1]);
       const wy = Number(/Y=(\d+)/.exec(geometry)[1]);
-      const r = await driver.executeScript("const b = document.querySelector('.canvas-wrap').getBoundingClientRect(); return { x: b.left + b.width / 2, y: b.top + b.height / 2 };");
+      const r = await driver.executeScript(
+        "const b = document.querySelector('.canvas-wrap').getBoundingClientRect(); return { x: b.left + b.width / 2, y: b.top + b.height / 2 };",
+      );
       const to = { x: Math.round(wx + r.x), y: Math.round(wy + r.y) };
       xdo("mousemove", 60, 40);
       await sleep(200);
@@ -288,17 +344,28 @@ describe("media in the notebook shell", () => {
       await driver.wait(until.elementLocated(By.css(".file-drop-overlay")), 5000);
       assert.equal(await driver.findElement(By.css(".file-drop-overlay")).getText(), "Drop to add to this note");
       xdo("mouseup", 1);
-      const chip = await driver.wait(async () => {
-        for (const c of await driver.findElements(By.css(".file-chip"))) if ((await c.getAttribute("textContent")).includes("Reading list 2.txt")) return c;
-        return null;
-      }, 10000, "the dropped file's chip");
+      const chip = await driver.wait(
+        async () => {
+          for (const c of await driver.findElements(By.css(".file-chip")))
+            if ((await c.getAttribute("textContent")).includes("Reading list 2.txt")) return c;
+          return null;
+        },
+        10000,
+        "the dropped file's chip",
+      );
       const drops = await driver.executeScript("return window.__drops");
       assert.deepEqual([...new Set(drops.map((d) => d.type))], ["enter", "over", "drop"]);
       const drop = drops.at(-1);
       assert.deepEqual(drop.paths, [file]);
       const dpr = await driver.executeScript("return window.devicePixelRatio || 1");
-      const cx = await driver.executeScript("const b = arguments[0].getBoundingClientRect(); return b.left + b.width / 2;", chip);
-      assert.ok(Math.abs(cx - drop.position.x / dpr) < 2, `chip centred on the drop point (${cx} vs ${drop.position.x / dpr})`);
+      const cx = await driver.executeScript(
+        "const b = arguments[0].getBoundingClientRect(); return b.left + b.width / 2;",
+        chip,
+      );
+      assert.ok(
+        Math.abs(cx - drop.position.x / dpr) < 2,
+        `chip centred on the drop point (${cx} vs ${drop.position.x / dpr})`,
+      );
       assert.equal(await count(driver, ".file-drop-overlay"), 0);
       assert.equal(await driver.getCurrentUrl(), page);
     } finally {

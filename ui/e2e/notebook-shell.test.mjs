@@ -60,7 +60,13 @@ function makeNotebook(dirs) {
   const first = ok(tnInvoke(dirs, "create_note", { notebookPath: nb }), "create_note");
   const second = ok(tnInvoke(dirs, "create_note", { notebookPath: nb }), "create_note");
   const loaded = ok(tnInvoke(dirs, "load_note", { path: first.path }), "load_note");
-  const doc = { ...loaded.doc, canvas: { ...(loaded.doc.canvas ?? {}), objects: [textObject("t1", 100, 100, "An apple a day"), textObject("t2", 100, 400, "Apple pie")] } };
+  const doc = {
+    ...loaded.doc,
+    canvas: {
+      ...(loaded.doc.canvas ?? {}),
+      objects: [textObject("t1", 100, 100, "An apple a day"), textObject("t2", 100, 400, "Apple pie")],
+    },
+  };
   ok(tnInvoke(dirs, "save_note_info", { payload: { ...loaded, doc } }), "save_note_info");
   return { nb, notes: [first.path, second.path] };
 }
@@ -111,7 +117,10 @@ async function drawStroke(driver, dx = 0) {
   await driver.executeScript("document.activeElement?.blur()");
   await driver.actions().sendKeys("p").perform();
   const wrap = await driver.findElement(By.css(".nb-canvas .canvas-wrap"));
-  const r = await driver.executeScript("const b = arguments[0].getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height };", wrap);
+  const r = await driver.executeScript(
+    "const b = arguments[0].getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height };",
+    wrap,
+  );
   const x = Math.round(r.x + r.w / 2 + dx);
   const y = Math.round(r.y + r.h / 2);
   let chain = driver.actions().move({ x, y }).press();
@@ -170,7 +179,13 @@ describe("the notebook shell with auto-save on", () => {
     await driver.wait(async () => (await status(driver)) === "Saved", 3000);
     // The camera is stored every 4 s.
     const uiState = join(dirs.appData, "Tessarine", "ui-state.json");
-    await driver.wait(() => existsSync(uiState) && /"cams"/.test(readFileSync(uiState, "utf8")) && readFileSync(uiState, "utf8").includes('"Week 1"'), 10000);
+    await driver.wait(
+      () =>
+        existsSync(uiState) &&
+        /"cams"/.test(readFileSync(uiState, "utf8")) &&
+        readFileSync(uiState, "utf8").includes('"Week 1"'),
+      10000,
+    );
   });
 
   test("finds across text windows and keeps the only open tab open", async () => {
@@ -181,7 +196,10 @@ describe("the notebook shell with auto-save on", () => {
     await focusPage(driver);
     await ctrl(driver, "f");
     const input = await driver.wait(until.elementLocated(By.css(".find-bar input")), 5000);
-    await driver.wait(async () => driver.executeScript("return document.activeElement?.closest('.find-bar') != null"), 3000);
+    await driver.wait(
+      async () => driver.executeScript("return document.activeElement?.closest('.find-bar') != null"),
+      3000,
+    );
     await input.sendKeys("apple");
     const count = () => driver.executeScript("return document.querySelector('.find-count').textContent");
     await driver.wait(async () => (await count()) === "1 / 2", 5000);
@@ -192,7 +210,8 @@ describe("the notebook shell with auto-save on", () => {
     await input.sendKeys(Key.ESCAPE);
 
     const tab = await driver.findElement(By.css('.rb-tab[data-tab="Edit"]'));
-    const openTabs = () => driver.executeScript("return [...document.querySelectorAll('.rb-tab.on')].map((t) => t.dataset.tab)");
+    const openTabs = () =>
+      driver.executeScript("return [...document.querySelectorAll('.rb-tab.on')].map((t) => t.dataset.tab)");
     await tab.click();
     await driver.wait(async () => JSON.stringify(await openTabs()) === '["Edit"]', 3000);
     await driver.actions().keyDown(Key.CONTROL).click(tab).keyUp(Key.CONTROL).perform();
@@ -200,10 +219,13 @@ describe("the notebook shell with auto-save on", () => {
     assert.deepEqual(await openTabs(), ["Edit"]);
   });
 
-  test("the PDF preview saves first, writes landscape and returns to the canvas", async (t) => {
+  test("the PDF preview saves first, writes landscape and returns to the canvas", async () => {
     const { driver } = app;
     const probe = await invokeFromPage(driver, "compute_pdf_pages", { notePath: book.notes[0] });
-    assert.ok(!(typeof probe.err === "string" && probe.err.includes("not available")), `compute_pdf_pages: ${probe.err}`);
+    assert.ok(
+      !(typeof probe.err === "string" && probe.err.includes("not available")),
+      `compute_pdf_pages: ${probe.err}`,
+    );
     await drawStroke(driver, 150);
     await screenshot(driver, "notebook-before-preview");
     await driver.wait(async () => (await status(driver)) === "Unsaved", 5000);
@@ -230,15 +252,30 @@ describe("the notebook shell with auto-save on", () => {
   test("deleting the last listed note opens the one before it", async () => {
     const { driver } = app;
     const titles = await rowTitles(driver);
-    const paths = await driver.executeScript("return [...document.querySelectorAll('.nl-row')].map((r) => r.dataset.path)");
+    const paths = await driver.executeScript(
+      "return [...document.querySelectorAll('.nl-row')].map((r) => r.dataset.path)",
+    );
     const rows = await driver.findElements(By.css(".nl-row"));
     await rows[rows.length - 1].click();
-    await driver.wait(async () => (await driver.executeScript("return document.querySelector('.nl-row.open')?.dataset.path")) === paths[paths.length - 1], 10000);
-    await driver.actions().contextClick(rows[rows.length - 1]).perform();
+    await driver.wait(
+      async () =>
+        (await driver.executeScript("return document.querySelector('.nl-row.open')?.dataset.path")) ===
+        paths[paths.length - 1],
+      10000,
+    );
+    await driver
+      .actions()
+      .contextClick(rows[rows.length - 1])
+      .perform();
     await clickText(driver, ".menu .menu-item", "Delete");
     await clickText(driver, ".modal-actions button", "Delete");
     await driver.wait(async () => (await rowTitles(driver)).length === titles.length - 1, 10000);
-    await driver.wait(async () => (await driver.executeScript("return document.querySelector('.nl-row.open')?.dataset.path")) === paths[paths.length - 2], 10000);
+    await driver.wait(
+      async () =>
+        (await driver.executeScript("return document.querySelector('.nl-row.open')?.dataset.path")) ===
+        paths[paths.length - 2],
+      10000,
+    );
     assert.equal(existsSync(paths[paths.length - 1]), false, "the note file is gone");
   });
 
@@ -294,7 +331,11 @@ describe("the notebook shell with auto-save off", () => {
     assert.equal(await title.getText(), "Unsaved changes");
     assert.equal(await driver.findElement(By.css(".modal-body")).getText(), "This note has unsaved changes.");
     await clickText(driver, ".modal-actions button", "Discard");
-    await driver.wait(async () => (await driver.executeScript("return document.querySelector('.nl-row.open')?.dataset.path")) === otherPath, 10000);
+    await driver.wait(
+      async () =>
+        (await driver.executeScript("return document.querySelector('.nl-row.open')?.dataset.path")) === otherPath,
+      10000,
+    );
     await driver.wait(() => recoveryFiles(dirs).length === 0, 5000, "the recovery file is gone");
   });
 });
@@ -326,7 +367,12 @@ describe("closing the window with unsaved changes", () => {
     assert.ok(id, "the window appears");
     await sleep(6000);
     const geometry = spawnSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" }).stdout;
-    const g = Object.fromEntries(geometry.trim().split("\n").map((l) => l.split("=")));
+    const g = Object.fromEntries(
+      geometry
+        .trim()
+        .split("\n")
+        .map((l) => l.split("=")),
+    );
     const x = Number(g.X) + Math.round(Number(g.WIDTH) * 0.6);
     const y = Number(g.Y) + Math.round(Number(g.HEIGHT) * 0.6);
     execFileSync("xdotool", ["windowactivate", "--sync", id]);

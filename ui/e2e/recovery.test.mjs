@@ -41,7 +41,7 @@ describe("the recovery prompt", () => {
     await app?.stop();
   });
 
-  test("offers a note whose folder is gone and recovers it", async (t) => {
+  test("offers a note whose folder is gone and recovers it", async () => {
     const { driver } = app;
     await requireCommand(driver, "get_settings");
 

@@ -42,9 +42,10 @@ describe("settings and checklist", () => {
     process.env.XDG_CONFIG_HOME = configHome;
     app = await startApp();
     await waitForAppFrame(app.driver);
-    const home = await app.driver
-      .wait(until.elementLocated(By.css(".home-settings")), 5000)
-      .then(() => true, () => false);
+    const home = await app.driver.wait(until.elementLocated(By.css(".home-settings")), 5000).then(
+      () => true,
+      () => false,
+    );
     if (home && (await app.driver.findElements(By.css(".checklist-toggle"))).length > 0) {
       settingsButton = ".home-settings";
     } else {
@@ -86,7 +87,10 @@ describe("settings and checklist", () => {
   async function setChecklistPath(path) {
     const { ok: settings } = await invokeFromPage(app.driver, "get_settings");
     assert.ok(settings, "settings read");
-    assert.deepEqual(await invokeFromPage(app.driver, "save_settings", { settings: { ...settings, checklist_path: path } }), { ok: null });
+    assert.deepEqual(
+      await invokeFromPage(app.driver, "save_settings", { settings: { ...settings, checklist_path: path } }),
+      { ok: null },
+    );
   }
 
   async function openChecklist() {
@@ -97,7 +101,10 @@ describe("settings and checklist", () => {
   async function addToChecklist(text) {
     const input = await app.driver.wait(until.elementLocated(By.css(".checklist-window .cl-add input")), 5000);
     // Adding waits for the first load.
-    await eventually(async () => (await app.driver.findElements(By.css(".checklist-window .cl-empty"))).length > 0, "the list to load");
+    await eventually(
+      async () => (await app.driver.findElements(By.css(".checklist-window .cl-empty"))).length > 0,
+      "the list to load",
+    );
     await input.sendKeys(text, Key.ENTER);
   }
 
@@ -106,13 +113,19 @@ describe("settings and checklist", () => {
     const entry = join(configHome, "autostart", "tessarine.desktop");
     assert.equal(existsSync(entry), false);
     await (await switchNamed("Start at sign-in")).click();
-    await eventually(() => existsSync(entry) && readFileSync(settingsFile(), "utf8").includes('"autostart": true'), "autostart on");
+    await eventually(
+      () => existsSync(entry) && readFileSync(settingsFile(), "utf8").includes('"autostart": true'),
+      "autostart on",
+    );
     assert.equal(JSON.parse(readFileSync(settingsFile(), "utf8")).autostart, true);
     assert.equal(await (await switchNamed("Start at sign-in")).isSelected(), true);
     await screenshot(app.driver, "settings-general");
 
     await (await switchNamed("Start at sign-in")).click();
-    await eventually(() => !existsSync(entry) && JSON.parse(readFileSync(settingsFile(), "utf8")).autostart === false, "autostart off");
+    await eventually(
+      () => !existsSync(entry) && JSON.parse(readFileSync(settingsFile(), "utf8")).autostart === false,
+      "autostart off",
+    );
     await closeDialogs();
   });
 
@@ -121,7 +134,10 @@ describe("settings and checklist", () => {
     await setChecklistPath(file);
     await openChecklist();
     await addToChecklist("buy paper");
-    await eventually(() => existsSync(file) && readFileSync(file, "utf8") === "# Checklist\n\n- [ ] buy paper\n", "the checklist file");
+    await eventually(
+      () => existsSync(file) && readFileSync(file, "utf8") === "# Checklist\n\n- [ ] buy paper\n",
+      "the checklist file",
+    );
     await screenshot(app.driver, "checklist-window");
     await app.driver.findElement(By.css(".checklist-window .cl-close")).click();
   });

@@ -11,8 +11,14 @@ import { DEFAULT_EDITOR_SETTINGS } from "./settings";
 
 function note(objects: CanvasObject[]): NotePayload {
   return {
-    path: "/n/a.note", title: "a", display_title: "a", empty_named: false, created: "", modified: "",
-    doc: { format: "tessarine-note", version: 1, meta: {}, canvas: { objects: objects as never } }, media: {},
+    path: "/n/a.note",
+    title: "a",
+    display_title: "a",
+    empty_named: false,
+    created: "",
+    modified: "",
+    doc: { format: "tessarine-note", version: 1, meta: {}, canvas: { objects: objects as never } },
+    media: {},
   };
 }
 
@@ -28,17 +34,35 @@ function mount(objects: CanvasObject[], tool = "select") {
   const root = createRoot(container);
   const render = () =>
     root.render(
-      <CanvasEditor note={current} tool={tool} viewRef={view} snapshot={(l) => labels.push(l)} readSettings={async () => DEFAULT_EDITOR_SETTINGS}
-        onUpdate={(fn: Update) => { current = fn(current); render(); }} />,
+      <CanvasEditor
+        note={current}
+        tool={tool}
+        viewRef={view}
+        snapshot={(l) => labels.push(l)}
+        readSettings={async () => DEFAULT_EDITOR_SETTINGS}
+        onUpdate={(fn: Update) => {
+          current = fn(current);
+          render();
+        }}
+      />,
     );
   act(render);
   return { container, labels, view, objects: () => objectsOf(current) };
 }
 
 function pointer(el: Element, type: string, x: number, y: number, extra: Record<string, unknown> = {}) {
-  const ev = new MouseEvent(type, { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 0, buttons: type === "pointerup" ? 0 : 1 });
+  const ev = new MouseEvent(type, {
+    bubbles: true,
+    cancelable: true,
+    clientX: x,
+    clientY: y,
+    button: 0,
+    buttons: type === "pointerup" ? 0 : 1,
+  });
   Object.assign(ev, { pointerId: 1, pointerType: "mouse", pressure: 0.5, ...extra });
-  act(() => { el.dispatchEvent(ev); });
+  act(() => {
+    el.dispatchEvent(ev);
+  });
 }
 
 describe("CanvasEditor", () => {
@@ -47,7 +71,9 @@ describe("CanvasEditor", () => {
     expect(container.querySelector(".zoom-chip")!.textContent).toBe("100%");
     expect(container.querySelector(".canvas-minimap")).toBeNull();
     expect(container.querySelector(".zoom-fit")).toBeNull();
-    expect((container.querySelector(".canvas-world") as HTMLElement).style.transform).toBe("translate(60px, 40px) scale(1)");
+    expect((container.querySelector(".canvas-world") as HTMLElement).style.transform).toBe(
+      "translate(60px, 40px) scale(1)",
+    );
   });
 
   it("a click on empty canvas adds a text window without an undo step", () => {

@@ -4,14 +4,37 @@
 import { memo, type PointerEvent as ReactPointerEvent } from "react";
 import { arrowParts } from "./geometry/arrow";
 import { elementExtent, strokeRuns } from "./geometry/bounds";
-import { centerLinePath, fullPressureWidth, highlighterOutline, polygonPath, pressureOutline, arrowShaftPath } from "./geometry/outline";
+import {
+  centerLinePath,
+  fullPressureWidth,
+  highlighterOutline,
+  polygonPath,
+  pressureOutline,
+  arrowShaftPath,
+} from "./geometry/outline";
 import type { ArrowItem, DrawingObject, ShapeItem, StrokeItem } from "./model";
 
 function StrokeShape({ item, hit }: { item: StrokeItem; hit: boolean }) {
   if (item.highlighter) {
     const d = highlighterOutline(strokeRuns(item), item.width);
-    if (d) return <path className="hl-ink" d={d} style={{ ["--hl" as string]: item.color, ["--hl-a" as string]: String(item.opacity ?? 0.4) }} />;
-    return <path d={centerLinePath(item.points)} fill="none" stroke={item.color} strokeWidth={item.width} strokeLinecap="butt" strokeLinejoin="round" />;
+    if (d)
+      return (
+        <path
+          className="hl-ink"
+          d={d}
+          style={{ ["--hl" as string]: item.color, ["--hl-a" as string]: String(item.opacity ?? 0.4) }}
+        />
+      );
+    return (
+      <path
+        d={centerLinePath(item.points)}
+        fill="none"
+        stroke={item.color}
+        strokeWidth={item.width}
+        strokeLinecap="butt"
+        strokeLinejoin="round"
+      />
+    );
   }
   const pr = item.pressure;
   if (pr && pr.length === item.points.length && item.points.length >= 2) {
@@ -19,7 +42,16 @@ function StrokeShape({ item, hit }: { item: StrokeItem; hit: boolean }) {
     if (poly.length >= 3) {
       return (
         <>
-          {hit && <path d={centerLinePath(item.points)} fill="none" stroke="transparent" strokeWidth={Math.max(16, fullPressureWidth(item.width, pr) + 10)} strokeLinecap="round" strokeLinejoin="round" />}
+          {hit && (
+            <path
+              d={centerLinePath(item.points)}
+              fill="none"
+              stroke="transparent"
+              strokeWidth={Math.max(16, fullPressureWidth(item.width, pr) + 10)}
+              strokeLinecap="round"
+              strokeLinejoin="round"
+            />
+          )}
           <path d={polygonPath(poly)} fill={item.color} stroke="none" />
         </>
       );
@@ -28,8 +60,24 @@ function StrokeShape({ item, hit }: { item: StrokeItem; hit: boolean }) {
   const d = centerLinePath(item.points);
   return (
     <>
-      {hit && <path d={d} fill="none" stroke="transparent" strokeWidth={Math.max(16, item.width + 10)} strokeLinecap="round" strokeLinejoin="round" />}
-      <path d={d} fill="none" stroke={item.color} strokeWidth={item.width} strokeLinecap="round" strokeLinejoin="round" />
+      {hit && (
+        <path
+          d={d}
+          fill="none"
+          stroke="transparent"
+          strokeWidth={Math.max(16, item.width + 10)}
+          strokeLinecap="round"
+          strokeLinejoin="round"
+        />
+      )}
+      <path
+        d={d}
+        fill="none"
+        stroke={item.color}
+        strokeWidth={item.width}
+        strokeLinecap="round"
+        strokeLinejoin="round"
+      />
     </>
   );
 }
@@ -39,13 +87,23 @@ function ShapeShape({ item }: { item: ShapeItem }) {
   const common = { fill: item.fill ?? "none", stroke: item.color, strokeWidth: item.width };
   switch (item.shape) {
     case "ellipse":
-      return <><ellipse cx={w / 2} cy={h / 2} rx={w / 2} ry={h / 2} {...common} /><rect width={w} height={h} fill="transparent" stroke="none" /></>;
+      return (
+        <>
+          <ellipse cx={w / 2} cy={h / 2} rx={w / 2} ry={h / 2} {...common} />
+          <rect width={w} height={h} fill="transparent" stroke="none" />
+        </>
+      );
     case "triangle":
       return <polygon points={`${w / 2},0 ${w},${h} 0,${h}`} {...common} />;
     case "diamond":
       return <polygon points={`${w / 2},0 ${w},${h / 2} ${w / 2},${h} 0,${h / 2}`} {...common} />;
     case "rect":
-      return <><rect width={w} height={h} rx={2} {...common} /><rect width={w} height={h} fill="transparent" stroke="none" /></>;
+      return (
+        <>
+          <rect width={w} height={h} rx={2} {...common} />
+          <rect width={w} height={h} fill="transparent" stroke="none" />
+        </>
+      );
     default:
       return null;
   }
@@ -56,10 +114,42 @@ export function ArrowShape({ item, hit }: { item: ArrowItem; hit: boolean }) {
   const pts = (p: [number, number][]) => p.map(([x, y]) => `${x.toFixed(2)},${y.toFixed(2)}`).join(" ");
   return (
     <>
-      {hit && parts.shafts.map((s, i) => <path key={`h${i}`} d={arrowShaftPath(s)} fill="none" stroke="transparent" strokeWidth={Math.max(14, 3 * item.width)} strokeLinecap="round" />)}
-      {parts.shafts.map((s, i) => <path key={i} d={arrowShaftPath(s)} fill="none" stroke={item.color} strokeWidth={parts.shaftWidth} strokeLinecap="round" strokeLinejoin="round" />)}
+      {hit &&
+        parts.shafts.map((s, i) => (
+          <path
+            key={`h${i}`}
+            d={arrowShaftPath(s)}
+            fill="none"
+            stroke="transparent"
+            strokeWidth={Math.max(14, 3 * item.width)}
+            strokeLinecap="round"
+          />
+        ))}
+      {parts.shafts.map((s, i) => (
+        <path
+          key={i}
+          d={arrowShaftPath(s)}
+          fill="none"
+          stroke={item.color}
+          strokeWidth={parts.shaftWidth}
+          strokeLinecap="round"
+          strokeLinejoin="round"
+        />
+      ))}
       {parts.head.kind === "fill" && <polygon points={pts(parts.head.polygon)} fill={item.color} />}
-      {parts.head.kind === "open" && parts.head.lines.map(([a, b], i) => <line key={`o${i}`} x1={a[0]} y1={a[1]} x2={b[0]} y2={b[1]} stroke={item.color} strokeWidth={(parts.head as { width: number }).width} strokeLinecap="round" />)}
+      {parts.head.kind === "open" &&
+        parts.head.lines.map(([a, b], i) => (
+          <line
+            key={`o${i}`}
+            x1={a[0]}
+            y1={a[1]}
+            x2={b[0]}
+            y2={b[1]}
+            stroke={item.color}
+            strokeWidth={(parts.head as { width: number }).width}
+            strokeLinecap="round"
+          />
+        ))}
       {parts.tail && <polygon points={pts(parts.tail)} fill={item.color} />}
     </>
   );
@@ -76,16 +166,30 @@ interface Props {
 function DrawingViewImpl({ obj, selected, handles, onPress }: Props) {
   const it = obj.item;
   const e = elementExtent(it);
-  const w = e.maxX - e.minX, h = e.maxY - e.minY;
+  const w = e.maxX - e.minX,
+    h = e.maxY - e.minY;
   const hl = it.kind === "stroke" && !!it.highlighter;
   const cls = ["draw-obj", hl ? "hl" : "", selected ? "selected" : ""].filter(Boolean).join(" ");
   return (
     <div
       className={cls}
       data-oid={obj.id}
-      style={{ position: "absolute", left: obj.x + e.minX - 18, top: obj.y + e.minY - 18, width: Math.max(12, w + 36), height: Math.max(12, h + 36), zIndex: 2 + obj.z, pointerEvents: "none" }}
+      style={{
+        position: "absolute",
+        left: obj.x + e.minX - 18,
+        top: obj.y + e.minY - 18,
+        width: Math.max(12, w + 36),
+        height: Math.max(12, h + 36),
+        zIndex: 2 + obj.z,
+        pointerEvents: "none",
+      }}
     >
-      <svg className={hl ? "hl" : undefined} width={Math.max(12, w + 36)} height={Math.max(12, h + 36)} style={{ overflow: "visible" }}>
+      <svg
+        className={hl ? "hl" : undefined}
+        width={Math.max(12, w + 36)}
+        height={Math.max(12, h + 36)}
+        style={{ overflow: "visible" }}
+      >
         <g
           transform={`translate(${18 - e.minX} ${18 - e.minY})`}
           style={{ cursor: selected ? "move" : undefined, pointerEvents: "visiblePainted" }}
@@ -96,14 +200,40 @@ function DrawingViewImpl({ obj, selected, handles, onPress }: Props) {
           {it.kind === "arrow" && <ArrowShape item={it} hit />}
         </g>
       </svg>
-      {selected && <div className="ink-frame" style={{ position: "absolute", left: 18, top: 18, width: Math.max(8, w), height: Math.max(8, h) }} />}
       {selected && (
-        <div className="draw-grip" title="Move" style={{ position: "absolute", left: 18, top: 2, width: Math.max(w, 36), height: 12, pointerEvents: "auto" }} onPointerDown={(ev) => onPress(ev, obj.id)} />
+        <div
+          className="ink-frame"
+          style={{ position: "absolute", left: 18, top: 18, width: Math.max(8, w), height: Math.max(8, h) }}
+        />
       )}
-      {selected && handles && it.kind === "arrow" && !(it.shaft && it.shaft.length >= 2) && (["c1", "c2"] as const).map((name) => (
-        <div key={name} className="ctrl-handle" data-handle={name} title="Drag to bend"
-          style={{ position: "absolute", left: 18 - e.minX + it[name][0] - 5, top: 18 - e.minY + it[name][1] - 5, width: 10, height: 10, pointerEvents: "auto" }} />
-      ))}
+      {selected && (
+        <div
+          className="draw-grip"
+          title="Move"
+          style={{ position: "absolute", left: 18, top: 2, width: Math.max(w, 36), height: 12, pointerEvents: "auto" }}
+          onPointerDown={(ev) => onPress(ev, obj.id)}
+        />
+      )}
+      {selected &&
+        handles &&
+        it.kind === "arrow" &&
+        !(it.shaft && it.shaft.length >= 2) &&
+        (["c1", "c2"] as const).map((name) => (
+          <div
+            key={name}
+            className="ctrl-handle"
+            data-handle={name}
+            title="Drag to bend"
+            style={{
+              position: "absolute",
+              left: 18 - e.minX + it[name][0] - 5,
+              top: 18 - e.minY + it[name][1] - 5,
+              width: 10,
+              height: 10,
+              pointerEvents: "auto",
+            }}
+          />
+        ))}
     </div>
   );
 }

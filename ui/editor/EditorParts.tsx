@@ -28,10 +28,18 @@ export function scrollsInside(target: Element | null, wrap: HTMLElement, e: Whee
 
 export function previewObject(g: Gesture | null, p: EditorProps): CanvasObject | null {
   if (!g) return null;
-  const width = p.drawWidth ?? 2, color = p.drawColor ?? "#23201c";
+  const width = p.drawWidth ?? 2,
+    color = p.drawColor ?? "#23201c";
   let made = null;
   if (g.mode === "shape") made = finishShape(g.kind, g.start, g.current, width, color);
-  if (g.mode === "arrow") made = finishArrow(g.start, g.current, g.free ? g.path : null, { mode: g.free ? "free" : "straight", head: p.arrowHead ?? "drawn", body: p.arrowBody ?? "single", width, color }, false);
+  if (g.mode === "arrow")
+    made = finishArrow(
+      g.start,
+      g.current,
+      g.free ? g.path : null,
+      { mode: g.free ? "free" : "straight", head: p.arrowHead ?? "drawn", body: p.arrowBody ?? "single", width, color },
+      false,
+    );
   return made ? { id: "preview", type: "drawing", x: made.x, y: made.y, z: 99998, item: made.item } : null;
 }
 
@@ -43,7 +51,11 @@ export function DragGhost({ g }: { g: NonNullable<EditorProps["dragGhost"]> }) {
         const h = g.pageWidth * (a > 0 ? a : 1.294);
         const top = y;
         y += h + 14;
-        return <div key={i} className="page" style={{ position: "absolute", top, width: g.pageWidth, height: h }}>{i === 0 && g.preview ? <img src={g.preview} alt="" /> : null}</div>;
+        return (
+          <div key={i} className="page" style={{ position: "absolute", top, width: g.pageWidth, height: h }}>
+            {i === 0 && g.preview ? <img src={g.preview} alt="" /> : null}
+          </div>
+        );
       })}
     </div>
   );
@@ -65,17 +77,35 @@ export function Minimap({ mm, content, view, viewRef, cam, size, onCentre, onDon
   const centre = (e: React.PointerEvent) => {
     const m = frozen.current ?? mm;
     const r = (e.currentTarget as HTMLElement).getBoundingClientRect();
-    const px = m.ox + (e.clientX - r.left) / m.s, py = m.oy + (e.clientY - r.top) / m.s;
+    const px = m.ox + (e.clientX - r.left) / m.s,
+      py = m.oy + (e.clientY - r.top) / m.s;
     const z = cam.current!.z;
     onCentre({ x: size.current!.w / 2 - px * z, y: size.current!.h / 2 - py * z, z });
   };
   const box = (r: Rect): CSSProperties => ({ position: "absolute", left: r.x, top: r.y, width: r.w, height: r.h });
   return (
-    <div className="canvas-minimap" title="Click or drag to move the view" style={{ width: mm.width, height: mm.height }}
-      onPointerDown={(e) => { if (e.button !== 0) return; frozen.current = mm; (e.currentTarget as HTMLElement).setPointerCapture?.(e.pointerId); centre(e); }}
-      onPointerMove={(e) => { if (frozen.current) centre(e); }}
-      onPointerUp={() => { frozen.current = null; onDone(); }}
-      onPointerCancel={() => { frozen.current = null; onDone(); }}>
+    <div
+      className="canvas-minimap"
+      title="Click or drag to move the view"
+      style={{ width: mm.width, height: mm.height }}
+      onPointerDown={(e) => {
+        if (e.button !== 0) return;
+        frozen.current = mm;
+        (e.currentTarget as HTMLElement).setPointerCapture?.(e.pointerId);
+        centre(e);
+      }}
+      onPointerMove={(e) => {
+        if (frozen.current) centre(e);
+      }}
+      onPointerUp={() => {
+        frozen.current = null;
+        onDone();
+      }}
+      onPointerCancel={() => {
+        frozen.current = null;
+        onDone();
+      }}
+    >
       <div className="minimap-content" style={box(content)} />
       <div ref={viewRef} className="minimap-view" style={box(view)} />
     </div>

@@ -4,6 +4,7 @@
 // editor through their `data-oid` and `data-handle`.
 
 import { useState, type CSSProperties, type ReactNode } from "react";
+import { GRID_LINES, RULED_LINES } from "./camera";
 import type { Rect } from "./geometry/points";
 import type { GroupObject } from "./model";
 
@@ -13,16 +14,28 @@ export function foldPaper(f: Pick<GroupObject, "fill" | "paper">): CSSProperties
   const backgroundColor = `color-mix(in srgb, var(--paper, #fbfaf7) ${Math.round(fill * 100)}%, transparent)`;
   const paper = f.paper ?? "blank";
   if (paper === "lines") {
-    return { backgroundColor, backgroundImage: "linear-gradient(to bottom, var(--canvas-line) 1px, transparent 1px)", backgroundSize: "100% 28px", backgroundPosition: "0 -8px" };
+    return {
+      backgroundColor,
+      backgroundImage: RULED_LINES,
+      backgroundSize: "100% 28px",
+      backgroundPosition: "0 -8px",
+    };
   }
   if (paper === "grid") {
     return {
-      backgroundColor, backgroundImage: "linear-gradient(to bottom, var(--canvas-line) 1px, transparent 1px), linear-gradient(to right, var(--canvas-line) 1px, transparent 1px)",
-      backgroundSize: "22px 22px", backgroundPosition: "8px -8px",
+      backgroundColor,
+      backgroundImage: GRID_LINES,
+      backgroundSize: "22px 22px",
+      backgroundPosition: "8px -8px",
     };
   }
   if (paper === "dots") {
-    return { backgroundColor, backgroundImage: "radial-gradient(circle, var(--canvas-dot) 1.2px, transparent 1.3px)", backgroundSize: "22px 22px", backgroundPosition: `${8 - 11}px ${-8 - 11}px` };
+    return {
+      backgroundColor,
+      backgroundImage: "radial-gradient(circle, var(--canvas-dot) 1.2px, transparent 1.3px)",
+      backgroundSize: "22px 22px",
+      backgroundPosition: `${8 - 11}px ${-8 - 11}px`,
+    };
   }
   return { backgroundColor };
 }
@@ -46,9 +59,21 @@ export function FoldView({ fold, box, selected, empty, handles, onToggle, childr
     return (
       <div className="fold-layer" style={{ zIndex: 2 + fold.z }}>
         <div className={`fold collapsed${selected ? " selected" : ""}`} data-oid={fold.id} style={at(box)}>
-          <button type="button" className="fold-mark" data-handle="mark" title="Collapsed note — click to expand, drag to move"
-            onKeyDown={(e) => { if (e.key === "Enter" || e.key === " ") { e.preventDefault(); onToggle(fold.id); } }}>
-            <svg viewBox="0 0 16 16" width="16" height="16" aria-hidden="true"><path d="M4 1.5h5.5L13 5v9.5H4z M9.5 1.5V5H13" fill="none" stroke="currentColor" strokeWidth="1.2" /></svg>
+          <button
+            type="button"
+            className="fold-mark"
+            data-handle="mark"
+            title="Collapsed note — click to expand, drag to move"
+            onKeyDown={(e) => {
+              if (e.key === "Enter" || e.key === " ") {
+                e.preventDefault();
+                onToggle(fold.id);
+              }
+            }}
+          >
+            <svg viewBox="0 0 16 16" width="16" height="16" aria-hidden="true">
+              <path d="M4 1.5h5.5L13 5v9.5H4z M9.5 1.5V5H13" fill="none" stroke="currentColor" strokeWidth="1.2" />
+            </svg>
           </button>
         </div>
       </div>
@@ -60,7 +85,9 @@ export function FoldView({ fold, box, selected, empty, handles, onToggle, childr
       {children}
       <div className={`fold${selected ? " selected" : ""}${empty ? " empty" : ""}`} data-oid={fold.id} style={at(box)}>
         <div className="fold-bar">
-          <button type="button" className="fold-toggle" title="Collapse note" onClick={() => onToggle(fold.id)}>▾</button>
+          <button type="button" className="fold-toggle" title="Collapse note" onClick={() => onToggle(fold.id)}>
+            ▾
+          </button>
           <div className="fold-grip" title="Move note" />
         </div>
         {handles && (
@@ -80,22 +107,51 @@ export function FoldView({ fold, box, selected, empty, handles, onToggle, childr
 const PAPERS = ["blank", "dots", "lines", "grid"] as const;
 
 /** The fold menu's header: paper buttons and the background slider. */
-export function FoldMenuHeader({ paper, fill, onPaper, onFill }: { paper: string; fill: number; onPaper(p: string): void; onFill(f: number): void }) {
+export function FoldMenuHeader({
+  paper,
+  fill,
+  onPaper,
+  onFill,
+}: {
+  paper: string;
+  fill: number;
+  onPaper(p: string): void;
+  onFill(f: number): void;
+}) {
   const [current, setCurrent] = useState(paper);
   const [value, setValue] = useState(Math.round(fill * 100));
   return (
     <div className="fold-menu-header">
       <div className="fold-papers" role="group" aria-label="Fold background">
         {PAPERS.map((name) => (
-          <button key={name} type="button" title={name[0].toUpperCase() + name.slice(1)} aria-pressed={current === name} className={current === name ? "on" : undefined}
-            onClick={() => { setCurrent(name); onPaper(name); }}>
+          <button
+            key={name}
+            type="button"
+            title={name[0].toUpperCase() + name.slice(1)}
+            aria-pressed={current === name}
+            className={current === name ? "on" : undefined}
+            onClick={() => {
+              setCurrent(name);
+              onPaper(name);
+            }}
+          >
             <span className={`paper-swatch ps-${name}`} />
           </button>
         ))}
       </div>
       <label className="menu-slider">
         Background
-        <input type="range" min={0} max={100} value={value} onChange={(e) => { const v = Number(e.target.value); setValue(v); onFill(v / 100); }} />
+        <input
+          type="range"
+          min={0}
+          max={100}
+          value={value}
+          onChange={(e) => {
+            const v = Number(e.target.value);
+            setValue(v);
+            onFill(v / 100);
+          }}
+        />
       </label>
     </div>
   );

@@ -10,7 +10,9 @@ export function plainText(blocks: readonly Block[]): string {
   const lines: string[] = [];
   for (const b of blocks ?? []) {
     if (b.kind === "p") lines.push(b.runs.map((r) => r.text).join(""));
-    else for (const row of b.rows ?? []) lines.push(row.cells.map((c) => c.blocks.map((p) => p.runs.map((r) => r.text).join("")).join(" ")).join("\t"));
+    else
+      for (const row of b.rows ?? [])
+        lines.push(row.cells.map((c) => c.blocks.map((p) => p.runs.map((r) => r.text).join("")).join(" ")).join("\t"));
   }
   return lines.join("\n");
 }
@@ -28,8 +30,17 @@ interface Props {
 function ImageView({ obj, selected, media, mediaBase, onPress }: Props & { obj: ImageObject }) {
   const known = !!media?.[obj.media];
   return (
-    <div className={`img-obj${selected ? " selected" : ""}`} data-oid={obj.id} style={{ position: "absolute", left: obj.x, top: obj.y, width: obj.width, height: obj.height, zIndex: 2 + obj.z }} onPointerDown={(e) => onPress(e, obj.id)}>
-      {known ? <img src={mediaUrl(obj.media, mediaBase)} alt="" draggable={false} style={{ width: "100%", height: "100%" }} /> : "missing image"}
+    <div
+      className={`img-obj${selected ? " selected" : ""}`}
+      data-oid={obj.id}
+      style={{ position: "absolute", left: obj.x, top: obj.y, width: obj.width, height: obj.height, zIndex: 2 + obj.z }}
+      onPointerDown={(e) => onPress(e, obj.id)}
+    >
+      {known ? (
+        <img src={mediaUrl(obj.media, mediaBase)} alt="" draggable={false} style={{ width: "100%", height: "100%" }} />
+      ) : (
+        "missing image"
+      )}
       {selected && <div className="handle se" data-handle="se" />}
     </div>
   );
@@ -41,7 +52,9 @@ function ObjectViewImpl(p: Props) {
     case "image":
       return <ImageView {...p} obj={obj} />;
     case "file":
-      return <FileChip obj={obj} selected={selected} showHandles={selected} mediaBase={p.mediaBase} onPress={onPress} />;
+      return (
+        <FileChip obj={obj} selected={selected} showHandles={selected} mediaBase={p.mediaBase} onPress={onPress} />
+      );
     default:
       return null;
   }

@@ -30,14 +30,43 @@ export function SelectionAids({ objects, selection, tool, locked, heights, lockH
   const badge = badgeObj ? objectBounds(badgeObj, heights) : null;
   return (
     <>
-      {bar && <div className="sel-move" title="Move the selection" style={{ position: "absolute", left: bar.x, top: bar.y, width: bar.w, height: bar.h, zIndex: 100000 }} />}
+      {bar && (
+        <div
+          className="sel-move"
+          title="Move the selection"
+          style={{ position: "absolute", left: bar.x, top: bar.y, width: bar.w, height: bar.h, zIndex: 100000 }}
+        />
+      )}
       {scale && (
-        <div className="draw-scale" title="Resize — Shift for a free scale"
-          style={{ position: "absolute", left: scale.x + scale.w, top: scale.y + scale.h, width: 10, height: 10, transform: "translate(-50%, -50%)", zIndex: 100000 }} />
+        <div
+          className="draw-scale"
+          title="Resize — Shift for a free scale"
+          style={{
+            position: "absolute",
+            left: scale.x + scale.w,
+            top: scale.y + scale.h,
+            width: 10,
+            height: 10,
+            transform: "translate(-50%, -50%)",
+            zIndex: 100000,
+          }}
+        />
       )}
       {badge && (
-        <div className="lock-badge" title="Locked — hold Shift to interact"
-          style={{ position: "absolute", left: badge.x + badge.w, top: badge.y, transform: `translate(-100%, 0) scale(${1 / zoom})`, transformOrigin: "100% 0", zIndex: 100001 }}>🔒</div>
+        <div
+          className="lock-badge"
+          title="Locked — hold Shift to interact"
+          style={{
+            position: "absolute",
+            left: badge.x + badge.w,
+            top: badge.y,
+            transform: `translate(-100%, 0) scale(${1 / zoom})`,
+            transformOrigin: "100% 0",
+            zIndex: 100001,
+          }}
+        >
+          🔒
+        </div>
       )}
     </>
   );

@@ -1,7 +1,29 @@
 import { describe, expect, it } from "vitest";
-import { DEFAULT_CAMERA, fitCamera, frameCamera, leftBand, paperBackground, renderBand, startCamera, tileKey, validCamera, wheelCamera, type WheelInput } from "./camera";
+import {
+  DEFAULT_CAMERA,
+  fitCamera,
+  frameCamera,
+  leftBand,
+  paperBackground,
+  renderBand,
+  startCamera,
+  tileKey,
+  validCamera,
+  wheelCamera,
+  type WheelInput,
+} from "./camera";
 
-const wheel = (e: Partial<WheelInput>): WheelInput => ({ deltaX: 0, deltaY: 0, deltaMode: 0, ctrl: false, shift: false, middleHeld: false, px: 0, py: 0, ...e });
+const wheel = (e: Partial<WheelInput>): WheelInput => ({
+  deltaX: 0,
+  deltaY: 0,
+  deltaMode: 0,
+  ctrl: false,
+  shift: false,
+  middleHeld: false,
+  px: 0,
+  py: 0,
+  ...e,
+});
 
 describe("camera", () => {
   it("tile key of {60, 40, 1} in 800 × 600 is -1|-1|800, and the zoom snaps to powers of √2", () => {
@@ -32,7 +54,12 @@ describe("camera", () => {
     [-500, 560],
     [60, 60],
   ])("start camera with minX %d has x %d", (minX, x) => {
-    expect(startCamera([{ x: minX, y: 10, w: 5, h: 5 }, { x: 900, y: 300, w: 5, h: 5 }])).toEqual({ x, y: 30, z: 1 });
+    expect(
+      startCamera([
+        { x: minX, y: 10, w: 5, h: 5 },
+        { x: 900, y: 300, w: 5, h: 5 },
+      ]),
+    ).toEqual({ x, y: 30, z: 1 });
   });
 
   it("an empty note starts at the default camera; a kept camera needs finite numbers and a positive zoom", () => {

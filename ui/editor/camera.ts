@@ -15,6 +15,11 @@ export const DEFAULT_CAMERA: Camera = { x: 60, y: 40, z: 1 };
 export const MIN_ZOOM = 0.15;
 export const MAX_ZOOM = 30;
 
+/** The page's ruled lines and grid, drawn as backgrounds under the objects. */
+const RULE = "linear-gradient(to bottom, var(--canvas-line) 1px, transparent 1px)";
+export const RULED_LINES = RULE;
+export const GRID_LINES = `${RULE}, linear-gradient(to right, var(--canvas-line) 1px, transparent 1px)`;
+
 export function clampZoom(z: number): number {
   return Math.max(MIN_ZOOM, Math.min(MAX_ZOOM, z));
 }
@@ -73,7 +78,8 @@ export interface WheelInput {
 export function wheelCamera(cam: Camera, e: WheelInput, invertHorizontal: boolean): Camera {
   if (e.ctrl || e.middleHeld) {
     const pinch = e.ctrl && e.deltaMode === 0 && (!Number.isInteger(e.deltaY) || Math.abs(e.deltaY) < 50);
-    let rate: number, d = e.deltaY;
+    let rate: number,
+      d = e.deltaY;
     if (pinch) {
       rate = 0.01;
       d = Math.max(-40, Math.min(40, d));
@@ -109,7 +115,8 @@ export function validCamera(c: readonly number[] | null | undefined): Camera | n
 /** The camera that shows a world rectangle (capture's `frame`). */
 export function frameCamera(r: Rect, zoom: number, cam: Camera, w: number, h: number): Camera {
   const z = clampZoom(zoom > 0 ? zoom : cam.z);
-  const axis = (pos: number, size: number, view: number) => (size * z <= view - 24 ? (view - size * z) / 2 - pos * z : 12 - pos * z);
+  const axis = (pos: number, size: number, view: number) =>
+    size * z <= view - 24 ? (view - size * z) / 2 - pos * z : 12 - pos * z;
   return { x: axis(r.x, r.w, w), y: axis(r.y, r.h, h), z };
 }
 
@@ -122,16 +129,23 @@ export function zoomLabel(z: number): string {
 }
 
 /** CSS background of the wrap for the note's paper at a camera. */
-export function paperBackground(paper: string, cam: Camera): { backgroundImage: string; backgroundSize: string; backgroundPosition: string } {
+export function paperBackground(
+  paper: string,
+  cam: Camera,
+): { backgroundImage: string; backgroundSize: string; backgroundPosition: string } {
   const none = { backgroundImage: "none", backgroundSize: "auto", backgroundPosition: "0 0" };
   const n = (paper === "lines" ? 28 : 22) * cam.z;
   if (paper === "blank" || n < 6) return none;
   if (paper === "lines") {
-    return { backgroundImage: "linear-gradient(to bottom, var(--canvas-line) 1px, transparent 1px)", backgroundSize: `100% ${n}px`, backgroundPosition: `0 ${cam.y}px` };
+    return {
+      backgroundImage: RULED_LINES,
+      backgroundSize: `100% ${n}px`,
+      backgroundPosition: `0 ${cam.y}px`,
+    };
   }
   if (paper === "grid") {
     return {
-      backgroundImage: "linear-gradient(to bottom, var(--canvas-line) 1px, transparent 1px), linear-gradient(to right, var(--canvas-line) 1px, transparent 1px)",
+      backgroundImage: GRID_LINES,
       backgroundSize: `${n}px ${n}px`,
       backgroundPosition: `${cam.x}px ${cam.y}px`,
     };
@@ -163,6 +177,7 @@ export function minimapRect(m: MinimapMapping, r: Rect): Rect {
 
 /** Centres the camera on the world point under a minimap point. */
 export function minimapCenter(m: MinimapMapping, mx: number, my: number, cam: Camera, w: number, h: number): Camera {
-  const px = m.ox + mx / m.s, py = m.oy + my / m.s;
+  const px = m.ox + mx / m.s,
+    py = m.oy + my / m.s;
   return { x: w / 2 - px * cam.z, y: h / 2 - py * cam.z, z: cam.z };
 }

@@ -14,6 +14,9 @@ export const systemClock: Clock = {
   setTimeout: (fn, ms) => globalThis.setTimeout(fn, ms) as unknown as number,
   clearTimeout: (id) => globalThis.clearTimeout(id),
   requestFrame: (fn) =>
-    typeof requestAnimationFrame !== "undefined" ? requestAnimationFrame(() => fn()) : (globalThis.setTimeout(fn, 16) as unknown as number),
-  cancelFrame: (id) => (typeof cancelAnimationFrame !== "undefined" ? cancelAnimationFrame(id) : globalThis.clearTimeout(id)),
+    typeof requestAnimationFrame !== "undefined"
+      ? requestAnimationFrame(() => fn())
+      : (globalThis.setTimeout(fn, 16) as unknown as number),
+  cancelFrame: (id) =>
+    typeof cancelAnimationFrame !== "undefined" ? cancelAnimationFrame(id) : globalThis.clearTimeout(id),
 };

@@ -12,7 +12,11 @@ export type MenuItem = MenuEntry;
  * Shows a menu at a client point; the frame's ContextMenu behind it. The
  * optional header (a PDF page's layout buttons) gets the menu's close.
  */
-export type ShowMenu = (client: { x: number; y: number }, items: MenuItem[], header?: (close: () => void) => ReactNode) => void;
+export type ShowMenu = (
+  client: { x: number; y: number },
+  items: MenuItem[],
+  header?: (close: () => void) => ReactNode,
+) => void;
 
 export interface MenuActions {
   cut(): void;
@@ -30,7 +34,13 @@ export interface MenuActions {
   saveFileAs?: () => void;
 }
 
-export function menuItems(objects: readonly CanvasObject[], ids: readonly string[], clipboardFull: boolean, a: MenuActions, study: MenuItem[] = []): MenuItem[] {
+export function menuItems(
+  objects: readonly CanvasObject[],
+  ids: readonly string[],
+  clipboardFull: boolean,
+  a: MenuActions,
+  study: MenuItem[] = [],
+): MenuItem[] {
   const items: MenuItem[] = [];
   const targets = objects.filter((o) => ids.includes(o.id));
   if (targets.length === 1 && targets[0].type === "file" && (a.openFile || a.saveFileAs)) {
@@ -46,7 +56,11 @@ export function menuItems(objects: readonly CanvasObject[], ids: readonly string
     const imgs = targets.filter((o): o is ImageObject => o.type === "image");
     const allLocked = targets.every((o) => o.locked);
     items.push("sep", { label: "Bring to front", onClick: a.front }, { label: "Send to back", onClick: a.back }, "sep");
-    items.push(allLocked ? { label: "Unlock", onClick: () => a.lock(false) } : { label: "Lock position", onClick: () => a.lock(true) });
+    items.push(
+      allLocked
+        ? { label: "Unlock", onClick: () => a.lock(false) }
+        : { label: "Lock position", onClick: () => a.lock(true) },
+    );
     const joins = new Set(imgs.map((i) => i.join ?? `_${i.id}`));
     if (imgs.length >= 2 && joins.size > 1) items.push({ label: "Join images", onClick: a.joinImages });
     if (imgs.some((i) => i.join)) items.push({ label: "Separate images", onClick: a.separateImages });

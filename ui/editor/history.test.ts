@@ -5,7 +5,15 @@ import type { JsonObject } from "./model";
 function setup() {
   let doc: JsonObject = { n: 0 };
   let t = 0;
-  const h = new EditHistory({ current: () => doc, restore: (d) => { doc = d; } }, () => t);
+  const h = new EditHistory(
+    {
+      current: () => doc,
+      restore: (d) => {
+        doc = d;
+      },
+    },
+    () => t,
+  );
   return {
     h,
     edit(label: string, coalesce = 0, at = t) {
@@ -59,7 +67,16 @@ describe("edit history", () => {
 
   it("checkpoints taken while restoring are ignored", () => {
     let doc: JsonObject = { n: 1 };
-    const h: EditHistory = new EditHistory({ current: () => doc, restore: (d) => { h.checkpoint("x"); doc = d; } }, () => 0);
+    const h: EditHistory = new EditHistory(
+      {
+        current: () => doc,
+        restore: (d) => {
+          h.checkpoint("x");
+          doc = d;
+        },
+      },
+      () => 0,
+    );
     h.checkpoint("a");
     doc = { n: 2 };
     h.undo();

@@ -76,7 +76,8 @@ export class EditHistory {
     this.lastLabel = null;
     this.restoring = true;
     try {
-      if (typeof document !== "undefined" && document.activeElement instanceof HTMLElement) document.activeElement.blur();
+      if (typeof document !== "undefined" && document.activeElement instanceof HTMLElement)
+        document.activeElement.blur();
       this.host.restore(entry);
     } finally {
       this.restoring = false;

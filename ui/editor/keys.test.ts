@@ -1,15 +1,41 @@
 import { describe, expect, it } from "vitest";
 import { createKeyBindings } from "../app/keys/keyBindings";
-import { canvasKeyCommand, editorKey, keyString, mouseString, noteKeyCommand, type CanvasKeyContext, type KeyInput } from "./keys";
+import {
+  canvasKeyCommand,
+  editorKey,
+  keyString,
+  mouseString,
+  noteKeyCommand,
+  type CanvasKeyContext,
+  type KeyInput,
+} from "./keys";
 
-const key = (k: string, mods: Partial<KeyInput> = {}): KeyInput => ({ key: k, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, ...mods });
+const key = (k: string, mods: Partial<KeyInput> = {}): KeyInput => ({
+  key: k,
+  ctrlKey: false,
+  altKey: false,
+  shiftKey: false,
+  metaKey: false,
+  ...mods,
+});
 // The frame's own registry with its default bindings, kept in memory.
 const memory = new Map<string, string>();
 const bindings = createKeyBindings({
-  storage: () => ({ getItem: (k) => memory.get(k) ?? null, setItem: (k, v) => void memory.set(k, v), removeItem: (k) => void memory.delete(k) }),
+  storage: () => ({
+    getItem: (k) => memory.get(k) ?? null,
+    setItem: (k, v) => void memory.set(k, v),
+    removeItem: (k) => void memory.delete(k),
+  }),
   announce: () => {},
 });
-const ctx = (c: Partial<CanvasKeyContext> = {}): CanvasKeyContext => ({ handled: false, modalOpen: false, noteOpen: true, selectedCount: 0, focus: "wrap", ...c });
+const ctx = (c: Partial<CanvasKeyContext> = {}): CanvasKeyContext => ({
+  handled: false,
+  modalOpen: false,
+  noteOpen: true,
+  selectedCount: 0,
+  focus: "wrap",
+  ...c,
+});
 
 describe("key strings", () => {
   it.each([
@@ -68,7 +94,11 @@ describe("editor keys", () => {
     expect(editorKey(key("ArrowUp", { shiftKey: true }), base)).toEqual({ kind: "nudge", dx: 0, dy: -10 });
     expect(editorKey(key("ArrowLeft"), base)).toEqual({ kind: "nudge", dx: -1, dy: 0 });
     expect(editorKey(key("ArrowLeft"), { ...base, inEditable: true })).toBeNull();
-    expect(editorKey(key("ArrowLeft"), { ...base, inEditable: true, selectedCount: 2 })).toEqual({ kind: "nudge", dx: -1, dy: 0 });
+    expect(editorKey(key("ArrowLeft"), { ...base, inEditable: true, selectedCount: 2 })).toEqual({
+      kind: "nudge",
+      dx: -1,
+      dy: 0,
+    });
   });
 
   it("Delete deletes unless typing in an input; Ctrl+0 resets unless locked", () => {

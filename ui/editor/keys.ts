@@ -14,10 +14,25 @@ export interface KeyInput {
   metaKey: boolean;
 }
 
-const MODIFIER_KEYS = new Set(["Control", "Shift", "Alt", "Meta", "AltGraph", "CapsLock", "OS", "Fn", "Hyper", "Super", "Dead", "Unidentified"]);
+const MODIFIER_KEYS = new Set([
+  "Control",
+  "Shift",
+  "Alt",
+  "Meta",
+  "AltGraph",
+  "CapsLock",
+  "OS",
+  "Fn",
+  "Hyper",
+  "Super",
+  "Dead",
+  "Unidentified",
+]);
 
 function prefix(e: Pick<KeyInput, "ctrlKey" | "altKey" | "shiftKey" | "metaKey">): string {
-  return (e.ctrlKey ? "Ctrl+" : "") + (e.altKey ? "Alt+" : "") + (e.shiftKey ? "Shift+" : "") + (e.metaKey ? "Win+" : "");
+  return (
+    (e.ctrlKey ? "Ctrl+" : "") + (e.altKey ? "Alt+" : "") + (e.shiftKey ? "Shift+" : "") + (e.metaKey ? "Win+" : "")
+  );
 }
 
 /** The key string of a keyboard event, or null for modifier keys alone. */
@@ -32,7 +47,9 @@ export function keyString(e: KeyInput): string | null {
 }
 
 /** The key string of a mouse button; buttons 0 to 2 have none. */
-export function mouseString(e: Pick<KeyInput, "ctrlKey" | "altKey" | "shiftKey" | "metaKey"> & { button: number }): string | null {
+export function mouseString(
+  e: Pick<KeyInput, "ctrlKey" | "altKey" | "shiftKey" | "metaKey"> & { button: number },
+): string | null {
   return e.button >= 3 ? `${prefix(e)}Mouse${e.button + 1}` : null;
 }
 
@@ -76,7 +93,8 @@ export function canvasKeyCommand(e: KeyInput, bindings: BindingLookup, ctx: Canv
   if (!k) return null;
   const id = bindings.actionsFor(k, ["canvas"])[0];
   if (!id) return null;
-  if (id.startsWith("tool.") && plain && (ctx.selectedCount > 0 || (ctx.focus !== "body" && ctx.focus !== "wrap"))) return null;
+  if (id.startsWith("tool.") && plain && (ctx.selectedCount > 0 || (ctx.focus !== "body" && ctx.focus !== "wrap")))
+    return null;
   return id;
 }
 
@@ -99,7 +117,12 @@ export interface EditorKeyContext {
   locked: boolean;
 }
 
-const ARROWS: Record<string, [number, number]> = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+const ARROWS: Record<string, [number, number]> = {
+  ArrowLeft: [-1, 0],
+  ArrowRight: [1, 0],
+  ArrowUp: [0, -1],
+  ArrowDown: [0, 1],
+};
 
 /** The editor's fixed keys (window keydown, capture phase). */
 export function editorKey(e: KeyInput, ctx: EditorKeyContext): EditorKeyAction | null {
@@ -108,8 +131,10 @@ export function editorKey(e: KeyInput, ctx: EditorKeyContext): EditorKeyAction |
   if (e.key === "Escape") return { kind: "clear-selection" };
   if (ctrl && !e.altKey && (e.key === "0" || e.code === "Digit0")) return ctx.locked ? null : { kind: "reset-camera" };
   if (ctrl && !ctx.inEditable && (e.key === "a" || e.key === "A")) return { kind: "select-all" };
-  if (ctrl && !e.shiftKey && !e.altKey && (e.key === "v" || e.key === "V") && !ctx.inEditable) return { kind: "delayed-paste" };
-  const acting = ctx.selectedCount > 0 && !ctx.inInput && (ctx.selectedCount > 1 || ctx.wholeWindowMarked || !ctx.inEditable);
+  if (ctrl && !e.shiftKey && !e.altKey && (e.key === "v" || e.key === "V") && !ctx.inEditable)
+    return { kind: "delayed-paste" };
+  const acting =
+    ctx.selectedCount > 0 && !ctx.inInput && (ctx.selectedCount > 1 || ctx.wholeWindowMarked || !ctx.inEditable);
   if ((e.key === "Delete" || e.key === "Backspace") && acting) return { kind: "delete", withLocked: e.shiftKey };
   const arrow = ARROWS[e.key];
   if (arrow && acting && !ctrl && !e.altKey) {

@@ -20,11 +20,15 @@ export const INK_MARGIN = 160;
 
 /** The region holding `box`: the old one when it does, else both grown by 160·d and rounded outward. */
 export function growInkRegion(old: InkRegion | null, box: InkRegion, d: number): InkRegion {
-  if (old && box.x >= old.x && box.y >= old.y && box.x + box.w <= old.x + old.w && box.y + box.h <= old.y + old.h) return old;
-  const x0 = Math.min(box.x, old?.x ?? Infinity), y0 = Math.min(box.y, old?.y ?? Infinity);
-  const x1 = Math.max(box.x + box.w, old ? old.x + old.w : -Infinity), y1 = Math.max(box.y + box.h, old ? old.y + old.h : -Infinity);
+  if (old && box.x >= old.x && box.y >= old.y && box.x + box.w <= old.x + old.w && box.y + box.h <= old.y + old.h)
+    return old;
+  const x0 = Math.min(box.x, old?.x ?? Infinity),
+    y0 = Math.min(box.y, old?.y ?? Infinity);
+  const x1 = Math.max(box.x + box.w, old ? old.x + old.w : -Infinity),
+    y1 = Math.max(box.y + box.h, old ? old.y + old.h : -Infinity);
   const m = INK_MARGIN * d;
-  const x = Math.floor(x0 - m), y = Math.floor(y0 - m);
+  const x = Math.floor(x0 - m),
+    y = Math.floor(y0 - m);
   return { x, y, w: Math.ceil(x1 + m) - x, h: Math.ceil(y1 + m) - y };
 }
 
@@ -43,22 +47,40 @@ export function drawLiveInk(canvas: HTMLCanvasElement, draft: StrokeDraft | null
     return;
   }
   const p = dpr * cam.z;
-  const ox = dpr * (cam.x + draft.start[0] * cam.z), oy = dpr * (cam.y + draft.start[1] * cam.z);
-  const { points, pressures } = draft.points.length > 2 ? displayPoints(draft) : { points: draft.points, pressures: draft.pressures };
-  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  const ox = dpr * (cam.x + draft.start[0] * cam.z),
+    oy = dpr * (cam.y + draft.start[1] * cam.z);
+  const { points, pressures } =
+    draft.points.length > 2 ? displayPoints(draft) : { points: draft.points, pressures: draft.pressures };
+  let minX = Infinity,
+    minY = Infinity,
+    maxX = -Infinity,
+    maxY = -Infinity;
   for (const [x, y] of points) {
-    minX = Math.min(minX, x); minY = Math.min(minY, y); maxX = Math.max(maxX, x); maxY = Math.max(maxY, y);
+    minX = Math.min(minX, x);
+    minY = Math.min(minY, y);
+    maxX = Math.max(maxX, x);
+    maxY = Math.max(maxY, y);
   }
   if (!Number.isFinite(minX)) minX = minY = maxX = maxY = 0;
   const grow = draft.width * 2 * p + 4;
-  const box = { x: ox + minX * p - grow, y: oy + minY * p - grow, w: (maxX - minX) * p + 2 * grow, h: (maxY - minY) * p + 2 * grow };
+  const box = {
+    x: ox + minX * p - grow,
+    y: oy + minY * p - grow,
+    w: (maxX - minX) * p + 2 * grow,
+    h: (maxY - minY) * p + 2 * grow,
+  };
   const old = regions.get(canvas) ?? null;
   const region = growInkRegion(old, box, dpr);
   if (region !== old) {
     regions.set(canvas, region);
     canvas.width = Math.max(1, region.w);
     canvas.height = Math.max(1, region.h);
-    Object.assign(canvas.style, { display: "", width: `${region.w / dpr}px`, height: `${region.h / dpr}px`, transform: `translate(${region.x / dpr}px, ${region.y / dpr}px)` });
+    Object.assign(canvas.style, {
+      display: "",
+      width: `${region.w / dpr}px`,
+      height: `${region.h / dpr}px`,
+      transform: `translate(${region.x / dpr}px, ${region.y / dpr}px)`,
+    });
   }
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, canvas.width, canvas.height);

@@ -18,7 +18,17 @@ describe("object drags", () => {
   });
 
   it("resizes an expanded audio chip from its corner; other chips have no resize", () => {
-    const a: FileObject = { id: "f_1", type: "file", x: 0, y: 0, z: 1, media: "media/k.mp3", name: "talk.mp3", width: 200, height: 60 };
+    const a: FileObject = {
+      id: "f_1",
+      type: "file",
+      x: 0,
+      y: 0,
+      z: 1,
+      media: "media/k.mp3",
+      name: "talk.mp3",
+      width: 200,
+      height: 60,
+    };
     const d = handleDrag(a, "se", base)!;
     const [wider] = dragStep(d, [a], [200, 300], false) as FileObject[];
     // 100 px wider; the height follows the pointer but never passes half the width.
@@ -30,10 +40,20 @@ describe("object drags", () => {
   });
 
   it("moves an arrow's control point to the pointer, relative to the object", () => {
-    const a: DrawingObject = { id: "d_1", type: "drawing", x: 10, y: 20, z: 1, item: { kind: "arrow", tail: [0, 0], head: [90, 0], c1: [30, 0], c2: [60, 0], width: 2, color: "#000" } };
+    const a: DrawingObject = {
+      id: "d_1",
+      type: "drawing",
+      x: 10,
+      y: 20,
+      z: 1,
+      item: { kind: "arrow", tail: [0, 0], head: [90, 0], c1: [30, 0], c2: [60, 0], width: 2, color: "#000" },
+    };
     const d = handleDrag(a, "c2", base)!;
     const [out] = dragStep(d, [a], [80, 70], false) as DrawingObject[];
-    expect(out.item.kind === "arrow" && [out.item.c1, out.item.c2]).toEqual([[30, 0], [70, 50]]);
+    expect(out.item.kind === "arrow" && [out.item.c1, out.item.c2]).toEqual([
+      [30, 0],
+      [70, 50],
+    ]);
     expect(handleDrag(a, null, base)).toBeNull();
   });
 
@@ -54,11 +74,34 @@ describe("object drags", () => {
 describe("file chip menu", () => {
   it("offers Open and Save as… first for a single file, only with the media calls", async () => {
     const { menuItems } = await import("./contextMenu");
-    const file = { id: "f_1", type: "file", x: 0, y: 0, z: 1, media: "media/a.zip", name: "a.zip", width: 200, height: 52 } as CanvasObject;
+    const file = {
+      id: "f_1",
+      type: "file",
+      x: 0,
+      y: 0,
+      z: 1,
+      media: "media/a.zip",
+      name: "a.zip",
+      width: 200,
+      height: 52,
+    } as CanvasObject;
     const noop = () => {};
-    const acts = { cut: noop, copy: noop, paste: noop, front: noop, back: noop, lock: noop, joinImages: noop, separateImages: noop, remove: noop, unlockAll: noop };
+    const acts = {
+      cut: noop,
+      copy: noop,
+      paste: noop,
+      front: noop,
+      back: noop,
+      lock: noop,
+      joinImages: noop,
+      separateImages: noop,
+      remove: noop,
+      unlockAll: noop,
+    };
     const labels = (items: ReturnType<typeof menuItems>) => items.map((i) => (i === "sep" ? "-" : i.label));
-    expect(labels(menuItems([file], ["f_1"], false, { ...acts, openFile: noop, saveFileAs: noop })).slice(0, 4)).toEqual(["Open", "Save as…", "-", "Cut"]);
+    expect(
+      labels(menuItems([file], ["f_1"], false, { ...acts, openFile: noop, saveFileAs: noop })).slice(0, 4),
+    ).toEqual(["Open", "Save as…", "-", "Cut"]);
     expect(labels(menuItems([file], ["f_1"], false, acts))[0]).toBe("Cut");
   });
 });
@@ -66,9 +109,23 @@ describe("file chip menu", () => {
 describe("drawing scale handle", () => {
   it("scales the selected drawings about the box's top-left, both axes alike without Shift", async () => {
     const { scaleBox } = await import("./objectDrag");
-    const s: DrawingObject = { id: "d_s", type: "drawing", x: 10, y: 10, z: 1, item: { kind: "shape", shape: "rect", w: 100, h: 50, width: 2, color: "#000" } };
+    const s: DrawingObject = {
+      id: "d_s",
+      type: "drawing",
+      x: 10,
+      y: 10,
+      z: 1,
+      item: { kind: "shape", shape: "rect", w: 100, h: 50, width: 2, color: "#000" },
+    };
     const box = scaleBox([{ x: 10, y: 10, w: 100, h: 50 }])!;
-    const d = { kind: "resize-draw" as const, pointerId: 1, start: [110, 60] as [number, number], begun: true, box, drawings: [s] };
+    const d = {
+      kind: "resize-draw" as const,
+      pointerId: 1,
+      start: [110, 60] as [number, number],
+      begun: true,
+      box,
+      drawings: [s],
+    };
     const [out] = dragStep(d, [s], [210, 70], false) as DrawingObject[];
     expect(out.item.kind === "shape" && [out.x, out.y, out.item.w, out.item.h]).toEqual([10, 10, 200, 100]);
     const [free] = dragStep(d, [s], [210, 70], false, true) as DrawingObject[];

@@ -1,6 +1,15 @@
 import { describe, expect, it } from "vitest";
 import type { CanvasObject } from "./model";
-import { applyLasso, hitAt, lassoSelection, marqueeHits, movedIds, moveObjects, pressSelection, startPositions } from "./selection";
+import {
+  applyLasso,
+  hitAt,
+  lassoSelection,
+  marqueeHits,
+  movedIds,
+  moveObjects,
+  pressSelection,
+  startPositions,
+} from "./selection";
 
 const img = (id: string, x: number, y: number, extra: Partial<CanvasObject> = {}): CanvasObject =>
   ({ id, type: "image", x, y, z: 1, media: "m", width: 40, height: 40, ...extra }) as CanvasObject;
@@ -12,7 +21,14 @@ describe("selection", () => {
     const objs = [img("i_l", 500, 500, { locked: true })];
     expect(marqueeHits(objs, [490, 490], [560, 560], false)).toEqual([]);
     expect(marqueeHits(objs, [490, 490], [560, 560], true)).toEqual(["i_l"]);
-    expect(lassoSelection(objs, [[480, 480], [580, 480], [580, 580], [480, 580]])).toEqual(["i_l"]);
+    expect(
+      lassoSelection(objs, [
+        [480, 480],
+        [580, 480],
+        [580, 580],
+        [480, 580],
+      ]),
+    ).toEqual(["i_l"]);
   });
 
   it("a marquee over a fold's empty area takes the fold, over a child takes the child", () => {
@@ -39,11 +55,19 @@ describe("selection", () => {
   });
 
   it("moving a fold moves its children but a locked child stays unless Shift", () => {
-    const objs = [fold("g_1", ["i_1", "i_2"], { marker_x: 5 }), img("i_1", 20, 20), img("i_2", 80, 20, { locked: true })];
+    const objs = [
+      fold("g_1", ["i_1", "i_2"], { marker_x: 5 }),
+      img("i_1", 20, 20),
+      img("i_2", 80, 20, { locked: true }),
+    ];
     const ids = movedIds(objs, ["g_1"], false);
     expect(ids).toEqual(["g_1", "i_1"]);
     const moved = moveObjects(objs, startPositions(objs, ids), 10, 5);
-    expect(moved.map((o) => [o.x, o.y])).toEqual([[10, 5], [30, 25], [80, 20]]);
+    expect(moved.map((o) => [o.x, o.y])).toEqual([
+      [10, 5],
+      [30, 25],
+      [80, 20],
+    ]);
     expect(moved[0]).toMatchObject({ marker_x: 15, marker_y: 5 });
     expect(movedIds(objs, ["g_1"], true)).toHaveLength(3);
   });

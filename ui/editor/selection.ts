@@ -13,13 +13,30 @@ function strictlyMeets(r: Rect, box: { minX: number; minY: number; maxX: number;
   return r.x < box.maxX && r.x + r.w > box.minX && r.y < box.maxY && r.y + r.h > box.minY;
 }
 
-function inkMeets(o: CanvasObject, box: { minX: number; minY: number; maxX: number; maxY: number }, heights?: Heights): boolean {
-  return o.type === "drawing" ? rectHit(o, box.minX, box.minY, box.maxX, box.maxY) : strictlyMeets(objectBounds(o, heights), box);
+function inkMeets(
+  o: CanvasObject,
+  box: { minX: number; minY: number; maxX: number; maxY: number },
+  heights?: Heights,
+): boolean {
+  return o.type === "drawing"
+    ? rectHit(o, box.minX, box.minY, box.maxX, box.maxY)
+    : strictlyMeets(objectBounds(o, heights), box);
 }
 
 /** Objects a marquee from `a` to `b` hits (before adding the base selection). */
-export function marqueeHits(objects: readonly CanvasObject[], a: Pt, b: Pt, shift: boolean, heights?: Heights): string[] {
-  const box = { minX: Math.min(a[0], b[0]), minY: Math.min(a[1], b[1]), maxX: Math.max(a[0], b[0]), maxY: Math.max(a[1], b[1]) };
+export function marqueeHits(
+  objects: readonly CanvasObject[],
+  a: Pt,
+  b: Pt,
+  shift: boolean,
+  heights?: Heights,
+): string[] {
+  const box = {
+    minX: Math.min(a[0], b[0]),
+    minY: Math.min(a[1], b[1]),
+    maxX: Math.max(a[0], b[0]),
+    maxY: Math.max(a[1], b[1]),
+  };
   const hidden = hiddenIds(objects);
   const covered = coveredIds(objects, heights);
   const byId = indexById(objects);
@@ -83,14 +100,21 @@ export function applyLasso(selected: readonly string[], hits: readonly string[],
 }
 
 export function joinedWith(objects: readonly CanvasObject[], ids: readonly string[]): string[] {
-  const joins = new Set(objects.filter((o): o is ImageObject => o.type === "image" && ids.includes(o.id) && !!o.join).map((o) => o.join));
+  const joins = new Set(
+    objects.filter((o): o is ImageObject => o.type === "image" && ids.includes(o.id) && !!o.join).map((o) => o.join),
+  );
   const out = [...ids];
   for (const o of objects) if (o.type === "image" && o.join && joins.has(o.join) && !out.includes(o.id)) out.push(o.id);
   return out;
 }
 
 /** The selection a move press leaves, or null when Ctrl removed the object. */
-export function pressSelection(objects: readonly CanvasObject[], selected: readonly string[], id: string, additive: boolean): { selection: string[]; move: boolean } {
+export function pressSelection(
+  objects: readonly CanvasObject[],
+  selected: readonly string[],
+  id: string,
+  additive: boolean,
+): { selection: string[]; move: boolean } {
   if (additive && selected.includes(id)) {
     const drop = new Set(joinedWith(objects, [id]));
     return { selection: selected.filter((s) => !drop.has(s)), move: false };
@@ -138,7 +162,12 @@ export function startPositions(objects: readonly CanvasObject[], ids: readonly s
 }
 
 /** Objects at their starting positions plus a displacement. */
-export function moveObjects(objects: readonly CanvasObject[], start: Map<string, StartPos>, dx: number, dy: number): CanvasObject[] {
+export function moveObjects(
+  objects: readonly CanvasObject[],
+  start: Map<string, StartPos>,
+  dx: number,
+  dy: number,
+): CanvasObject[] {
   if (!Number.isFinite(dx) || !Number.isFinite(dy)) return [...objects];
   return objects.map((o) => {
     const s = start.get(o.id);
@@ -162,8 +191,10 @@ export function selectionBox(objects: readonly CanvasObject[], ids: readonly str
     rects.push(isFold(o) ? (o.collapsed ? markBox(o) : foldFrame(o, byId, heights)) : objectBounds(o, heights));
   }
   if (rects.length === 0) return null;
-  const minX = Math.min(...rects.map((r) => r.x)), minY = Math.min(...rects.map((r) => r.y));
-  const maxX = Math.max(...rects.map((r) => r.x + r.w)), maxY = Math.max(...rects.map((r) => r.y + r.h));
+  const minX = Math.min(...rects.map((r) => r.x)),
+    minY = Math.min(...rects.map((r) => r.y));
+  const maxX = Math.max(...rects.map((r) => r.x + r.w)),
+    maxY = Math.max(...rects.map((r) => r.y + r.h));
   return { x: minX, y: minY, w: maxX - minX, h: maxY - minY };
 }
 

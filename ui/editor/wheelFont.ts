@@ -30,14 +30,20 @@ export function sumWheel(prev: WheelSum | null, px: number, now: number): { next
 export function selectionUnder(wrap: HTMLElement, x: number, y: number): HTMLElement | null {
   const sel = document.getSelection();
   if (!sel || sel.isCollapsed || sel.rangeCount === 0) return null;
-  const a = contentOf(sel.anchorNode), f = contentOf(sel.focusNode);
+  const a = contentOf(sel.anchorNode),
+    f = contentOf(sel.focusNode);
   if (!a || a !== f || !wrap.contains(a)) return null;
   const rects = Array.from(sel.getRangeAt(0).getClientRects());
   return rects.some((r) => x >= r.left - 1 && x <= r.right + 1 && y >= r.top - 1 && y <= r.bottom + 1) ? a : null;
 }
 
 /** Steps the selection's size; answers whether it changed. */
-export function stepSelectionSize(content: HTMLElement, step: 1 | -1, fallback: number, snapshot: (label: string, ms?: number) => void): boolean {
+export function stepSelectionSize(
+  content: HTMLElement,
+  step: 1 | -1,
+  fallback: number,
+  snapshot: (label: string, ms?: number) => void,
+): boolean {
   const from = caretFormat(content)?.size ?? fallback;
   const size = ladderStep(from, step);
   if (size === from) return false;

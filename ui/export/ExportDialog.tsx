@@ -66,7 +66,13 @@ export function useExportDialog(context: ExportContext): { open(request: ExportR
     [context, storage],
   );
   const dialog = state ? (
-    <ExportDialog state={state} setState={setState} context={context} storage={storage} onClose={() => setState(null)} />
+    <ExportDialog
+      state={state}
+      setState={setState}
+      context={context}
+      storage={storage}
+      onClose={() => setState(null)}
+    />
   ) : null;
   return { open, dialog };
 }

@@ -64,7 +64,11 @@ describe("dialog choices", () => {
   });
 
   it("keeps exactly one extension from the save dialog's answer", () => {
-    expect(destinationFromSaveAnswer("/docs/x.MD", "Week 1", "md")).toEqual({ folder: "/docs", name: "x", dest: "/docs/x.md" });
+    expect(destinationFromSaveAnswer("/docs/x.MD", "Week 1", "md")).toEqual({
+      folder: "/docs",
+      name: "x",
+      dest: "/docs/x.md",
+    });
     expect(destinationFromSaveAnswer("C:\\d\\.pdf", "Week 1", "pdf").dest).toBe("C:\\d\\Week 1.pdf");
   });
 
@@ -115,7 +119,10 @@ describe("runner", () => {
     const { services, calls } = fakeServices();
     await runExport(["/n/a.note"], "pdf", options(), services);
     expect(calls).toEqual(["note /out/Report.pdf"]);
-    expect(services.activity.startActivity).toHaveBeenCalledWith("export-42", expect.objectContaining({ title: "Export · a" }));
+    expect(services.activity.startActivity).toHaveBeenCalledWith(
+      "export-42",
+      expect.objectContaining({ title: "Export · a" }),
+    );
     expect(services.activity.finishActivity).toHaveBeenCalledWith(
       "export-42",
       expect.objectContaining({ detail: "Show in folder", also: expect.objectContaining({ label: "Open" }) }),

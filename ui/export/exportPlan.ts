@@ -121,7 +121,10 @@ export function destinationFromSaveAnswer(
 }
 
 /** "<rest> (<k>).<ext>" for k from 2: the first free name, or null after 198 tries. */
-export async function keepBothName(dest: string, exists: (paths: string[]) => Promise<string[]>): Promise<string | null> {
+export async function keepBothName(
+  dest: string,
+  exists: (paths: string[]) => Promise<string[]>,
+): Promise<string | null> {
   const dot = dest.lastIndexOf(".");
   const cut = dot > Math.max(dest.lastIndexOf("/"), dest.lastIndexOf("\\")) ? dot : dest.length;
   const rest = dest.slice(0, cut);
@@ -154,10 +157,18 @@ export function planSeparateFiles(paths: string[], folder: string, format: Expor
 }
 
 /** "Keep both" for separate files: every existing planned file gets the next free number. */
-export function keepBothPlan(plan: PlannedFile[], existing: string[], folder: string, format: ExportFormat): PlannedFile[] {
+export function keepBothPlan(
+  plan: PlannedFile[],
+  existing: string[],
+  folder: string,
+  format: ExportFormat,
+): PlannedFile[] {
   const ext = extensionOf(format);
   const existingSet = new Set(existing);
-  const taken = new Set([...plan.map((p) => fileName(p.dest).toLowerCase()), ...existing.map((p) => fileName(p).toLowerCase())]);
+  const taken = new Set([
+    ...plan.map((p) => fileName(p.dest).toLowerCase()),
+    ...existing.map((p) => fileName(p).toLowerCase()),
+  ]);
   return plan.map((file) => {
     if (!existingSet.has(file.dest)) return file;
     for (let k = 2; ; k++) {

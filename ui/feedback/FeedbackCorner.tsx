@@ -144,10 +144,14 @@ export function FeedbackCorner({ showButton = true, onCloseThread }: FeedbackCor
   return (
     <>
       {showButton ? (
-        <button type="button" className="feedback-corner" onClick={() => {
-          setOpenThread(null);
-          setOpen(true);
-        }}>
+        <button
+          type="button"
+          className="feedback-corner"
+          onClick={() => {
+            setOpenThread(null);
+            setOpen(true);
+          }}
+        >
           {strings.feedbackButton}
         </button>
       ) : null}

@@ -21,7 +21,8 @@ function backend(answers: Partial<Record<string, unknown>> = {}, failing: string
   invokeMock.mockImplementation(async (cmd: string, args?: unknown) => {
     state.calls.push([cmd, (args ?? {}) as Record<string, unknown>]);
     if (failing.includes(cmd)) throw "https://feedback.invalid/v1/feedback: status code 500";
-    if (cmd === "feedback_details") return new Promise((resolve) => (state.details = resolve as (t: string) => void)) as never;
+    if (cmd === "feedback_details")
+      return new Promise((resolve) => (state.details = resolve as (t: string) => void)) as never;
     return (cmd in answers ? answers[cmd] : null) as never;
   });
   return state;
@@ -138,7 +139,15 @@ describe("the feedback corner", () => {
         threads: [
           { id: "t1", body: "first", unseen: false, replies: [{ author: "dev", body: "old answer" }] },
           { id: "t2", body: "second", unseen: true, replies: [] },
-          { id: "t3", body: "third", unseen: true, replies: [{ author: "dev", body: "hi" }, { author: "dev", body: "new answer" }] },
+          {
+            id: "t3",
+            body: "third",
+            unseen: true,
+            replies: [
+              { author: "dev", body: "hi" },
+              { author: "dev", body: "new answer" },
+            ],
+          },
         ],
       },
     });
@@ -156,7 +165,19 @@ describe("the feedback corner", () => {
   it("opens a thread from the card, marks it seen and writes back under it", async () => {
     const onCloseThread = vi.fn();
     const b = backend({
-      feedback_list: { threads: [{ id: "t3", body: "question", unseen: true, replies: [{ author: "user", body: "more" }, { author: "dev", body: "answer" }] }] },
+      feedback_list: {
+        threads: [
+          {
+            id: "t3",
+            body: "question",
+            unseen: true,
+            replies: [
+              { author: "user", body: "more" },
+              { author: "dev", body: "answer" },
+            ],
+          },
+        ],
+      },
     });
     const view = render(<FeedbackCorner showButton onToast={() => undefined} onCloseThread={onCloseThread} />);
     await settle();
@@ -169,7 +190,9 @@ describe("the feedback corner", () => {
     const followUp = thread.querySelector<HTMLTextAreaElement>(".feedback-follow-up textarea")!;
     type(followUp, " thanks ");
     await submit(buttonByText(thread, "Write back"));
-    expect(b.calls.filter(([c]) => c === "feedback_reply").map(([, a]) => a)).toEqual([{ threadId: "t3", body: "thanks" }]);
+    expect(b.calls.filter(([c]) => c === "feedback_reply").map(([, a]) => a)).toEqual([
+      { threadId: "t3", body: "thanks" },
+    ]);
     expect(followUp.value).toBe("");
     view.unmount();
   });

@@ -86,10 +86,15 @@ export const HomeGrid = forwardRef<GridControl, HomeGridProps>(function HomeGrid
 
   const size = fit.size;
   const sizes = tileSizes(size);
-  const zoneWidth = (zone: Zone) => Math.max(0, ...layout.zones[zone].map((k) => groupWidth(groupsByKey.get(k) as GroupLayout, size)));
+  const zoneWidth = (zone: Zone) =>
+    Math.max(0, ...layout.zones[zone].map((k) => groupWidth(groupsByKey.get(k) as GroupLayout, size)));
   const leftWidth = zoneWidth("left");
   const rightWidth = zoneWidth("right");
-  const middle = middleWidth(size, layout.loose.length, layout.zones.center.map((k) => groupWidth(groupsByKey.get(k) as GroupLayout, size)));
+  const middle = middleWidth(
+    size,
+    layout.loose.length,
+    layout.zones.center.map((k) => groupWidth(groupsByKey.get(k) as GroupLayout, size)),
+  );
   const mode = layoutMode({
     width: container.width,
     height: container.height,
@@ -112,7 +117,9 @@ export const HomeGrid = forwardRef<GridControl, HomeGridProps>(function HomeGrid
     onMoveTile: p.onMoveTile,
     onMoveGroup: p.onMoveGroup,
     onTouchHold: (path) => {
-      const tile = layout.loose.find((t) => t.path === path) ?? layout.groups.flatMap((g) => g.members).find((t) => t.path === path);
+      const tile =
+        layout.loose.find((t) => t.path === path) ??
+        layout.groups.flatMap((g) => g.members).find((t) => t.path === path);
       if (tile) setSatellites({ path, more: true, upwards: opensUpwards(path) });
     },
   });
@@ -231,7 +238,13 @@ export const HomeGrid = forwardRef<GridControl, HomeGridProps>(function HomeGrid
   const groupedOverOpenSpace =
     draggingTile !== null && target?.kind === "loose" && !layout.loose.some((t) => t.path === draggingTile);
 
-  function renderTile(tile: HomeTile, member: Member | null, group?: string, place?: number, spot?: { left: number; top: number }): ReactNode {
+  function renderTile(
+    tile: HomeTile,
+    member: Member | null,
+    group?: string,
+    place?: number,
+    spot?: { left: number; top: number },
+  ): ReactNode {
     const sat = satellites && satellites.path === tile.path ? satellites : null;
     return (
       <GridTile

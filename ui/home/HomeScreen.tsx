@@ -97,7 +97,9 @@ export function HomeScreen(props: HomeScreenProps) {
   // The recent notes of the tiles that exist, asked on the next turn and
   // kept only while the tiles are still the same.
   useEffect(() => {
-    const paths = flatTiles(tiles).filter((t) => !t.missing).map((t) => t.path);
+    const paths = flatTiles(tiles)
+      .filter((t) => !t.missing)
+      .map((t) => t.path);
     if (paths.length === 0) {
       setRecent({});
       return;
@@ -435,7 +437,9 @@ export function HomeScreen(props: HomeScreenProps) {
   function openStudyMenu(anchor: HTMLElement) {
     const box = anchor.getBoundingClientRect();
     window.dispatchEvent(
-      new CustomEvent("tn:study-menu", { detail: { anchor: { left: box.left, right: box.right, top: box.top, bottom: box.bottom } } }),
+      new CustomEvent("tn:study-menu", {
+        detail: { anchor: { left: box.left, right: box.right, top: box.top, bottom: box.bottom } },
+      }),
     );
   }
 
@@ -445,35 +449,84 @@ export function HomeScreen(props: HomeScreenProps) {
     <div className="home-screen" data-loaded={loaded ? "true" : undefined}>
       <header className="home-bar">
         <span className="home-product">{homeText.product}</span>
-        <button type="button" className="btn primary home-new-note" title={homeText.newNoteHint} data-tour="home-blank" onClick={() => p.current.onBlankNote()}>
+        <button
+          type="button"
+          className="btn primary home-new-note"
+          title={homeText.newNoteHint}
+          data-tour="home-blank"
+          onClick={() => p.current.onBlankNote()}
+        >
           {homeText.newNote}
         </button>
-        <button type="button" className="btn home-add" title={homeText.addHint} data-tour="home-add" onClick={(e) => addMenu(e.currentTarget)}>
+        <button
+          type="button"
+          className="btn home-add"
+          title={homeText.addHint}
+          data-tour="home-add"
+          onClick={(e) => addMenu(e.currentTarget)}
+        >
           {homeText.add} ▾
         </button>
         <span className="home-bar-spacer" />
-        <button type="button" className="icon-btn home-search" title={homeText.searchHint} aria-label={homeText.searchLabel} onClick={() => p.current.onOpenSearch()}>
+        <button
+          type="button"
+          className="icon-btn home-search"
+          title={homeText.searchHint}
+          aria-label={homeText.searchLabel}
+          onClick={() => p.current.onOpenSearch()}
+        >
           <svg width="16" height="16" viewBox="0 0 16 16" aria-hidden="true">
             <circle cx="7" cy="7" r="4.5" fill="none" stroke="currentColor" strokeWidth="1.6" />
             <path d="M10.5 10.5L14 14" stroke="currentColor" strokeWidth="1.6" />
           </svg>
         </button>
         <span className="home-tools">
-          <button type="button" className="icon-btn" title={homeText.quickAsk} aria-label={homeText.quickAsk} onClick={() => p.current.onQuickAsk()}>
+          <button
+            type="button"
+            className="icon-btn"
+            title={homeText.quickAsk}
+            aria-label={homeText.quickAsk}
+            onClick={() => p.current.onQuickAsk()}
+          >
             ✎
           </button>
-          <button type="button" className="icon-btn" title={homeText.calculator} aria-label={homeText.calculator} onClick={() => p.current.onCalc()}>
+          <button
+            type="button"
+            className="icon-btn"
+            title={homeText.calculator}
+            aria-label={homeText.calculator}
+            onClick={() => p.current.onCalc()}
+          >
             ∑
           </button>
-          <button type="button" className="icon-btn" title={homeText.analyze} aria-label={homeText.analyze} onClick={() => p.current.onAnalyze()}>
+          <button
+            type="button"
+            className="icon-btn"
+            title={homeText.analyze}
+            aria-label={homeText.analyze}
+            onClick={() => p.current.onAnalyze()}
+          >
             ◎
           </button>
         </span>
         {place ? <span className="home-tool-place">{place}</span> : null}
-        <button type="button" className="btn home-study" title={homeText.studyHint} data-tour="home-ask" onClick={(e) => openStudyMenu(e.currentTarget)}>
+        <button
+          type="button"
+          className="btn home-study"
+          title={homeText.studyHint}
+          data-tour="home-ask"
+          onClick={(e) => openStudyMenu(e.currentTarget)}
+        >
           ✦ {homeText.study}
         </button>
-        <button type="button" className="icon-btn home-settings" title={homeText.settings} aria-label={homeText.settings} data-tour="home-settings" onClick={() => p.current.onOpenSettings()}>
+        <button
+          type="button"
+          className="icon-btn home-settings"
+          title={homeText.settings}
+          aria-label={homeText.settings}
+          data-tour="home-settings"
+          onClick={() => p.current.onOpenSettings()}
+        >
           ⚙
         </button>
       </header>
@@ -526,7 +579,9 @@ export function HomeScreen(props: HomeScreenProps) {
           state={detect}
           progress={progress}
           onToggle={(path) =>
-            setDetect((rows) => (Array.isArray(rows) ? rows.map((r) => (r.path === path ? { ...r, checked: !r.checked } : r)) : rows))
+            setDetect((rows) =>
+              Array.isArray(rows) ? rows.map((r) => (r.path === path ? { ...r, checked: !r.checked } : r)) : rows,
+            )
           }
           onFullScan={() => void fullScan()}
           onApply={() => void applyDetect()}

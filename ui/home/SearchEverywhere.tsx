@@ -82,7 +82,13 @@ export function SearchEverywhere({ onOpen, onClose }: SearchEverywhereProps) {
         ) : null}
         {!blank
           ? answer.hits.map((hit, i) => (
-              <button key={hit.note_path + ":" + (hit.pdf_key ?? "") + ":" + i} type="button" role="listitem" className="home-search-hit" onClick={() => open(hit)}>
+              <button
+                key={hit.note_path + ":" + (hit.pdf_key ?? "") + ":" + i}
+                type="button"
+                role="listitem"
+                className="home-search-hit"
+                onClick={() => open(hit)}
+              >
                 <span className="home-search-head">
                   <strong>{hit.note_title || homeText.untitled}</strong>
                   {" — " + hit.notebook_name}

@@ -56,7 +56,12 @@ export function zoneAt(x: number, y: number, grid: HTMLElement | null): Zone | n
 }
 
 /** The first group of the zone, other than the dragged one, whose middle lies below y. */
-export function groupBefore(y: number, zoneKeys: readonly string[], dragged: string, root: HTMLElement | null): string | null {
+export function groupBefore(
+  y: number,
+  zoneKeys: readonly string[],
+  dragged: string,
+  root: HTMLElement | null,
+): string | null {
   if (!root) return null;
   for (const key of zoneKeys) {
     if (key === dragged) continue;

@@ -3,7 +3,17 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FOLD_RESET_MS, FOLD_SEND_MS, foldClusters, playMoves, recordPositions } from "./gridMotion";
 
 function box(left: number, top: number, width = 100, height = 100): DOMRect {
-  return { left, top, width, height, right: left + width, bottom: top + height, x: left, y: top, toJSON: () => ({}) } as DOMRect;
+  return {
+    left,
+    top,
+    width,
+    height,
+    right: left + width,
+    bottom: top + height,
+    x: left,
+    y: top,
+    toJSON: () => ({}),
+  } as DOMRect;
 }
 
 function element(html: string): HTMLElement {
@@ -17,7 +27,9 @@ let reduced = false;
 beforeEach(() => {
   vi.useFakeTimers();
   reduced = false;
-  window.matchMedia = ((query: string) => ({ matches: reduced && query.includes("reduce") })) as typeof window.matchMedia;
+  window.matchMedia = ((query: string) => ({
+    matches: reduced && query.includes("reduce"),
+  })) as typeof window.matchMedia;
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -30,7 +42,11 @@ describe("moves", () => {
     const [a, b] = [...root.querySelectorAll<HTMLElement>("[data-anim]")];
     a.getBoundingClientRect = () => box(0, 0);
     const animations: [string, Keyframe[], KeyframeAnimationOptions][] = [];
-    for (const el of [a, b]) el.animate = ((frames: Keyframe[], options: KeyframeAnimationOptions) => (animations.push([el.dataset.anim as string, frames, options]), {})) as never;
+    for (const el of [a, b])
+      el.animate = ((frames: Keyframe[], options: KeyframeAnimationOptions) => (
+        animations.push([el.dataset.anim as string, frames, options]),
+        {}
+      )) as never;
     const before = recordPositions(root);
     // /b was inside the folded group, so it had no box of its own.
     before.delete("tile:/b");
@@ -38,7 +54,11 @@ describe("moves", () => {
     a.getBoundingClientRect = () => box(30, 40);
     b.getBoundingClientRect = () => box(100, 100);
     playMoves(root, before);
-    expect(animations[0]).toEqual(["tile:/a", [{ transform: "translate(-30px, -40px)" }, { transform: "none" }], expect.objectContaining({ duration: 280 })]);
+    expect(animations[0]).toEqual([
+      "tile:/a",
+      [{ transform: "translate(-30px, -40px)" }, { transform: "none" }],
+      expect.objectContaining({ duration: 280 }),
+    ]);
     expect(animations[1][1][0]).toEqual({ transform: "translate(360px, 360px) scale(0.3)", opacity: 0 });
     expect(animations[1][2]).toMatchObject({ duration: 200 });
   });

@@ -95,7 +95,9 @@ export function clearLift(element: HTMLElement): void {
  * later whatever happened meanwhile.
  */
 export function foldClusters(clusters: readonly HTMLElement[], send: () => void, schedule = setTimeout): void {
-  const tiles = clusters.flatMap((cluster) => [...cluster.querySelectorAll<HTMLElement>("[data-tile-path]")].map((tile) => ({ cluster, tile })));
+  const tiles = clusters.flatMap((cluster) =>
+    [...cluster.querySelectorAll<HTMLElement>("[data-tile-path]")].map((tile) => ({ cluster, tile })),
+  );
   if (tiles.length === 0 || !tiles.every(({ tile }) => canAnimate(tile))) {
     send();
     return;

@@ -54,21 +54,31 @@ function paired(): HomeItem[] {
 
 describe("moving a tile", () => {
   it("drops a loose note into a loose notebook as a new middle group at the notebook's place", () => {
-    const items: HomeItem[] = [nb("First"), { kind: "notebook", path: "/c/Lecture" }, { kind: "note", path: "/c/x.note" }];
+    const items: HomeItem[] = [
+      nb("First"),
+      { kind: "notebook", path: "/c/Lecture" },
+      { kind: "note", path: "/c/x.note" },
+    ];
     expect(moveTile(items, "/c/x.note", { kind: "tile", path: "/c/Lecture", side: "into" }, env)).toBe(true);
     expect(items).toHaveLength(2);
     expect(items[1]).toEqual({
       kind: "group",
       id: expect.stringMatching(/^g[0-9a-f]+$/),
       name: "Lecture · x",
-      items: [{ kind: "notebook", path: "/c/Lecture" }, { kind: "note", path: "/c/x.note" }],
+      items: [
+        { kind: "notebook", path: "/c/Lecture" },
+        { kind: "note", path: "/c/x.note" },
+      ],
       zone: "center",
     });
   });
 
   it("names the new group after the tiles on screen when they are known", () => {
     const items: HomeItem[] = [nb("a"), note("b")];
-    const named = { ...env, nameOf: (p: string) => (p === "/h/a" ? "Calculus with a very long folder name" : undefined) };
+    const named = {
+      ...env,
+      nameOf: (p: string) => (p === "/h/a" ? "Calculus with a very long folder name" : undefined),
+    };
     moveTile(items, "/h/b.note", { kind: "tile", path: "/h/a", side: "into" }, named);
     expect((items[0] as GroupItem).name).toBe("Calculus with a very long folder …");
     expect(Array.from((items[0] as GroupItem).name)).toHaveLength(34);
@@ -135,7 +145,12 @@ describe("moving a tile", () => {
   it.each([
     ["a loose tile dropped on open space", [nb("A")], "/h/A", { kind: "loose" } as const],
     ["a tile dropped on itself", [nb("A"), nb("B")], "/h/A", { kind: "tile", path: "/h/A", side: "into" } as const],
-    ["a tile dropped on its own group", [group("g", [nb("A"), nb("B")])], "/h/A", { kind: "group", group: "g" } as const],
+    [
+      "a tile dropped on its own group",
+      [group("g", [nb("A"), nb("B")])],
+      "/h/A",
+      { kind: "group", group: "g" } as const,
+    ],
     ["a tile dropped on its partner group", paired(), "/h/A0", { kind: "group", group: "gb" } as const],
     ["a path that is not on Home", [nb("A")], "/h/Z", { kind: "tile", path: "/h/A", side: "before" } as const],
     ["a group key that is gone", [nb("A")], "/h/A", { kind: "group", group: "nope" } as const],
@@ -245,7 +260,13 @@ describe("group edits", () => {
   it("ungroups in place and frees the partner", () => {
     const items: HomeItem[] = [nb("L"), ...paired()];
     ungroup(items, "ga", env);
-    expect(items.map((i) => ("path" in i ? i.path.slice(3) : (i as GroupItem).id))).toEqual(["L", "A0", "A1", "A2", "gb"]);
+    expect(items.map((i) => ("path" in i ? i.path.slice(3) : (i as GroupItem).id))).toEqual([
+      "L",
+      "A0",
+      "A1",
+      "A2",
+      "gb",
+    ]);
     expect(items[4]).not.toHaveProperty("pair");
     expect(items[4]).not.toHaveProperty("gaps");
   });

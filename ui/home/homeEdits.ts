@@ -119,7 +119,11 @@ function groupPlaces(group: GroupItem): Place[] {
 }
 
 function dropEmptyGroups(items: HomeItem[]): void {
-  const gone = new Set(topGroups(items).filter((g) => g.items.length === 0).map(groupKey));
+  const gone = new Set(
+    topGroups(items)
+      .filter((g) => g.items.length === 0)
+      .map(groupKey),
+  );
   if (gone.size === 0) return;
   for (let i = items.length - 1; i >= 0; i--) {
     const item = items[i];
@@ -139,8 +143,16 @@ function normalisePairs(items: HomeItem[], env: EditEnv): void {
     paired.add(left);
     paired.add(right);
     const rows = pairRows(left, right, (item) => nameOfItem(item, env));
-    setPlaces(left, rows.map(([l]) => l), true);
-    setPlaces(right, rows.map(([, r]) => r), true);
+    setPlaces(
+      left,
+      rows.map(([l]) => l),
+      true,
+    );
+    setPlaces(
+      right,
+      rows.map(([, r]) => r),
+      true,
+    );
   }
   for (const group of topGroups(items)) if (!paired.has(group)) delete group.gaps;
 }
@@ -312,7 +324,12 @@ export function moveGroup(items: HomeItem[], key: string, zone: Zone, before: st
 // ---------------------------------------------------------------------------
 // Edits with the fixed tail
 
-function groupEdit(items: HomeItem[], key: string, env: EditEnv, change: (work: HomeItem[], group: GroupItem) => boolean | void): boolean {
+function groupEdit(
+  items: HomeItem[],
+  key: string,
+  env: EditEnv,
+  change: (work: HomeItem[], group: GroupItem) => boolean | void,
+): boolean {
   return onCopy(items, (work) => {
     const group = findGroup(work, key);
     if (!group) return false;

@@ -114,7 +114,15 @@ describe("the grid", () => {
   function pointer(type: string, target: EventTarget, x: number, y: number, pointerType = "mouse") {
     act(() => {
       target.dispatchEvent(
-        new PointerEvent(type, { bubbles: true, clientX: x, clientY: y, pointerId: 1, pointerType, isPrimary: true, button: 0 }),
+        new PointerEvent(type, {
+          bubbles: true,
+          clientX: x,
+          clientY: y,
+          pointerId: 1,
+          pointerType,
+          isPrimary: true,
+          button: 0,
+        }),
       );
     });
   }

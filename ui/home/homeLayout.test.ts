@@ -148,7 +148,9 @@ describe("rings and clusters", () => {
     if (scale < 3) {
       for (let i = 0; i < n; i++)
         for (let j = i + 1; j < n; j++)
-          expect(Math.max(Math.abs(points[i].x - points[j].x), Math.abs(points[i].y - points[j].y))).toBeGreaterThanOrEqual(1);
+          expect(
+            Math.max(Math.abs(points[i].x - points[j].x), Math.abs(points[i].y - points[j].y)),
+          ).toBeGreaterThanOrEqual(1);
     }
   });
 
@@ -164,11 +166,23 @@ describe("rings and clusters", () => {
 });
 
 describe("mode and fitting", () => {
-  const base = { width: 900, height: 1200, leftWidth: 300, rightWidth: 300, leftEmpty: false, rightEmpty: false, forced: "wide" as const };
+  const base = {
+    width: 900,
+    height: 1200,
+    leftWidth: 300,
+    rightWidth: 300,
+    leftEmpty: false,
+    rightEmpty: false,
+    forced: "wide" as const,
+  };
 
   it.each([
     ["no side zones", { ...base, leftEmpty: true, rightEmpty: true }, "plain"],
-    ["a landscape container takes the forced mode", { ...base, width: 1300, height: 800, forced: "medium" as const }, "medium"],
+    [
+      "a landscape container takes the forced mode",
+      { ...base, width: 1300, height: 800, forced: "medium" as const },
+      "medium",
+    ],
     ["room for both sides and the middle", { ...base, width: 1300 }, "wide"],
     ["room for both sides only", { ...base, width: 700 }, "medium"],
     ["too narrow for both sides", { ...base, width: 600 }, "narrow"],
@@ -197,13 +211,20 @@ describe("mode and fitting", () => {
   it("stops when the drawing fits, shrinks when it does not, and turns medium rather than tiny", () => {
     const start = { size: 240, forced: "wide" as const, key: "k" };
     expect(fitStep(start, measure)).toBe(start);
-    expect(fitStep(start, { ...measure, contentHeight: 1160 })).toEqual({ ...start, size: Math.floor(240 * (800 / 1200)) - 2 });
+    expect(fitStep(start, { ...measure, contentHeight: 1160 })).toEqual({
+      ...start,
+      size: Math.floor(240 * (800 / 1200)) - 2,
+    });
     expect(fitStep(start, { ...measure, contentHeight: 2960 })).toEqual({ ...start, forced: "medium", size: 240 });
     expect(fitStep(start, { ...measure, mode: "narrow", contentHeight: 9960 })).toEqual({ ...start, size: 48 });
   });
 
   it("starts again from the base size when the situation changes", () => {
-    expect(fitStep({ size: 150, forced: "medium", key: "old" }, measure)).toEqual({ size: 240, forced: "wide", key: "k" });
+    expect(fitStep({ size: 150, forced: "medium", key: "old" }, measure)).toEqual({
+      size: 240,
+      forced: "wide",
+      key: "k",
+    });
   });
 
   it("centres the grid in the window when there is room", () => {
@@ -225,8 +246,12 @@ describe("pointer targets", () => {
   });
 
   it("compares targets by value", () => {
-    expect(sameTarget({ kind: "tile", path: "/a", side: "into" }, { kind: "tile", path: "/a", side: "into" })).toBe(true);
-    expect(sameTarget({ kind: "tile", path: "/a", side: "into" }, { kind: "tile", path: "/a", side: "before" })).toBe(false);
+    expect(sameTarget({ kind: "tile", path: "/a", side: "into" }, { kind: "tile", path: "/a", side: "into" })).toBe(
+      true,
+    );
+    expect(sameTarget({ kind: "tile", path: "/a", side: "into" }, { kind: "tile", path: "/a", side: "before" })).toBe(
+      false,
+    );
     expect(sameTarget(null, { kind: "loose" })).toBe(false);
   });
 });

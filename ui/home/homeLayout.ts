@@ -245,8 +245,14 @@ export function buildLayout(tiles: readonly HomeTile[]): HomeLayout {
 
   const paired = new Set(pairs.flatMap((p) => [p.left, p.right]));
   const zones: Record<Zone, string[]> = {
-    left: [...pairs.map((p) => p.left.key), ...groups.filter((g) => !paired.has(g) && g.zone === "left").map((g) => g.key)],
-    right: [...pairs.map((p) => p.right.key), ...groups.filter((g) => !paired.has(g) && g.zone === "right").map((g) => g.key)],
+    left: [
+      ...pairs.map((p) => p.left.key),
+      ...groups.filter((g) => !paired.has(g) && g.zone === "left").map((g) => g.key),
+    ],
+    right: [
+      ...pairs.map((p) => p.right.key),
+      ...groups.filter((g) => !paired.has(g) && g.zone === "right").map((g) => g.key),
+    ],
     center: groups.filter((g) => g.zone === "center").map((g) => g.key),
   };
   return { loose, groups, pairs, zones };
@@ -441,7 +447,8 @@ export function fitStep(state: FitState, m: FitMeasure): FitState {
       : m.mode === "medium"
         ? m.leftWidth + m.rightWidth + 28 + 60
         : null;
-  if (neededHeight <= m.containerHeight + 1 && (neededWidth === null || neededWidth <= m.containerWidth + 1)) return state;
+  if (neededHeight <= m.containerHeight + 1 && (neededWidth === null || neededWidth <= m.containerWidth + 1))
+    return state;
   const ratio = Math.min(m.containerHeight / neededHeight, neededWidth === null ? 1 : m.containerWidth / neededWidth);
   const candidate = Math.floor(state.size * ratio) - 2;
   if (m.mode === "wide" && candidate < 104) return { ...state, forced: "medium", size: m.base };
@@ -450,8 +457,15 @@ export function fitStep(state: FitState, m: FitMeasure): FitState {
 }
 
 /** How far the grid moves down to sit in the middle of the window. */
-export function topMargin(containerHeight: number, gridHeight: number, windowHeight: number, containerTop: number): number {
-  return Math.round(Math.max(0, Math.min(containerHeight - gridHeight, (windowHeight - gridHeight) / 2 - containerTop)));
+export function topMargin(
+  containerHeight: number,
+  gridHeight: number,
+  windowHeight: number,
+  containerTop: number,
+): number {
+  return Math.round(
+    Math.max(0, Math.min(containerHeight - gridHeight, (windowHeight - gridHeight) / 2 - containerTop)),
+  );
 }
 
 // ---------------------------------------------------------------------------
@@ -511,9 +525,7 @@ export function continueEntries(
     const notes = Object.hasOwn(recent, tile.path) ? (recent[tile.path] ?? []) : [];
     for (const note of notes) {
       entries.push(
-        tile.kind === "notebook"
-          ? { ...note, notebookPath: tile.path, notebookName: tile.name }
-          : { ...note },
+        tile.kind === "notebook" ? { ...note, notebookPath: tile.path, notebookName: tile.name } : { ...note },
       );
     }
   }

@@ -65,7 +65,10 @@ export function groupMenuEntries(tiles: readonly HomeTile[], key: string, act: G
   ];
   for (const other of groups) {
     if (other === group || other === partner) continue;
-    entries.push({ label: homeText.pairWith(other.group_name ?? other.name), onClick: () => act.pairWith(groupKeyOf(other)) });
+    entries.push({
+      label: homeText.pairWith(other.group_name ?? other.name),
+      onClick: () => act.pairWith(groupKeyOf(other)),
+    });
   }
   const zone: Zone = group.zone === "left" || group.zone === "right" ? group.zone : "center";
   const moves: [Zone, string][] = [

@@ -54,12 +54,37 @@ describe("the rearrange runner", () => {
   it("saves version 1 with the edited items and fetches the tiles, only after a change", async () => {
     const saved: HomeState[] = [];
     const reload = vi.fn();
-    const deps = { getHome: async () => home(), saveHome: async (h: HomeState) => void saved.push(h), reloadTiles: reload, onToast: vi.fn() };
-    expect(await rearrange(deps, () => false, (e) => e)).toBe(false);
+    const deps = {
+      getHome: async () => home(),
+      saveHome: async (h: HomeState) => void saved.push(h),
+      reloadTiles: reload,
+      onToast: vi.fn(),
+    };
+    expect(
+      await rearrange(
+        deps,
+        () => false,
+        (e) => e,
+      ),
+    ).toBe(false);
     expect(saved).toEqual([]);
     expect(reload).not.toHaveBeenCalled();
-    expect(await rearrange(deps, (items: HomeItem[]) => (items.push({ kind: "note", path: "/b.note" }), true), (e) => e)).toBe(true);
-    expect(saved).toEqual([{ version: 1, items: [{ kind: "notebook", path: "/a" }, { kind: "note", path: "/b.note" }] }]);
+    expect(
+      await rearrange(
+        deps,
+        (items: HomeItem[]) => (items.push({ kind: "note", path: "/b.note" }), true),
+        (e) => e,
+      ),
+    ).toBe(true);
+    expect(saved).toEqual([
+      {
+        version: 1,
+        items: [
+          { kind: "notebook", path: "/a" },
+          { kind: "note", path: "/b.note" },
+        ],
+      },
+    ]);
     expect(reload).toHaveBeenCalledTimes(1);
   });
 
@@ -69,7 +94,13 @@ describe("the rearrange runner", () => {
   ])("toasts a failure while %s with the action's text", async (_, broken) => {
     const onToast = vi.fn();
     const deps = { getHome: async () => home(), saveHome: async () => null, reloadTiles: vi.fn(), onToast, ...broken };
-    expect(await rearrange(deps, () => true, (e) => "Couldn't move: " + e)).toBe(false);
+    expect(
+      await rearrange(
+        deps,
+        () => true,
+        (e) => "Couldn't move: " + e,
+      ),
+    ).toBe(false);
     expect(onToast).toHaveBeenCalledWith("Couldn't move: disk gone");
     expect(deps.reloadTiles).not.toHaveBeenCalled();
   });
@@ -77,7 +108,17 @@ describe("the rearrange runner", () => {
 
 describe("menus", () => {
   const tileActs = Object.fromEntries(
-    ["locate", "openGemini", "renameNotebook", "changeCover", "openMoodle", "exportNotebook", "changeDescription", "renameNote", "remove"].map((k) => [k, vi.fn()]),
+    [
+      "locate",
+      "openGemini",
+      "renameNotebook",
+      "changeCover",
+      "openMoodle",
+      "exportNotebook",
+      "changeDescription",
+      "renameNote",
+      "remove",
+    ].map((k) => [k, vi.fn()]),
   ) as unknown as TileMenuActions;
 
   it.each([
@@ -85,7 +126,16 @@ describe("menus", () => {
     [
       "a notebook with a Gemini link",
       tile("Course", { gemini_url: "https://x" }),
-      ["Open Gemini Notebook", "Rename", "Change cover", "Open Moodle for this course", "Export…", "Change description", "—", "Remove from Home"],
+      [
+        "Open Gemini Notebook",
+        "Rename",
+        "Change cover",
+        "Open Moodle for this course",
+        "Export…",
+        "Change description",
+        "—",
+        "Remove from Home",
+      ],
     ],
     ["a note", tile("n", { kind: "note", path: "/h/n.note" }), ["Rename", "—", "Remove from Home"]],
   ])("offers the right entries for %s", (_, t, expected) => {
@@ -97,7 +147,14 @@ describe("menus", () => {
       ["rename", "toggleFold", "pairWith", "moveTo", "rotate", "unpair", "ungroup"].map((k) => [k, vi.fn()]),
     ) as unknown as GroupMenuActions;
     const group = (id: string, extra: Partial<HomeTile>) =>
-      tile(id, { kind: "group", path: "group:" + id, group_id: id, group_name: id.toUpperCase(), group_items: [tile("a"), tile("b")], ...extra });
+      tile(id, {
+        kind: "group",
+        path: "group:" + id,
+        group_id: id,
+        group_name: id.toUpperCase(),
+        group_items: [tile("a"), tile("b")],
+        ...extra,
+      });
     const tiles = [
       group("ga", { pair: "gb", zone: "left" }),
       group("gb", { pair: "ga", zone: "right" }),
@@ -148,7 +205,14 @@ describe("detection lists", () => {
 });
 
 describe("search everywhere", () => {
-  const hit: SearchHit = { note_path: "/n/a.note", note_title: "", notebook_name: "Algebra", notebook_path: "/n", snippet: "…limits…", score: 1 };
+  const hit: SearchHit = {
+    note_path: "/n/a.note",
+    note_title: "",
+    notebook_name: "Algebra",
+    notebook_path: "/n",
+    snippet: "…limits…",
+    score: 1,
+  };
 
   function input(container: HTMLElement): HTMLInputElement {
     return container.querySelector("input") as HTMLInputElement;
@@ -235,7 +299,9 @@ describe("the Home screen", () => {
       "Nothing on Home yet. Start a new note, create a notebook, or scan your drive. Drop a notebook on another",
     );
     for (const label of [" New note", " New notebook", " Detect"]) {
-      expect([...view.container.querySelectorAll(".home-empty button")].some((b) => b.textContent?.endsWith(label))).toBe(true);
+      expect(
+        [...view.container.querySelectorAll(".home-empty button")].some((b) => b.textContent?.endsWith(label)),
+      ).toBe(true);
     }
     view.unmount();
   });

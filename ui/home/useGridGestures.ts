@@ -78,7 +78,8 @@ export function useGridGestures(callbacks: GestureCallbacks) {
 
   const updateGroupTarget = useCallback((next: GroupTarget | null) => {
     const old = groupTargetRef.current;
-    if (old === next || (old && next && old.key === next.key && old.zone === next.zone && old.before === next.before)) return;
+    if (old === next || (old && next && old.key === next.key && old.zone === next.zone && old.before === next.before))
+      return;
     groupTargetRef.current = next;
     setGroupTarget(next);
   }, []);
@@ -103,10 +104,13 @@ export function useGridGestures(callbacks: GestureCallbacks) {
     updateGroupTarget(null);
   }, [updateGroupTarget, updateTileTarget]);
 
-  const keepLifted = useCallback((element: HTMLElement) => {
-    releaseLifted();
-    lifted.current = { element, timer: setTimeout(releaseLifted, LIFT_LIMIT_MS) };
-  }, [releaseLifted]);
+  const keepLifted = useCallback(
+    (element: HTMLElement) => {
+      releaseLifted();
+      lifted.current = { element, timer: setTimeout(releaseLifted, LIFT_LIMIT_MS) };
+    },
+    [releaseLifted],
+  );
 
   const drop = useCallback(
     (g: Gesture) => {
@@ -241,10 +245,13 @@ export function useGridGestures(callbacks: GestureCallbacks) {
     [drop, end, follow],
   );
 
-  useEffect(() => () => {
-    end();
-    releaseLifted();
-  }, [end, releaseLifted]);
+  useEffect(
+    () => () => {
+      end();
+      releaseLifted();
+    },
+    [end, releaseLifted],
+  );
 
   /** True once for the click that ends a drag or a touch hold. */
   const takeClick = useCallback(() => {

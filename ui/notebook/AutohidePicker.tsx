@@ -5,7 +5,17 @@ import { useState } from "react";
 import { ContextMenu } from "../app/dialogs/ContextMenu";
 import { MODE_TEXT, type AutohideMode } from "./autohide";
 
-export function AutohidePicker({ bar, mode, onPick, onOpenChange }: { bar: string; mode: AutohideMode; onPick(mode: AutohideMode): void; onOpenChange?(open: boolean): void }) {
+export function AutohidePicker({
+  bar,
+  mode,
+  onPick,
+  onOpenChange,
+}: {
+  bar: string;
+  mode: AutohideMode;
+  onPick(mode: AutohideMode): void;
+  onOpenChange?(open: boolean): void;
+}) {
   const [at, setAt] = useState<{ x: number; y: number } | null>(null);
   const [name, desc] = MODE_TEXT[mode];
   const open = (next: { x: number; y: number } | null) => {

@@ -71,7 +71,9 @@ describe("the note list", () => {
     click(rows[1]);
     expect(props.onOpen).toHaveBeenCalledWith("/nb/Lecture 10.note");
     act(() => {
-      root.querySelector(".nl-filter input")!.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowDown", bubbles: true }));
+      root
+        .querySelector(".nl-filter input")!
+        .dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowDown", bubbles: true }));
     });
     expect(props.onOpen).toHaveBeenLastCalledWith("/nb/Lecture 10.note");
   });
@@ -82,7 +84,9 @@ describe("the note list", () => {
     act(() => {
       sep.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, clientX: 5, clientY: 5 }));
     });
-    const give = [...document.querySelectorAll<HTMLButtonElement>(".menu-item")].find((b) => b.textContent?.includes("Give title"));
+    const give = [...document.querySelectorAll<HTMLButtonElement>(".menu-item")].find((b) =>
+      b.textContent?.includes("Give title"),
+    );
     click(give!);
     type(root.querySelector<HTMLInputElement>('input[aria-label="Separator title"]')!, "part a");
     expect(props.onSeparators).toHaveBeenLastCalledWith({

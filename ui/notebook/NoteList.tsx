@@ -157,7 +157,10 @@ export function NoteList(p: NoteListProps) {
         { label: "Rename", hint: "F2", onClick: () => setRenaming({ path: note.path, text: note.display_title }) },
         { label: "Export…", onClick: () => p.onExport([note.path]) },
         "sep",
-        { label: "Add separator below", onClick: () => writeSeps([...seps, { after: note.title, id: newSeparatorId(), title: "" }]) },
+        {
+          label: "Add separator below",
+          onClick: () => writeSeps([...seps, { after: note.title, id: newSeparatorId(), title: "" }]),
+        },
         "sep",
         { label: "Delete", danger: true, onClick: () => p.onDelete(note) },
       ],
@@ -171,7 +174,10 @@ export function NoteList(p: NoteListProps) {
       x: e.clientX,
       y: e.clientY,
       items: [
-        { label: sep.title ? "Change title" : "Give title", onClick: () => setTitling({ id: sep.id, text: sep.title }) },
+        {
+          label: sep.title ? "Change title" : "Give title",
+          onClick: () => setTitling({ id: sep.id, text: sep.title }),
+        },
         {
           label: "Remove title",
           disabled: !sep.title,
@@ -193,7 +199,10 @@ export function NoteList(p: NoteListProps) {
       y: e.clientY,
       items: [
         { label: "Create new note", onClick: p.onNew },
-        { label: "Add separator", onClick: () => writeSeps([...seps, { after: lastShown?.title ?? "", id: newSeparatorId(), title: "" }]) },
+        {
+          label: "Add separator",
+          onClick: () => writeSeps([...seps, { after: lastShown?.title ?? "", id: newSeparatorId(), title: "" }]),
+        },
         { label: "Select notes for export", onClick: startSelection },
       ],
     });
@@ -253,7 +262,12 @@ export function NoteList(p: NoteListProps) {
       onPointerLeave={p.onPointerLeave}
     >
       <div className="nl-head">
-        <select className="nl-sort" title="Sort notes" value={sort} onChange={(e) => p.onSort(sortKeyOf(e.target.value))}>
+        <select
+          className="nl-sort"
+          title="Sort notes"
+          value={sort}
+          onChange={(e) => p.onSort(sortKeyOf(e.target.value))}
+        >
           {SORT_LABELS.map(([key, label]) => (
             <option key={key} value={key}>
               {label}
@@ -280,7 +294,13 @@ export function NoteList(p: NoteListProps) {
             onKeyDown={onFilterKey}
           />
           {filter ? (
-            <button type="button" className="nl-clear" title="Clear filter" aria-label="Clear filter" onClick={() => setFilter("")}>
+            <button
+              type="button"
+              className="nl-clear"
+              title="Clear filter"
+              aria-label="Clear filter"
+              onClick={() => setFilter("")}
+            >
               ×
             </button>
           ) : null}
@@ -292,7 +312,8 @@ export function NoteList(p: NoteListProps) {
           <p className="nl-message">{"No notes match “" + filter + "”."}</p>
         ) : null}
         {rows.map((row, index) => {
-          const dropLine = drag && drag.target === index && drag.target !== drag.from ? <div className="nl-drop" /> : null;
+          const dropLine =
+            drag && drag.target === index && drag.target !== drag.from ? <div className="nl-drop" /> : null;
           if (row.kind === "sep") {
             const sep = row.sep;
             return (

@@ -30,7 +30,15 @@ export function flatTiles(tiles: readonly HomeTile[]): HomeTile[] {
   return tiles.flatMap((t) => (t.group_items ? flatTiles(t.group_items) : [t]));
 }
 
-function Switcher({ tiles, onPick, onClose }: { tiles: readonly HomeTile[]; onPick(tile: HomeTile): void; onClose(): void }) {
+function Switcher({
+  tiles,
+  onPick,
+  onClose,
+}: {
+  tiles: readonly HomeTile[];
+  onPick(tile: HomeTile): void;
+  onClose(): void;
+}) {
   const [filter, setFilter] = useState("");
   const box = useRef<HTMLDivElement>(null);
   const close = useRef(onClose);

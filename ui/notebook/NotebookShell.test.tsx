@@ -14,12 +14,24 @@ import { resetRunMemory } from "./cameras";
 const NB = "/home/u/Course";
 
 function summary(title: string): NoteSummary {
-  return { path: `${NB}/${title}.note`, title, display_title: title, created: "2026-01-01T00:00:00.000Z", modified: "2026-01-01T00:00:00.000Z", empty_named: false };
+  return {
+    path: `${NB}/${title}.note`,
+    title,
+    display_title: title,
+    created: "2026-01-01T00:00:00.000Z",
+    modified: "2026-01-01T00:00:00.000Z",
+    empty_named: false,
+  };
 }
 
 function payload(path: string): NotePayload {
   const title = path.slice(path.lastIndexOf("/") + 1, -5);
-  return { ...summary(title), path, doc: { format: "tessarine-note", version: 1, meta: {}, canvas: { objects: [] } }, media: {} };
+  return {
+    ...summary(title),
+    path,
+    doc: { format: "tessarine-note", version: 1, meta: {}, canvas: { objects: [] } },
+    media: {},
+  };
 }
 
 const settings: Settings = {
@@ -34,7 +46,14 @@ let shown: Rendered | null = null;
 
 function installHost(extra: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
   const handlers: Record<string, (args: Record<string, unknown>) => unknown> = {
-    open_notebook: () => ({ path: NB, name: "Course", description: null, cover_png_base64: null, notes: [summary("A"), summary("B")], separators: {} }),
+    open_notebook: () => ({
+      path: NB,
+      name: "Course",
+      description: null,
+      cover_png_base64: null,
+      notes: [summary("A"), summary("B")],
+      separators: {},
+    }),
     get_notebook_ui: () => ({ sort: "name", last_note: "B" }),
     load_note: (a) => payload(String(a.path)),
     get_settings: () => settings,
@@ -146,7 +165,9 @@ describe("the notebook shell", () => {
     });
     await settle();
     expect(document.querySelector(".modal-title")?.textContent).toBe("Unsaved changes");
-    const cancel = [...document.querySelectorAll<HTMLButtonElement>(".modal-actions button")].find((b) => b.textContent === "Cancel")!;
+    const cancel = [...document.querySelectorAll<HTMLButtonElement>(".modal-actions button")].find(
+      (b) => b.textContent === "Cancel",
+    )!;
     act(() => cancel.click());
     await settle();
     expect(loads()).toEqual([`${NB}/B.note`]);

@@ -139,7 +139,11 @@ export function NotebookShell(props: NotebookShellProps) {
   const saver = useMemo(
     () =>
       new NoteSaver(
-        { saveNote: (p) => api.saveNote(p), writeRecovery: (path, p) => api.writeRecovery(path, p), clearRecovery: (path) => api.clearRecovery(path) },
+        {
+          saveNote: (p) => api.saveNote(p),
+          writeRecovery: (path, p) => api.writeRecovery(path, p),
+          clearRecovery: (path) => api.clearRecovery(path),
+        },
         {
           note: () => noteRef.current,
           update: (fn) => updateNote(fn),
@@ -157,7 +161,12 @@ export function NotebookShell(props: NotebookShellProps) {
           saved: (answer) =>
             setNotebook((nb) =>
               nb
-                ? { ...nb, notes: nb.notes.map((n) => (n.path === answer.path ? { ...n, created: answer.created, modified: answer.modified } : n)) }
+                ? {
+                    ...nb,
+                    notes: nb.notes.map((n) =>
+                      n.path === answer.path ? { ...n, created: answer.created, modified: answer.modified } : n,
+                    ),
+                  }
                 : nb,
             ),
           changed: () => redraw(),
@@ -212,7 +221,11 @@ export function NotebookShell(props: NotebookShellProps) {
     );
     if (!decided || !nb) return;
     lastCamSent.current = decided.signature;
-    const next = { ...uiRef.current, last_note: decided.key, cams: { ...(uiRef.current.cams ?? {}), [decided.key]: decided.cam } };
+    const next = {
+      ...uiRef.current,
+      last_note: decided.key,
+      cams: { ...(uiRef.current.cams ?? {}), [decided.key]: decided.cam },
+    };
     setUi(next);
     api.setNotebookView(nb, decided.key, decided.cam).catch(() => undefined);
   }, [currentCam, setUi]);
@@ -301,7 +314,10 @@ export function NotebookShell(props: NotebookShellProps) {
       let nb: NotebookView;
       let nbUi: NotebookUiState;
       try {
-        [nb, nbUi] = await Promise.all([api.openNotebook(path), api.getNotebookUi(path).catch(() => ({}) as NotebookUiState)]);
+        [nb, nbUi] = await Promise.all([
+          api.openNotebook(path),
+          api.getNotebookUi(path).catch(() => ({}) as NotebookUiState),
+        ]);
       } catch (error) {
         if (!cancelled) {
           toast(errorText(error));
@@ -311,7 +327,8 @@ export function NotebookShell(props: NotebookShellProps) {
       }
       if (cancelled) return;
       const uiState = withUiDefaults(nbUi);
-      if (!uiState.last_export_dir && settingsRef.current.last_export_dir) uiState.last_export_dir = settingsRef.current.last_export_dir;
+      if (!uiState.last_export_dir && settingsRef.current.last_export_dir)
+        uiState.last_export_dir = settingsRef.current.last_export_dir;
       setUi(uiState);
       setNotebook(nb);
       setLoading(false);
@@ -370,7 +387,8 @@ export function NotebookShell(props: NotebookShellProps) {
 
   useBackendEvent("git-sync-changed", (paths) => {
     if (!Array.isArray(paths)) return;
-    if (propsRef.current.mode === "notebook" && paths.some((p) => p.startsWith(propsRef.current.path + "/"))) void refreshList();
+    if (propsRef.current.mode === "notebook" && paths.some((p) => p.startsWith(propsRef.current.path + "/")))
+      void refreshList();
     const cur = noteRef.current;
     if (cur && paths.includes(cur.path) && !saver.dirty) void loadNote(cur.path, currentCam());
   });
@@ -382,7 +400,10 @@ export function NotebookShell(props: NotebookShellProps) {
       saver.guard(() => {
         rememberCurrent();
         const nb = propsRef.current.path;
-        void loadNote(notePath, propsRef.current.mode === "notebook" ? cameraFor(nb, notePath, uiRef.current) : null).then((ok) => {
+        void loadNote(
+          notePath,
+          propsRef.current.mode === "notebook" ? cameraFor(nb, notePath, uiRef.current) : null,
+        ).then((ok) => {
           if (!ok || propsRef.current.mode !== "notebook") return;
           if (byUser) {
             const next = { ...uiRef.current, last_note: noteKey(notePath) };
@@ -474,7 +495,10 @@ export function NotebookShell(props: NotebookShellProps) {
 
   const explicitSave = useCallback(() => void saver.saveNow(), [saver]);
   const findRoot = useCallback(() => canvasArea.current, []);
-  const revealRect = useCallback((r: { left: number; top: number; right: number; bottom: number }) => view.current?.reveal(r), []);
+  const revealRect = useCallback(
+    (r: { left: number; top: number; right: number; bottom: number }) => view.current?.reveal(r),
+    [],
+  );
 
   // ---- media and ribbon ------------------------------------------------------
 
@@ -534,7 +558,8 @@ export function NotebookShell(props: NotebookShellProps) {
     saver,
     toast,
     camera: currentCam,
-    canvasSize: () => (canvasArea.current ? { w: canvasArea.current.clientWidth, h: canvasArea.current.clientHeight } : null),
+    canvasSize: () =>
+      canvasArea.current ? { w: canvasArea.current.clientWidth, h: canvasArea.current.clientHeight } : null,
     heights: () => heights.current,
     snapshot,
     changeNote,
@@ -562,7 +587,10 @@ export function NotebookShell(props: NotebookShellProps) {
       });
       const src = Array.isArray(picked) ? picked[0] : picked;
       if (!src) return;
-      const dest = propsRef.current.mode === "notebook" ? propsRef.current.path : parentFolder(noteRef.current?.path ?? propsRef.current.path);
+      const dest =
+        propsRef.current.mode === "notebook"
+          ? propsRef.current.path
+          : parentFolder(noteRef.current?.path ?? propsRef.current.path);
       const result = await api.importMarkdown(src, dest);
       await saver.guard(async () => {
         await refreshList();
@@ -589,14 +617,20 @@ export function NotebookShell(props: NotebookShellProps) {
     // "math" (Ctrl+M) belongs to the Edit row, which inserts at the caret.
     rename: () => {
       const cur = noteRef.current;
-      if (cur && propsRef.current.mode === "notebook") setRenameRequest((r) => ({ path: cur.path, n: (r?.n ?? 0) + 1 }));
+      if (cur && propsRef.current.mode === "notebook")
+        setRenameRequest((r) => ({ path: cur.path, n: (r?.n ?? 0) + 1 }));
     },
     "width.down": () => ribbon.stepWidth(-1),
     "width.up": () => ribbon.stepWidth(1),
-    "eraser.mode": () => ribbon.setPrefs({ ...ribbon.prefs, eraserMode: ribbon.prefs.eraserMode === "area" ? "shape" : "area" }),
+    "eraser.mode": () =>
+      ribbon.setPrefs({ ...ribbon.prefs, eraserMode: ribbon.prefs.eraserMode === "area" ? "shape" : "area" }),
   };
 
-  useShellInput(actions, (tool) => ribbonRef.current.chooseTool(tool), () => noteRef.current !== null);
+  useShellInput(
+    actions,
+    (tool) => ribbonRef.current.chooseTool(tool),
+    () => noteRef.current !== null,
+  );
 
   // ---- auto-hiding of the title row and the list ---------------------------------
 
@@ -625,11 +659,14 @@ export function NotebookShell(props: NotebookShellProps) {
     [setUi],
   );
 
-  const setSettings = useCallback((patch: Partial<typeof settings>) => {
-    const next = { ...settingsRef.current, ...patch };
-    propsRef.current.onSettings(next);
-    api.saveSettings(next).catch((error: unknown) => toast(errorText(error)));
-  }, [toast]);
+  const setSettings = useCallback(
+    (patch: Partial<typeof settings>) => {
+      const next = { ...settingsRef.current, ...patch };
+      propsRef.current.onSettings(next);
+      api.saveSettings(next).catch((error: unknown) => toast(errorText(error)));
+    },
+    [toast],
+  );
 
   const editorProps = ribbon.editorProps;
   const paper = ((note?.doc.canvas as JsonObject | undefined)?.paper as string | undefined) ?? "dots";
@@ -699,7 +736,9 @@ export function NotebookShell(props: NotebookShellProps) {
   };
   const wheel = useToolWheel(ribbonProps);
 
-  const moodleShown = notebookMode && (settings.moodle_enabled === true || (typeof settings.moodle_enabled !== "boolean" && moodleSuggested));
+  const moodleShown =
+    notebookMode &&
+    (settings.moodle_enabled === true || (typeof settings.moodle_enabled !== "boolean" && moodleSuggested));
 
   const displayName = notebookMode ? (notebook?.name ?? "…") : note?.display_title || "Untitled note";
 
@@ -718,7 +757,9 @@ export function NotebookShell(props: NotebookShellProps) {
         onOpenSettings={props.onOpenSettings}
         showMoodle={moodleShown}
         onMoodle={() => props.onFloatMoodle(notebook?.name ?? "Moodle", props.moodleHeld)}
-        ribbon={settings.ribbon_actions_collapsed === true ? <RibbonTabs state={ribbon} /> : <Ribbon {...ribbonProps} />}
+        ribbon={
+          settings.ribbon_actions_collapsed === true ? <RibbonTabs state={ribbon} /> : <Ribbon {...ribbonProps} />
+        }
       />
       <div className="nb-body">
         {listShown ? (

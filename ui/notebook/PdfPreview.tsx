@@ -3,7 +3,16 @@
 // chip at the top zooms, and leaving returns the canvas to the region that
 // was in the middle of the scroll area.
 
-import { forwardRef, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import {
+  forwardRef,
+  useCallback,
+  useEffect,
+  useImperativeHandle,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import type { NotePayload } from "../app/api";
 import { LazyStaticPage } from "../editor/static/StaticNote";
 import type { Slot } from "../editor/static/clip";
@@ -146,11 +155,18 @@ export const PdfPreview = forwardRef<PdfPreviewHandle, PdfPreviewProps>(function
       wheelSum.current = 0;
       const percent = Math.round(zoom * 100);
       const r = el.getBoundingClientRect();
-      setZoom((smaller ? zoomSmaller(percent) : zoomLarger(percent)) / 100, { x: e.clientX - r.left, y: e.clientY - r.top });
+      setZoom((smaller ? zoomSmaller(percent) : zoomLarger(percent)) / 100, {
+        x: e.clientX - r.left,
+        y: e.clientY - r.top,
+      });
     };
     const onKey = (e: KeyboardEvent) => {
       const t = e.target as HTMLElement | null;
-      if ((e.ctrlKey || e.metaKey) && (e.key === "0" || e.code === "Digit0") && !t?.closest("input, textarea, [contenteditable='true']")) {
+      if (
+        (e.ctrlKey || e.metaKey) &&
+        (e.key === "0" || e.code === "Digit0") &&
+        !t?.closest("input, textarea, [contenteditable='true']")
+      ) {
         e.preventDefault();
         e.stopPropagation();
         setZoom(1);
@@ -210,7 +226,12 @@ export const PdfPreview = forwardRef<PdfPreviewHandle, PdfPreviewProps>(function
             const regionH = page.clip ? page.h * page.scale : area.h - page.titleBlock;
             const view = page.clip
               ? { x: page.x, y: page.y, w: page.w, h: page.h }
-              : { x: page.x, y: page.y, w: area.w / page.scale, h: Math.max(1, (area.h - page.titleBlock) / page.scale) };
+              : {
+                  x: page.x,
+                  y: page.y,
+                  w: area.w / page.scale,
+                  h: Math.max(1, (area.h - page.titleBlock) / page.scale),
+                };
             return (
               <div
                 key={i}
@@ -220,7 +241,12 @@ export const PdfPreview = forwardRef<PdfPreviewHandle, PdfPreviewProps>(function
                 {page.titleBlock ? (
                   <div
                     className="pdf-title"
-                    style={{ left: MARGIN * zoom, top: MARGIN * zoom, height: page.titleBlock * zoom, fontSize: `${15 * zoom}pt` }}
+                    style={{
+                      left: MARGIN * zoom,
+                      top: MARGIN * zoom,
+                      height: page.titleBlock * zoom,
+                      fontSize: `${15 * zoom}pt`,
+                    }}
                   >
                     {page.title}
                   </div>
@@ -235,7 +261,11 @@ export const PdfPreview = forwardRef<PdfPreviewHandle, PdfPreviewProps>(function
                   }}
                 >
                   {i === p.state.active ? (
-                    p.renderEditor(page, { x: -page.x * page.scale * zoom, y: -page.y * page.scale * zoom, z: page.scale * zoom })
+                    p.renderEditor(page, {
+                      x: -page.x * page.scale * zoom,
+                      y: -page.y * page.scale * zoom,
+                      z: page.scale * zoom,
+                    })
                   ) : (
                     <LazyStaticPage
                       note={p.note}

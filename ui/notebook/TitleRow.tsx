@@ -108,7 +108,13 @@ export function TitleRow(p: TitleRowProps) {
         </span>
       ) : null}
       {p.autohidePicker}
-      <button type="button" className="title-hide" title={strings.hideTitle} aria-label={strings.hideTitle} onClick={p.onHide}>
+      <button
+        type="button"
+        className="title-hide"
+        title={strings.hideTitle}
+        aria-label={strings.hideTitle}
+        onClick={p.onHide}
+      >
         ⌃
       </button>
       {menu ? (

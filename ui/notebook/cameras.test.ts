@@ -5,7 +5,9 @@ beforeEach(() => resetRunMemory());
 
 describe("a note's camera", () => {
   it("prefers the run memory, then the notebook's stored cams, ignoring a bad zoom", () => {
-    const ui = { cams: { "Week 1": [10, 20, 2] as [number, number, number], Broken: [1, 2, 0] as [number, number, number] } };
+    const ui = {
+      cams: { "Week 1": [10, 20, 2] as [number, number, number], Broken: [1, 2, 0] as [number, number, number] },
+    };
     expect(cameraFor("/nb", "/nb/Week 1.note", ui)).toEqual({ x: 10, y: 20, z: 2 });
     expect(cameraFor("/nb", "/nb/Broken.note", ui)).toBeNull();
     remember("/nb", "/nb/Week 1.note", { x: 5, y: 6, z: 1.5 });
@@ -34,11 +36,21 @@ describe("a note's camera", () => {
 });
 
 describe("the note a notebook opens with", () => {
-  const note = (title: string) => ({ path: `/nb/${title}.note`, title, display_title: title, created: "", modified: "", empty_named: false });
+  const note = (title: string) => ({
+    path: `/nb/${title}.note`,
+    title,
+    display_title: title,
+    created: "",
+    modified: "",
+    empty_named: false,
+  });
   const sorted = [note("A"), note("B"), note("C")];
 
   it("takes last_note with its camera on the first visit, the first note when that one is gone", () => {
-    expect(noteToOpen("/nb", sorted, { last_note: "B", cams: { B: [1, 2, 1] } }, null)).toEqual({ note: sorted[1], cam: { x: 1, y: 2, z: 1 } });
+    expect(noteToOpen("/nb", sorted, { last_note: "B", cams: { B: [1, 2, 1] } }, null)).toEqual({
+      note: sorted[1],
+      cam: { x: 1, y: 2, z: 1 },
+    });
     expect(noteToOpen("/nb", sorted, { last_note: "Deleted" }, null)).toEqual({ note: sorted[0], cam: null });
     expect(noteToOpen("/nb", [], {}, null)).toEqual({ note: null, cam: null });
   });

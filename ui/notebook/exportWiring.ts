@@ -40,7 +40,10 @@ export function exportContext(w: ExportWiring): ExportContext {
     },
     pickers: {
       saveFile: (proposed, filterName, extension) =>
-        invoke<string | null>("plugin:dialog|save", { defaultPath: proposed, filters: [{ name: filterName, extensions: [extension] }] }),
+        invoke<string | null>("plugin:dialog|save", {
+          defaultPath: proposed,
+          filters: [{ name: filterName, extensions: [extension] }],
+        }),
       pickFolder: async (start) => {
         const answer = await invoke<string | string[] | null>("plugin:dialog|open", {
           directory: true,

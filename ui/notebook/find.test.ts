@@ -45,7 +45,12 @@ describe("stepping and counting", () => {
   });
 
   it("orders windows by line (4 px tolerance), then left to right", () => {
-    const rects = { a: { top: 100, left: 300 }, b: { top: 102, left: 10 }, c: { top: 50, left: 500 }, d: { top: 105, left: 0 } };
+    const rects = {
+      a: { top: 100, left: 300 },
+      b: { top: 102, left: 10 },
+      c: { top: 50, left: 500 },
+      d: { top: 105, left: 0 },
+    };
     expect(readingOrder(Object.keys(rects), (k) => rects[k as keyof typeof rects])).toEqual(["c", "b", "a", "d"]);
   });
 });

@@ -30,7 +30,8 @@ export function findInContent(content: Element, query: string): Range[] {
   if (!query) return [];
   const doc = content.ownerDocument;
   const walker = doc.createTreeWalker(content, NodeFilter.SHOW_TEXT, {
-    acceptNode: (node) => (node.parentElement?.closest(".tn-math") ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
+    acceptNode: (node) =>
+      node.parentElement?.closest(".tn-math") ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT,
   });
   const nodes: { node: Text; start: number }[] = [];
   let joined = "";

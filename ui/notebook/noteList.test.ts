@@ -45,7 +45,10 @@ describe("separators", () => {
   const notes = sortNotes([n("Lecture"), n("Lecture 2"), n("Zeta")], "name");
 
   it("gives an entry without id a legacy id that the next write keeps", () => {
-    const stored = { name: [{ after: "Lecture", title: "part one" }], created: [{ after: "Zeta", id: "sep-x-abcd", title: "C" }] };
+    const stored = {
+      name: [{ after: "Lecture", title: "part one" }],
+      created: [{ after: "Zeta", id: "sep-x-abcd", title: "C" }],
+    };
     const seps = normaliseSeparators(storedList(stored, "name"));
     expect(seps).toEqual([{ after: "Lecture", id: "legacy-0-Lecture", title: "PART ONE" }]);
     const written = withList(stored, "name", seps) as Record<string, unknown>;
@@ -72,7 +75,11 @@ describe("separators", () => {
       "[s1]",
       "Zeta",
     ]);
-    expect(shape(listRows(notes, normaliseSeparators(storedList(stored, "created_desc"))))).toEqual(["Lecture", "Lecture 2", "Zeta"]);
+    expect(shape(listRows(notes, normaliseSeparators(storedList(stored, "created_desc"))))).toEqual([
+      "Lecture",
+      "Lecture 2",
+      "Zeta",
+    ]);
   });
 
   it("reads a separators record given by position", () => {

@@ -65,7 +65,11 @@ export function shownTitle(note: Pick<NoteSummary, "display_title">): string {
 }
 
 /** Notes matching the filter text (trimmed, any case) in title, file name or date. */
-export function filterNotes(notes: readonly NoteSummary[], filter: string, date = (n: NoteSummary) => shortDate(n.created)): NoteSummary[] {
+export function filterNotes(
+  notes: readonly NoteSummary[],
+  filter: string,
+  date = (n: NoteSummary) => shortDate(n.created),
+): NoteSummary[] {
   const needle = filter.trim().toLowerCase();
   if (!needle) return [...notes];
   return notes.filter((n) => `${shownTitle(n)} ${n.title} ${date(n)}`.toLowerCase().includes(needle));
@@ -103,7 +107,11 @@ export function normaliseSeparators(list: readonly Json[]): SeparatorEntry[] {
 }
 
 /** The whole `Separators` object with one sort order's list replaced. */
-export function withList(separators: Separators | null | undefined, sort: SortKey, list: readonly SeparatorEntry[]): Separators {
+export function withList(
+  separators: Separators | null | undefined,
+  sort: SortKey,
+  list: readonly SeparatorEntry[],
+): Separators {
   const whole: Record<string, Json> = {};
   for (const key of SORT_KEYS) whole[key] = storedList(separators, key);
   whole[sort] = list.map((e) => ({ after: e.after, id: e.id, title: e.title }));

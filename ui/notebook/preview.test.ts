@@ -1,5 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { buildPages, growPages, lowestContent, nearestPage, pageForWorldY, sheetOf, worldAtPageOffset, zoomLarger, zoomSmaller, offsetInPage } from "./preview";
+import {
+  buildPages,
+  growPages,
+  lowestContent,
+  nearestPage,
+  pageForWorldY,
+  sheetOf,
+  worldAtPageOffset,
+  zoomLarger,
+  zoomSmaller,
+  offsetInPage,
+} from "./preview";
 
 describe("preview zoom steps", () => {
   it.each([
@@ -66,7 +77,13 @@ describe("pages", () => {
 });
 
 describe("the lowest content", () => {
-  const item = (id: string, type: string, bottom: number, extra: object = {}) => ({ id, type, y: 0, bottom: () => bottom, ...extra });
+  const item = (id: string, type: string, bottom: number, extra: object = {}) => ({
+    id,
+    type,
+    y: 0,
+    bottom: () => bottom,
+    ...extra,
+  });
   it("leaves out blank text and what collapsed folds hide, and counts a collapsed fold to 28 below its marker", () => {
     expect(
       lowestContent([

@@ -58,7 +58,11 @@ export function baseScale(boxes: readonly PdfPageBox[], sheet: Sheet): number {
   return 1;
 }
 
-export function buildPages(boxes: readonly PdfPageBox[], sheet: Sheet, title: string): { base: number; pages: PreviewPage[] } {
+export function buildPages(
+  boxes: readonly PdfPageBox[],
+  sheet: Sheet,
+  title: string,
+): { base: number; pages: PreviewPage[] } {
   const base = baseScale(boxes, sheet);
   const pages = boxes.map((b, i) => ({
     x: b.x,
@@ -114,7 +118,12 @@ export function offsetInPage(page: PreviewPage, fraction: number, zoom: number):
  * to the page's region; x is the region's centre (clipped pages) or the
  * centre of the sheet's content.
  */
-export function worldAtPageOffset(page: PreviewPage, offset: number, zoom: number, sheet: Sheet): { x: number; y: number } {
+export function worldAtPageOffset(
+  page: PreviewPage,
+  offset: number,
+  zoom: number,
+  sheet: Sheet,
+): { x: number; y: number } {
   let y = page.y + (offset / zoom - MARGIN - page.titleBlock - page.oy) / page.scale;
   y = Math.max(page.y, Math.min(page.y + page.h, y));
   const x = page.clip ? page.x + page.w / 2 : page.x + (sheet.w / 2 - MARGIN) / page.scale;

@@ -190,7 +190,16 @@ describe("save now", () => {
 
   it("leaves PDF objects still being read out of the payload", () => {
     const payload = savablePayload(
-      note({ doc: { canvas: { objects: [{ id: "a", type: "pdf", pending: true }, { id: "b", type: "text" }] } } }),
+      note({
+        doc: {
+          canvas: {
+            objects: [
+              { id: "a", type: "pdf", pending: true },
+              { id: "b", type: "text" },
+            ],
+          },
+        },
+      }),
     );
     expect((payload.doc.canvas as { objects: { id: string }[] }).objects.map((o) => o.id)).toEqual(["b"]);
   });
@@ -252,7 +261,14 @@ describe("the leave guard and the close request", () => {
     const flags: { __tnCloseForDirty?: boolean } = {};
     const close = vi.fn(() => Promise.resolve());
     const show = vi.fn(() => Promise.resolve());
-    const handler = createCloseHandler({ saver: r.saver, hasNote: () => true, autosave: () => true, show, close, flags });
+    const handler = createCloseHandler({
+      saver: r.saver,
+      hasNote: () => true,
+      autosave: () => true,
+      show,
+      close,
+      flags,
+    });
     handler.onCloseRequested();
     expect(flags.__tnCloseForDirty).toBe(true);
     await vi.advanceTimersByTimeAsync(100);
@@ -273,7 +289,14 @@ describe("the leave guard and the close request", () => {
     const flags: { __tnCloseForDirty?: boolean } = {};
     const close = vi.fn(() => Promise.resolve());
     const show = vi.fn(() => Promise.resolve());
-    const handler = createCloseHandler({ saver: r.saver, hasNote: () => true, autosave: () => true, show, close, flags });
+    const handler = createCloseHandler({
+      saver: r.saver,
+      hasNote: () => true,
+      autosave: () => true,
+      show,
+      close,
+      flags,
+    });
     handler.onCloseRequested();
     await vi.advanceTimersByTimeAsync(10);
     expect(close).not.toHaveBeenCalled();

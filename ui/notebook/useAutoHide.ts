@@ -6,7 +6,15 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import type { Settings } from "../app/api";
 import type { LiveCamera } from "../editor/editorTypes";
 import type { Rect } from "../editor/geometry/points";
-import { LEAVE_HIDE_MS, LIST_RULE_EVERY_MS, listHidden, listMode, titleHidden, titleMode, type AutohideMode } from "./autohide";
+import {
+  LEAVE_HIDE_MS,
+  LIST_RULE_EVERY_MS,
+  listHidden,
+  listMode,
+  titleHidden,
+  titleMode,
+  type AutohideMode,
+} from "./autohide";
 
 export type Bar = "title" | "list";
 
@@ -54,7 +62,12 @@ export function useAutoHide(settings: Settings, content: () => { bounds: Rect[];
     }
     const now = Date.now();
     const seen = contentRef.current();
-    if (listMode(s) === "dynamic" && seen && now - listRuleAt.current >= LIST_RULE_EVERY_MS && !holdsPointerOrFocus("list")) {
+    if (
+      listMode(s) === "dynamic" &&
+      seen &&
+      now - listRuleAt.current >= LIST_RULE_EVERY_MS &&
+      !holdsPointerOrFocus("list")
+    ) {
       listRuleAt.current = now;
       setRuleHidden((was) => {
         const hidden = listHidden(was.list, cam, seen.listWidth, seen.bounds);

@@ -4,7 +4,15 @@
 import { useEffect, useRef } from "react";
 import type { NotePayload } from "../app/api";
 import type { EditorHandle } from "../editor/editorTypes";
-import { highestZ, newId, objectsOf, withObjects, type PdfObject, type Snapshot, type TextObject } from "../editor/model";
+import {
+  highestZ,
+  newId,
+  objectsOf,
+  withObjects,
+  type PdfObject,
+  type Snapshot,
+  type TextObject,
+} from "../editor/model";
 import { markdownBlocks } from "./markdown";
 
 export interface WindowRequestTarget {

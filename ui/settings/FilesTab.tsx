@@ -35,7 +35,11 @@ export function FilesTab({ settings, save, onToast }: TabProps & { onToast: (mes
       <h3>{strings.settingsChecklist}</h3>
       <small className="muted">{strings.checklistFileHint}</small>
       <ChecklistFileControl settings={settings} onSave={save} saveFile={saveFileDialog} />
-      <SyncSettingsSection settings={settings} onSave={async (next) => void (await save(next))} pickFolder={pickFolderDialog} />
+      <SyncSettingsSection
+        settings={settings}
+        onSave={async (next) => void (await save(next))}
+        pickFolder={pickFolderDialog}
+      />
     </div>
   );
 }

@@ -16,9 +16,24 @@ export interface TabProps {
 type Theme = "bright" | "mix" | "dark";
 
 const THEMES: readonly Segment<Theme>[] = [
-  { value: "bright", label: strings.settingsThemeBright, title: strings.settingsThemeBright, icon: <span className="theme-icon bright" aria-hidden="true" /> },
-  { value: "mix", label: strings.settingsThemeMix, title: strings.settingsThemeMixHint, icon: <span className="theme-icon mix" aria-hidden="true" /> },
-  { value: "dark", label: strings.settingsThemeDark, title: strings.settingsThemeDark, icon: <span className="theme-icon dark" aria-hidden="true" /> },
+  {
+    value: "bright",
+    label: strings.settingsThemeBright,
+    title: strings.settingsThemeBright,
+    icon: <span className="theme-icon bright" aria-hidden="true" />,
+  },
+  {
+    value: "mix",
+    label: strings.settingsThemeMix,
+    title: strings.settingsThemeMixHint,
+    icon: <span className="theme-icon mix" aria-hidden="true" />,
+  },
+  {
+    value: "dark",
+    label: strings.settingsThemeDark,
+    title: strings.settingsThemeDark,
+    icon: <span className="theme-icon dark" aria-hidden="true" />,
+  },
 ];
 
 export function GeneralTab({ settings, save }: TabProps) {
@@ -42,8 +57,18 @@ export function GeneralTab({ settings, save }: TabProps) {
         on={settings.calendar_enabled !== false}
         onChange={(on) => set({ calendar_enabled: on })}
       />
-      <Switch label={strings.autostart} hint={strings.autostartHint} on={settings.autostart === true} onChange={(on) => set({ autostart: on })} />
-      <Switch label={strings.tray} hint={strings.trayHint} on={settings.tray === true} onChange={(on) => set({ tray: on })} />
+      <Switch
+        label={strings.autostart}
+        hint={strings.autostartHint}
+        on={settings.autostart === true}
+        onChange={(on) => set({ autostart: on })}
+      />
+      <Switch
+        label={strings.tray}
+        hint={strings.trayHint}
+        on={settings.tray === true}
+        onChange={(on) => set({ tray: on })}
+      />
       <Switch
         label={strings.updateOnExit}
         hint={strings.updateOnExitHint}
@@ -59,14 +84,24 @@ export function DrawingTab({ settings, save }: TabProps) {
   return (
     <div className="settings-panel-body">
       <h3>{strings.settingsDrawing}</h3>
-      <Switch label={strings.penEnabled} hint={strings.penEnabledHint} on={settings.pen_enabled !== false} onChange={(on) => set({ pen_enabled: on })} />
+      <Switch
+        label={strings.penEnabled}
+        hint={strings.penEnabledHint}
+        on={settings.pen_enabled !== false}
+        onChange={(on) => set({ pen_enabled: on })}
+      />
       <Switch
         label={strings.penAlwaysDraws}
         hint={strings.penAlwaysDrawsHint}
         on={settings.pen_always_draws !== false}
         onChange={(on) => set({ pen_always_draws: on })}
       />
-      <Switch label={strings.penPressure} hint={strings.penPressureHint} on={settings.pen_pressure !== false} onChange={(on) => set({ pen_pressure: on })} />
+      <Switch
+        label={strings.penPressure}
+        hint={strings.penPressureHint}
+        on={settings.pen_pressure !== false}
+        onChange={(on) => set({ pen_pressure: on })}
+      />
       <Switch
         label={strings.palmRejection}
         hint={strings.palmRejectionHint}

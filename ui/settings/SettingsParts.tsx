@@ -15,7 +15,13 @@ export interface SwitchProps {
 export function Switch({ label, hint, on, onChange, disabled }: SwitchProps) {
   return (
     <label className="switch-row">
-      <input type="checkbox" className="switch" checked={on} disabled={disabled} onChange={(e) => onChange(e.target.checked)} />
+      <input
+        type="checkbox"
+        className="switch"
+        checked={on}
+        disabled={disabled}
+        onChange={(e) => onChange(e.target.checked)}
+      />
       <span>{label}</span>
       {hint ? <small className="muted">{hint}</small> : null}
     </label>

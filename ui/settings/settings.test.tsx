@@ -34,7 +34,15 @@ function backend(answers: Record<string, unknown> = {}, failing: Record<string, 
   });
 }
 
-function Frame({ initial, tab = "general", onToast }: { initial: Settings; tab?: SettingsTab; onToast: (m: string) => void }) {
+function Frame({
+  initial,
+  tab = "general",
+  onToast,
+}: {
+  initial: Settings;
+  tab?: SettingsTab;
+  onToast: (m: string) => void;
+}) {
   const [settings, setSettings] = useState(initial);
   return (
     <SettingsDialog
@@ -85,7 +93,9 @@ describe("the settings dialog", () => {
     click(tray);
     await settle();
     expect(log).toEqual(["save_settings", "settings-changed", "plugin:autostart|enable"]);
-    expect(calls.find(([c]) => c === "save_settings")![1]).toEqual({ settings: { ...base, autostart: true, tray: true } });
+    expect(calls.find(([c]) => c === "save_settings")![1]).toEqual({
+      settings: { ...base, autostart: true, tray: true },
+    });
     expect(switchNamed("Keep running in the tray").checked).toBe(true);
     expect(toasts).toEqual([]);
 
@@ -122,11 +132,9 @@ describe("the settings dialog", () => {
     await settle();
     expect(document.documentElement.dataset.theme).toBe("dark");
     expect(calls.find(([c]) => c === "save_settings")![1]).toEqual({ settings: { ...base, theme: "dark" } });
-    expect([...document.querySelectorAll(".segmented[aria-label=Theme] button")].map((b) => b.getAttribute("aria-pressed"))).toEqual([
-      "false",
-      "false",
-      "true",
-    ]);
+    expect(
+      [...document.querySelectorAll(".segmented[aria-label=Theme] button")].map((b) => b.getAttribute("aria-pressed")),
+    ).toEqual(["false", "false", "true"]);
     view.unmount();
   });
 
@@ -164,7 +172,10 @@ describe("the settings dialog", () => {
     const view = render(<Frame initial={base} tab="about" onToast={() => undefined} />);
     await settle();
     expect(document.querySelector(".settings-version")?.textContent).toBe("Version 1.3.28");
-    expect([...document.querySelectorAll(".update-note h4")].map((h) => h.textContent)).toEqual(["Version 1.3.1", "Version 2"]);
+    expect([...document.querySelectorAll(".update-note h4")].map((h) => h.textContent)).toEqual([
+      "Version 1.3.1",
+      "Version 2",
+    ]);
     expect(document.querySelector(".update-note p")?.textContent).toBe("Faster search.\nFewer clicks.");
     view.unmount();
 
@@ -189,10 +200,19 @@ describe("the settings dialog", () => {
   });
 
   it("opens the study setup above itself; Escape closes only the setup", async () => {
-    backend({ study_preset_info: { name: "", notebooks: [], folders: [], thumbnail_data_url: null, default_root: "/h/KORVEL" } });
+    backend({
+      study_preset_info: { name: "", notebooks: [], folders: [], thumbnail_data_url: null, default_root: "/h/KORVEL" },
+    });
     const closed = vi.fn();
     const view = render(
-      <SettingsDialog settings={base} firstTab="study" onChange={() => undefined} onToast={() => undefined} onStudyHome={() => undefined} onClose={closed} />,
+      <SettingsDialog
+        settings={base}
+        firstTab="study"
+        onChange={() => undefined}
+        onToast={() => undefined}
+        onStudyHome={() => undefined}
+        onClose={closed}
+      />,
     );
     await settle();
     click(buttonByText(document.body, "Create the KORVEL Aerospace setup…"));

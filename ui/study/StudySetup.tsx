@@ -174,7 +174,12 @@ export function StudySetup({ settings, onChange, onClose, onOpenHome }: StudySet
         </span>
       </label>
       <label className="study-check">
-        <input type="checkbox" checked={createFolders} disabled={busy} onChange={(e) => setCreateFolders(e.target.checked)} />
+        <input
+          type="checkbox"
+          checked={createFolders}
+          disabled={busy}
+          onChange={(e) => setCreateFolders(e.target.checked)}
+        />
         <span>{strings.studyCreateFolders}</span>
       </label>
       <label className="study-check">

@@ -46,7 +46,9 @@ describe("the study setup", () => {
     backend({ root: "/h/KORVEL", created_notebooks: [], created_folders: [], skipped: [] });
     const onChange = vi.fn();
     const settings = { ...base, study_preset: "old-preset", study_root: "/old/root" };
-    const view = render(<StudySetup settings={settings} onChange={onChange} onClose={() => undefined} onOpenHome={() => undefined} />);
+    const view = render(
+      <StudySetup settings={settings} onChange={onChange} onClose={() => undefined} onOpenHome={() => undefined} />,
+    );
     await settle();
     // A stored root stays instead of the default one.
     expect(document.querySelector<HTMLInputElement>(".study-location input")!.value).toBe("/old/root");
@@ -56,7 +58,9 @@ describe("the study setup", () => {
     expect(moodleBox.checked).toBe(true);
     click(buttonByText(document.body, "Yes, set it up"));
     await settle();
-    expect(argsOf("create_study_preset")).toEqual([{ presetId: "korvel-aerospace", root: "/old/root", createFolders: false }]);
+    expect(argsOf("create_study_preset")).toEqual([
+      { presetId: "korvel-aerospace", root: "/old/root", createFolders: false },
+    ]);
     const saved = { ...settings, study_prompted: true, moodle_enabled: true };
     expect(argsOf("save_settings")).toEqual([{ settings: saved }]);
     expect(onChange).toHaveBeenCalledWith(saved);
@@ -73,16 +77,26 @@ describe("the study setup", () => {
       skipped: [],
     });
     const onOpenHome = vi.fn();
-    const view = render(<StudySetup settings={base} onChange={() => undefined} onClose={() => undefined} onOpenHome={onOpenHome} />);
+    const view = render(
+      <StudySetup settings={base} onChange={() => undefined} onClose={() => undefined} onOpenHome={onOpenHome} />,
+    );
     await settle();
     expect(document.querySelector<HTMLInputElement>(".study-location input")!.value).toBe("/h/KORVEL");
     click(buttonByText(document.body, "Yes, set it up"));
     await settle();
     expect(argsOf("save_settings")[0]).toEqual({
-      settings: { ...base, study_prompted: true, moodle_enabled: true, study_preset: "korvel-aerospace", study_root: "/h/KORVEL/" },
+      settings: {
+        ...base,
+        study_prompted: true,
+        moodle_enabled: true,
+        study_preset: "korvel-aerospace",
+        study_root: "/h/KORVEL/",
+      },
     });
     expect(document.querySelector(".modal-title")?.textContent).toBe("Created in /h/KORVEL/");
-    const lists = [...document.querySelectorAll(".study-created")].map((ul) => [...ul.querySelectorAll("li")].map((li) => li.textContent));
+    const lists = [...document.querySelectorAll(".study-created")].map((ul) =>
+      [...ul.querySelectorAll("li")].map((li) => li.textContent),
+    );
     expect(lists).toEqual([["Lectures/Aero", "/h/korvel/Lectures/Other", "/h/KORVEL/"], ["Exercises/Aero"]]);
     click(buttonByText(document.body, "Open Home"));
     expect(onOpenHome).toHaveBeenCalledTimes(1);
@@ -90,9 +104,14 @@ describe("the study setup", () => {
   });
 
   it("shows a failure in its error line and stays open", async () => {
-    backend({ root: "", created_notebooks: [], created_folders: [], skipped: [] }, { create_study_preset: "/h/KORVEL is a file" });
+    backend(
+      { root: "", created_notebooks: [], created_folders: [], skipped: [] },
+      { create_study_preset: "/h/KORVEL is a file" },
+    );
     const onClose = vi.fn();
-    const view = render(<StudySetup settings={base} onChange={() => undefined} onClose={onClose} onOpenHome={() => undefined} />);
+    const view = render(
+      <StudySetup settings={base} onChange={() => undefined} onClose={onClose} onOpenHome={() => undefined} />,
+    );
     await settle();
     click(buttonByText(document.body, "Yes, set it up"));
     await settle();
@@ -106,7 +125,9 @@ describe("the study setup", () => {
   it("No records the question as answered and closes; Ask me later saves nothing", async () => {
     backend({ root: "", created_notebooks: [], created_folders: [], skipped: [] });
     const onClose = vi.fn();
-    const view = render(<StudySetup settings={base} onChange={() => undefined} onClose={onClose} onOpenHome={() => undefined} />);
+    const view = render(
+      <StudySetup settings={base} onChange={() => undefined} onClose={onClose} onOpenHome={() => undefined} />,
+    );
     await settle();
     click(buttonByText(document.body, "Ask me later"));
     expect(argsOf("save_settings")).toEqual([]);

@@ -42,7 +42,13 @@ describe("the Sync section", () => {
   it("shows a folder that is no repository in the danger colour and disables Sync now", async () => {
     answer({ code: "not-repo", detail: "fatal: not a git repository", remote: "" });
     syncStatus.set(status("ok"));
-    const view = render(<SyncSettingsSection settings={{ ...base, git_sync: true, git_sync_dir: "/n" }} onSave={() => undefined} pickFolder={async () => null} />);
+    const view = render(
+      <SyncSettingsSection
+        settings={{ ...base, git_sync: true, git_sync_dir: "/n" }}
+        onSave={() => undefined}
+        pickFolder={async () => null}
+      />,
+    );
     await settle();
     const line = view.container.querySelector<HTMLElement>(".sync-status-line")!;
     expect(line.textContent).toBe("This folder isn't a git repository. Pick the folder you cloned.");
@@ -55,11 +61,22 @@ describe("the Sync section", () => {
 
   it("offers Undo only for a refused big file", async () => {
     answer({ code: "", detail: "", remote: "https://example.invalid/r.git" });
-    const view = render(<SyncSettingsSection settings={{ ...base, git_sync: true, git_sync_dir: "/n" }} onSave={() => undefined} pickFolder={async () => null} />);
+    const view = render(
+      <SyncSettingsSection
+        settings={{ ...base, git_sync: true, git_sync_dir: "/n" }}
+        onSave={() => undefined}
+        pickFolder={async () => null}
+      />,
+    );
     await settle();
     expect(view.container.querySelector(".sync-remote")?.textContent).toBe("Remote: https://example.invalid/r.git");
-    const undo = () => [...view.container.querySelectorAll("button")].some((b) => b.textContent === "Undo the unpushed commit");
-    for (const [state, code, shown] of [["error", "too-big", true], ["error", "rejected", false], ["ok", "too-big", false]] as const) {
+    const undo = () =>
+      [...view.container.querySelectorAll("button")].some((b) => b.textContent === "Undo the unpushed commit");
+    for (const [state, code, shown] of [
+      ["error", "too-big", true],
+      ["error", "rejected", false],
+      ["ok", "too-big", false],
+    ] as const) {
       act(() => syncStatus.set(status(state, code)));
       expect(undo()).toBe(shown);
     }
@@ -71,14 +88,18 @@ describe("the Sync section", () => {
 
   it("leaves sync off when the folder picker is cancelled", async () => {
     const saved: Settings[] = [];
-    const view = render(<SyncSettingsSection settings={base} onSave={(s) => void saved.push(s)} pickFolder={async () => null} />);
+    const view = render(
+      <SyncSettingsSection settings={base} onSave={(s) => void saved.push(s)} pickFolder={async () => null} />,
+    );
     click(view.container.querySelector('input[type="checkbox"]'));
     await settle();
     expect(saved).toEqual([]);
     view.unmount();
 
     // The same click with a folder chosen turns sync on with it.
-    const chosen = render(<SyncSettingsSection settings={base} onSave={(s) => void saved.push(s)} pickFolder={async () => "/n"} />);
+    const chosen = render(
+      <SyncSettingsSection settings={base} onSave={(s) => void saved.push(s)} pickFolder={async () => "/n"} />,
+    );
     click(chosen.container.querySelector('input[type="checkbox"]'));
     await settle();
     expect(saved.map((s) => [s.git_sync, s.git_sync_dir])).toEqual([[true, "/n"]]);

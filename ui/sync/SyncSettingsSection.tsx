@@ -63,7 +63,10 @@ export function SyncSettingsSection({ settings, onSave, pickFolder }: SyncSettin
 
   async function store(next: Settings): Promise<void> {
     await onSave(next);
-    api.gitSyncStatus().then((answer) => syncStatus.set(answer), () => undefined);
+    api.gitSyncStatus().then(
+      (answer) => syncStatus.set(answer),
+      () => undefined,
+    );
   }
 
   async function toggle(on: boolean): Promise<void> {
@@ -102,7 +105,9 @@ export function SyncSettingsSection({ settings, onSave, pickFolder }: SyncSettin
               {folder ? strings.gitSyncChange : strings.gitSyncPick}
             </button>
           </div>
-          {check && !check.code && check.remote ? <div className="sync-remote">{strings.gitSyncRemote(check.remote)}</div> : null}
+          {check && !check.code && check.remote ? (
+            <div className="sync-remote">{strings.gitSyncRemote(check.remote)}</div>
+          ) : null}
           <div className="sync-status">
             <span className="sync-status-line" title={tip} style={problem ? { color: "var(--danger)" } : undefined}>
               {line}

@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 
 import type { GitConflict, GitSyncStatus } from "../app/api";
-import { conflictDisplayName, conflictTimes, formatSyncTime, syncErrorLine, syncErrorText, syncStatusLine } from "./syncText";
+import {
+  conflictDisplayName,
+  conflictTimes,
+  formatSyncTime,
+  syncErrorLine,
+  syncErrorText,
+  syncStatusLine,
+} from "./syncText";
 
 const status = (over: Partial<GitSyncStatus>): GitSyncStatus => ({
   state: "idle",

@@ -66,7 +66,11 @@ export function ActivityIndicator({ list = sharedList }: { list?: ActivityList }
         aria-label={view.label}
         onClick={() => setOpen((o) => !o)}
       >
-        <svg className={view.ring.kind === "spin" ? "activity-ring spin" : "activity-ring"} viewBox="0 0 36 36" data-ring={view.ring.kind}>
+        <svg
+          className={view.ring.kind === "spin" ? "activity-ring spin" : "activity-ring"}
+          viewBox="0 0 36 36"
+          data-ring={view.ring.kind}
+        >
           <circle cx="18" cy="18" r="15.9155" pathLength="100" strokeDasharray={`${ringValue} ${100 - ringValue}`} />
         </svg>
         <span className="activity-icon">{view.icon ? KIND_ICONS[view.icon] : ""}</span>
@@ -103,12 +107,24 @@ export function ActivityIndicator({ list = sharedList }: { list?: ActivityList }
                 </button>
               ) : null}
               {e.state === "running" && e.cancel ? (
-                <button type="button" className="icon-btn" title="Cancel" aria-label="Cancel" onClick={() => e.cancel?.()}>
+                <button
+                  type="button"
+                  className="icon-btn"
+                  title="Cancel"
+                  aria-label="Cancel"
+                  onClick={() => e.cancel?.()}
+                >
                   ■
                 </button>
               ) : null}
               {e.state !== "running" ? (
-                <button type="button" className="icon-btn" title="Remove" aria-label="Remove" onClick={() => list.removeActivity(e.id)}>
+                <button
+                  type="button"
+                  className="icon-btn"
+                  title="Remove"
+                  aria-label="Remove"
+                  onClick={() => list.removeActivity(e.id)}
+                >
                   ×
                 </button>
               ) : null}

@@ -22,10 +22,19 @@ describe("the activity list", () => {
     const list = createActivityList();
     feedPdfIndex(list, { state: "running", done: 0, total: 0 });
     const [entry] = list.list();
-    expect(entry).toMatchObject({ id: "pdf-index", detail: "0 / 0", kind: "sync", title: "Reading lecture PDFs for search" });
+    expect(entry).toMatchObject({
+      id: "pdf-index",
+      detail: "0 / 0",
+      kind: "sync",
+      title: "Reading lecture PDFs for search",
+    });
     expect(entry.progress).toBeUndefined();
     vi.advanceTimersByTime(600);
-    expect(indicatorView(list.list(), Date.now(), false)).toMatchObject({ shown: true, ring: { kind: "spin" }, state: "running" });
+    expect(indicatorView(list.list(), Date.now(), false)).toMatchObject({
+      shown: true,
+      ring: { kind: "spin" },
+      state: "running",
+    });
     feedPdfIndex(list, { state: "done", done: 3, total: 3 });
     expect(list.list()).toEqual([]);
   });
@@ -43,7 +52,11 @@ describe("the activity list", () => {
       unseen: true,
       detail: "Download failed. PDFs use this computer's browser meanwhile.",
     });
-    expect(indicatorView(list.list(), Date.now(), false)).toMatchObject({ shown: true, state: "error", label: "Something didn't finish" });
+    expect(indicatorView(list.list(), Date.now(), false)).toMatchObject({
+      shown: true,
+      state: "error",
+      label: "Something didn't finish",
+    });
   });
 
   it("keeps a finished entry 10 minutes unless it was started again", () => {

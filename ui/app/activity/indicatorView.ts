@@ -31,9 +31,7 @@ function keepsIndicator(e: ActivityEntry): boolean {
 export function indicatorView(entries: readonly ActivityEntry[], now: number, popOpen: boolean): IndicatorView {
   const running = visibleRunning(entries, now);
   const young = entries.filter((e) => e.state === "running" && now - e.started < VISIBLE_AFTER_MS);
-  const recheckIn = young.length
-    ? Math.min(...young.map((e) => e.started + VISIBLE_AFTER_MS - now)) + 10
-    : null;
+  const recheckIn = young.length ? Math.min(...young.map((e) => e.started + VISIBLE_AFTER_MS - now)) + 10 : null;
 
   let state: IndicatorView["state"] = "idle";
   let label = "";

@@ -74,7 +74,10 @@ describe("api", () => {
 
   it("has exactly one method per table entry, named by the camel-case rule", () => {
     const camel = (command: string) =>
-      command.split("_").map((w, i) => (i === 0 ? w : w[0].toUpperCase() + w.slice(1))).join("");
+      command
+        .split("_")
+        .map((w, i) => (i === 0 ? w : w[0].toUpperCase() + w.slice(1)))
+        .join("");
     const names = commands.map(methodName);
     expect(Object.keys(api)).toEqual(names);
     const exceptions = commands.filter((c) => methodName(c) !== camel(c));
@@ -112,9 +115,7 @@ describe("api", () => {
     expect(api.gitSyncRun()).toBe(call);
 
     invokeMock.mockRejectedValueOnce("This note was renamed or deleted.");
-    await expect(api.saveNote({ path: "/n/a.note" } as never)).rejects.toBe(
-      "This note was renamed or deleted.",
-    );
+    await expect(api.saveNote({ path: "/n/a.note" } as never)).rejects.toBe("This note was renamed or deleted.");
   });
 
   it("sends an empty object for every method without parameters", async () => {

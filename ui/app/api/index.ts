@@ -14,10 +14,7 @@ import {
   type ParamSpec,
 } from "./methods";
 
-type MethodOf<E> =
-  E extends MethodEntry<infer F>
-    ? (...args: Parameters<F>) => Promise<ReturnType<F>>
-    : never;
+type MethodOf<E> = E extends MethodEntry<infer F> ? (...args: Parameters<F>) => Promise<ReturnType<F>> : never;
 
 export type Api = {
   readonly [C in ApiCommand as MethodName<C>]: MethodOf<(typeof methodTable)[C]>;
@@ -32,10 +29,7 @@ function fresh(value: Json): Json {
  * The argument object of one call, keys in parameter order. An argument the
  * caller left out is sent with its fill value when it has one, else not sent.
  */
-export function argumentObject(
-  params: readonly ParamSpec[],
-  values: readonly unknown[],
-): Record<string, unknown> {
+export function argumentObject(params: readonly ParamSpec[], values: readonly unknown[]): Record<string, unknown> {
   const args: Record<string, unknown> = {};
   params.forEach((spec, i) => {
     const value = values[i];
@@ -49,8 +43,7 @@ function buildApi(): Api {
   const methods: Record<string, (...values: unknown[]) => Promise<unknown>> = {};
   for (const command of Object.keys(methodTable) as ApiCommand[]) {
     const { params } = methodTable[command];
-    methods[methodName(command)] = (...values) =>
-      invoke(command, argumentObject(params, values));
+    methods[methodName(command)] = (...values) => invoke(command, argumentObject(params, values));
   }
   return Object.freeze(methods) as unknown as Api;
 }

@@ -111,10 +111,7 @@ export const methodTable = {
   get_home_tiles: def<() => HomeTile[]>(),
   get_home: def<() => HomeState>(),
   save_home: def<(home: HomeState) => null>("home"),
-  add_to_home: def<(paths: string[], makeNotebook?: boolean) => HomeState>(
-    "paths",
-    dflt("makeNotebook", true),
-  ),
+  add_to_home: def<(paths: string[], makeNotebook?: boolean) => HomeState>("paths", dflt("makeNotebook", true)),
   remove_from_home: def<(path: string) => HomeState>("path"),
   home_recent: def<(paths: string[]) => Record<string, RecentNote[]>>("paths"),
   detect_notes: def<() => DetectedItem[]>(),
@@ -173,18 +170,15 @@ export const methodTable = {
     "w",
     "h",
   ),
-  assistant_bounds: def<(host: string, x: number, y: number, w: number, h: number) => null>(
-    "host",
-    "x",
-    "y",
-    "w",
-    "h",
-  ),
+  assistant_bounds: def<(host: string, x: number, y: number, w: number, h: number) => null>("host", "x", "y", "w", "h"),
   assistant_hide: def<() => null>(),
   assistant_nav: def<(host: string, action: string) => null>("host", "action"),
-  assistant_attach: def<
-    (host: string, notePaths: string[], text: string, send?: boolean) => AttachResult
-  >("host", "notePaths", "text", dflt("send", false)),
+  assistant_attach: def<(host: string, notePaths: string[], text: string, send?: boolean) => AttachResult>(
+    "host",
+    "notePaths",
+    "text",
+    dflt("send", false),
+  ),
   assistant_open: def<(host: string, url: string) => null>("host", "url"),
   assistant_selection: def<(host: string) => string>("host"),
 
@@ -246,9 +240,12 @@ export const methodTable = {
     opt("resume"),
     opt("prefs"),
   ),
-  chat_model: def<
-    (host: string, action: string, group?: string | null, label?: string | null) => JsonObject
-  >("host", "action", opt("group"), opt("label")),
+  chat_model: def<(host: string, action: string, group?: string | null, label?: string | null) => JsonObject>(
+    "host",
+    "action",
+    opt("group"),
+    opt("label"),
+  ),
   quick_stop: def<() => null>(),
   quick_release: def<() => null>(),
   chat_status: def<(host: string) => ChatStatus>("host"),
@@ -260,9 +257,13 @@ export const methodTable = {
     "width",
     "height",
   ),
-  capture_view_region: def<
-    (x: number, y: number, width: number, height: number, scale: number) => string
-  >("x", "y", "width", "height", "scale"),
+  capture_view_region: def<(x: number, y: number, width: number, height: number, scale: number) => string>(
+    "x",
+    "y",
+    "width",
+    "height",
+    "scale",
+  ),
 
   // Settings screen: Moodle sign-in state, the file type, update notes.
   moodle_login_saved: def<() => boolean>(),
@@ -288,9 +289,7 @@ export function specKey(spec: ParamSpec): string {
   return typeof spec === "string" ? spec : spec.key;
 }
 
-type Camel<S extends string> = S extends `${infer Head}_${infer Tail}`
-  ? `${Head}${Capitalize<Camel<Tail>>}`
-  : S;
+type Camel<S extends string> = S extends `${infer Head}_${infer Tail}` ? `${Head}${Capitalize<Camel<Tail>>}` : S;
 
 /** The method name of a command: lower camel case, except `saveNote`. */
 export type MethodName<C extends string> = C extends "save_note_info" ? "saveNote" : Camel<C>;

@@ -142,7 +142,9 @@ describe("closing the main window", () => {
   });
 
   it("waits for the background check already running instead of starting another", async () => {
-    const { flow, updates, updater } = setup({ offer: { rid: 2, version: "2.0.0", body: "Faster.", date: "2025-01-01" } });
+    const { flow, updates, updater } = setup({
+      offer: { rid: 2, version: "2.0.0", body: "Faster.", date: "2025-01-01" },
+    });
     const prefetched = updates.prefetchUpdate();
     expect(await close(flow)).toBe("updated");
     expect(await prefetched).toMatchObject({ version: "2.0.0" });

@@ -95,7 +95,11 @@ export function createCloseFlow(deps: CloseFlowDeps): CloseFlow {
 
     const update = deps.installOnClose() ? await takeUpdate() : null;
 
-    if (deps.syncState() !== "off") await waitAtMost(swallow(() => deps.commands.gitSyncOnExit()), EXIT_SYNC_LIMIT_MS);
+    if (deps.syncState() !== "off")
+      await waitAtMost(
+        swallow(() => deps.commands.gitSyncOnExit()),
+        EXIT_SYNC_LIMIT_MS,
+      );
 
     if (!update) {
       if (stayInTray) return "tray";

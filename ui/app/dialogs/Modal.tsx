@@ -31,7 +31,13 @@ export function Modal({ title, children, actions, onClose, wide, className }: Mo
       <div className={classes} role="dialog" aria-modal="true" onMouseDown={(e) => e.stopPropagation()}>
         <div className="modal-head">
           {title ? <h2 className="modal-title">{title}</h2> : <div className="modal-title" />}
-          <button type="button" className="modal-close" title="Close (Esc)" aria-label="Close" onClick={() => close.current()}>
+          <button
+            type="button"
+            className="modal-close"
+            title="Close (Esc)"
+            aria-label="Close"
+            onClick={() => close.current()}
+          >
             ×
           </button>
         </div>

@@ -22,10 +22,12 @@ export function setCoverSender(sender: CoverSender): void {
  * reaches the backend in order. Failures are ignored and the chain goes on.
  */
 export function queueCover(on: boolean, rect: Bounds | null): Promise<void> {
-  chain = chain.then(() => send(on, rect).then(
-    () => undefined,
-    () => undefined,
-  ));
+  chain = chain.then(() =>
+    send(on, rect).then(
+      () => undefined,
+      () => undefined,
+    ),
+  );
   return chain;
 }
 

@@ -53,7 +53,9 @@ describe("covering the child webviews", () => {
 
     const dialog = render(<Modal title="T" onClose={() => undefined} />);
     await frame();
-    const menu = render(<ContextMenu x={10} y={10} items={[{ label: "A", onClick: () => undefined }]} onClose={() => undefined} />);
+    const menu = render(
+      <ContextMenu x={10} y={10} items={[{ label: "A", onClick: () => undefined }]} onClose={() => undefined} />,
+    );
     await frame();
     // The menu's cover waits for the dialog's to be answered.
     expect(calls.map((c) => c.on)).toEqual([true]);
@@ -85,7 +87,11 @@ describe("the dialog frame and the menu", () => {
   it("closes on Escape and on a press on the backdrop, not on one inside", () => {
     setCoverSender(() => Promise.resolve());
     const onClose = vi.fn();
-    const view = render(<Modal title="Title" onClose={onClose}>body</Modal>);
+    const view = render(
+      <Modal title="Title" onClose={onClose}>
+        body
+      </Modal>,
+    );
     click(view.container.querySelector(".modal-body"));
     expect(onClose).not.toHaveBeenCalled();
     click(view.container.querySelector(".modal-backdrop"));
@@ -110,7 +116,11 @@ describe("the dialog frame and the menu", () => {
         x={0}
         y={0}
         onClose={() => order.push("close")}
-        items={[{ label: "Go", onClick: () => order.push("run") }, "sep", { label: "No", disabled: true, onClick: () => order.push("no") }]}
+        items={[
+          { label: "Go", onClick: () => order.push("run") },
+          "sep",
+          { label: "No", disabled: true, onClick: () => order.push("no") },
+        ]}
       />,
     );
     const [go, no] = view.container.querySelectorAll("button");

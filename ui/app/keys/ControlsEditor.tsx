@@ -3,15 +3,7 @@
 // else and swallows them, so capturing never runs an action.
 
 import { useEffect, useRef, useState } from "react";
-import {
-  ACTION_GROUPS,
-  ACTIONS,
-  actionById,
-  comboOfKey,
-  comboOfMouse,
-  displayCombo,
-  keyBindings,
-} from "./keyBindings";
+import { ACTION_GROUPS, ACTIONS, actionById, comboOfKey, comboOfMouse, displayCombo, keyBindings } from "./keyBindings";
 import { useBindings } from "./useBindings";
 
 /** The capturing flag stays set this long after a capture, so the releasing key runs nothing. */

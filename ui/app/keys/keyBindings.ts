@@ -214,9 +214,9 @@ export function createKeyBindings(deps: KeyBindingsDeps): KeyBindings {
   function actionsFor(combo: string, layers?: readonly Layer[]): string[] {
     if (!combo) return [];
     const map = currentBindings();
-    return ACTIONS.filter(
-      (a) => (!layers || layers.includes(a.layer)) && (map[a.id] ?? []).includes(combo),
-    ).map((a) => a.id);
+    return ACTIONS.filter((a) => (!layers || layers.includes(a.layer)) && (map[a.id] ?? []).includes(combo)).map(
+      (a) => a.id,
+    );
   }
 
   return {
@@ -265,7 +265,9 @@ interface Modifiers {
 }
 
 function modifierPrefix(e: Modifiers): string {
-  return (e.ctrlKey ? "Ctrl+" : "") + (e.altKey ? "Alt+" : "") + (e.shiftKey ? "Shift+" : "") + (e.metaKey ? "Win+" : "");
+  return (
+    (e.ctrlKey ? "Ctrl+" : "") + (e.altKey ? "Alt+" : "") + (e.shiftKey ? "Shift+" : "") + (e.metaKey ? "Win+" : "")
+  );
 }
 
 export function comboOfKey(e: Modifiers & { key: string; code?: string }): string | null {

@@ -93,7 +93,12 @@ export function RecoveryPrompt(props: RecoveryPromptProps) {
             <button type="button" className="btn" disabled={busy === entry.key} onClick={() => void discard(entry)}>
               Discard
             </button>
-            <button type="button" className="btn primary" disabled={busy === entry.key} onClick={() => void recover(entry)}>
+            <button
+              type="button"
+              className="btn primary"
+              disabled={busy === entry.key}
+              onClick={() => void recover(entry)}
+            >
               Recover
             </button>
           </div>

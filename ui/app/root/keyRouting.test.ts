@@ -3,7 +3,13 @@ import { createKeyBindings } from "../keys/keyBindings";
 import { routeAppKey, appActionFor, type KeyInfo, type PageState } from "./keyRouting";
 
 const kb = createKeyBindings({ storage: () => undefined, announce: () => undefined });
-const home: PageState = { fullscreen: false, focusInField: false, popupShown: false, backdropShown: false, notebookShown: false };
+const home: PageState = {
+  fullscreen: false,
+  focusInField: false,
+  popupShown: false,
+  backdropShown: false,
+  notebookShown: false,
+};
 const key = (k: string, mods: Partial<KeyInfo> = {}): KeyInfo => ({
   key: k,
   ctrlKey: false,
@@ -25,7 +31,12 @@ describe("routing application keys", () => {
     ["F11 toggles full screen", key("F11"), home, "toggleFullscreen"],
     ["F11 in a field does nothing", key("F11"), { ...home, focusInField: true }, "none"],
     ["Escape leaves full screen", key("Escape"), { ...home, fullscreen: true }, "leaveFullscreen"],
-    ["Escape with a menu open keeps full screen", key("Escape"), { ...home, fullscreen: true, popupShown: true }, "none"],
+    [
+      "Escape with a menu open keeps full screen",
+      key("Escape"),
+      { ...home, fullscreen: true, popupShown: true },
+      "none",
+    ],
     ["? opens the overview", key("?", { shiftKey: true }), home, "shortcuts"],
     ["? over a dialog does not", key("?"), { ...home, backdropShown: true }, "none"],
     ["Ctrl+? is no overview", key("?", { ctrlKey: true }), home, "none"],

@@ -9,8 +9,7 @@ export const HOME: ViewLocation = { view: "home" };
 
 export function sameLocation(a: ViewLocation, b: ViewLocation): boolean {
   if (a.view === "home" || b.view === "home") return a.view === b.view;
-  if (a.view === "standalone" && b.view === "standalone")
-    return a.path === b.path && (a.find ?? "") === (b.find ?? "");
+  if (a.view === "standalone" && b.view === "standalone") return a.path === b.path && (a.find ?? "") === (b.find ?? "");
   if (a.view === "notebook" && b.view === "notebook")
     return a.path === b.path && (a.notePath ?? "") === (b.notePath ?? "") && (a.find ?? "") === (b.find ?? "");
   return false;

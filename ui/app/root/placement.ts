@@ -9,9 +9,7 @@ export const PLACEMENT_SAVE_DELAY_MS = 400;
 const MIN_RESTORED = 200;
 
 export type PlacementStep =
-  | { kind: "maximize" }
-  | { kind: "place"; x: number; y: number; width: number; height: number }
-  | null;
+  { kind: "maximize" } | { kind: "place"; x: number; y: number; width: number; height: number } | null;
 
 export function placementToApply(state: WindowState | null | undefined): PlacementStep {
   if (!state || !(state.w >= MIN_RESTORED) || !(state.h >= MIN_RESTORED)) return null;

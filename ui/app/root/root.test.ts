@@ -42,9 +42,19 @@ describe("open requests", () => {
   });
 
   it("classifies other paths: notebook folders, loose notes, and nothing else", async () => {
-    const classify = classifier({ "/n/Bio": "notebook", "/n/Bio/cell": "note", "/n/loose": "note", "/n": "folder", "/n/other": "folder" });
+    const classify = classifier({
+      "/n/Bio": "notebook",
+      "/n/Bio/cell": "note",
+      "/n/loose": "note",
+      "/n": "folder",
+      "/n/other": "folder",
+    });
     expect(await openPathRequest("/n/Bio", classify)).toEqual({ view: "notebook", path: "/n/Bio" });
-    expect(await openPathRequest("/n/Bio/cell", classify)).toEqual({ view: "notebook", path: "/n/Bio", notePath: "/n/Bio/cell" });
+    expect(await openPathRequest("/n/Bio/cell", classify)).toEqual({
+      view: "notebook",
+      path: "/n/Bio",
+      notePath: "/n/Bio/cell",
+    });
     expect(await openPathRequest("/n/loose", classify)).toEqual({ view: "standalone", path: "/n/loose" });
     expect(await openPathRequest("/n/other", classify)).toBeNull();
     expect(await openPathRequest("/n/Bio", failing)).toBeNull();
@@ -81,7 +91,8 @@ describe("open requests", () => {
 
 describe("navigation", () => {
   const nb: ViewLocation = { view: "notebook", path: "/n/Maths" };
-  const run = (state: History, ...actions: Parameters<typeof historyReducer>[1][]) => actions.reduce(historyReducer, state);
+  const run = (state: History, ...actions: Parameters<typeof historyReducer>[1][]) =>
+    actions.reduce(historyReducer, state);
 
   it("adds one back entry for Home twice from a notebook", () => {
     const state = run(START_HISTORY, { type: "go", to: nb }, { type: "go", to: HOME }, { type: "go", to: HOME });

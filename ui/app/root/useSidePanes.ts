@@ -50,8 +50,14 @@ export function useSidePanes() {
   const [widths, setWidths] = useState<PaneWidths>(() => initialPaneWidths(read, window.innerWidth));
   const [askRequest, setAskRequest] = useState<AskRequest | null>(null);
   const [highlightFor, setHighlightFor] = useState<number | null>(null);
-  const [calendar, setCalendar] = useState<PanelState>(() => ({ open: false, floating: read(FLOAT_KEYS.calendar) === "1" }));
-  const [notebook, setNotebook] = useState<PanelState>(() => ({ open: false, floating: read(FLOAT_KEYS.notebook) === "1" }));
+  const [calendar, setCalendar] = useState<PanelState>(() => ({
+    open: false,
+    floating: read(FLOAT_KEYS.calendar) === "1",
+  }));
+  const [notebook, setNotebook] = useState<PanelState>(() => ({
+    open: false,
+    floating: read(FLOAT_KEYS.notebook) === "1",
+  }));
   const panels = useRef({ calendar, notebook });
   panels.current = { calendar, notebook };
   const askOpen = useRef(false);
@@ -148,6 +154,22 @@ export function useSidePanes() {
       highlightFor,
       setHighlightFor,
     }),
-    [widths, askRequest, calendar, notebook, docked, openAsk, closeAsk, toggleAsk, setHost, setWidth, setFloating, closeCalendar, closeNotebook, clearHighlight, highlightFor],
+    [
+      widths,
+      askRequest,
+      calendar,
+      notebook,
+      docked,
+      openAsk,
+      closeAsk,
+      toggleAsk,
+      setHost,
+      setWidth,
+      setFloating,
+      closeCalendar,
+      closeNotebook,
+      clearHighlight,
+      highlightFor,
+    ],
   );
 }

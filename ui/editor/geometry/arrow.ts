@@ -11,7 +11,10 @@ export function headSize(span: number, width: number): number {
 
 export function bezierPoint(a: Pt, b: Pt, c: Pt, d: Pt, t: number): Pt {
   const u = 1 - t;
-  const k0 = u * u * u, k1 = 3 * u * u * t, k2 = 3 * u * t * t, k3 = t * t * t;
+  const k0 = u * u * u,
+    k1 = 3 * u * u * t,
+    k2 = 3 * u * t * t,
+    k3 = t * t * t;
   return [k0 * a[0] + k1 * b[0] + k2 * c[0] + k3 * d[0], k0 * a[1] + k1 * b[1] + k2 * c[1] + k3 * d[1]];
 }
 
@@ -46,8 +49,21 @@ export function headBase(path: readonly Pt[], width: number): Pt {
 }
 
 const DRAWN: Pt[] = [
-  [0, 0.07], [-0.37, 0.31], [-0.65, 0.5], [-0.92, 0.58], [-0.96, 0.39], [-0.69, 0.21], [-0.48, 0.07],
-  [-0.42, -0.04], [-0.61, -0.13], [-0.85, -0.25], [-0.88, -0.4], [-0.8, -0.42], [-0.53, -0.34], [-0.18, -0.19], [0, -0.04],
+  [0, 0.07],
+  [-0.37, 0.31],
+  [-0.65, 0.5],
+  [-0.92, 0.58],
+  [-0.96, 0.39],
+  [-0.69, 0.21],
+  [-0.48, 0.07],
+  [-0.42, -0.04],
+  [-0.61, -0.13],
+  [-0.85, -0.25],
+  [-0.88, -0.4],
+  [-0.8, -0.42],
+  [-0.53, -0.34],
+  [-0.18, -0.19],
+  [0, -0.04],
 ];
 
 function noise(t: number): number {
@@ -57,10 +73,13 @@ function noise(t: number): number {
 
 /** Head polygon; a "drawn" head jitters by a seed of its own points only. */
 export function headPolygon(from: Pt, tip: Pt, width: number, style: string, span: number): Pt[] {
-  let ux = tip[0] - from[0], uy = tip[1] - from[1];
+  let ux = tip[0] - from[0],
+    uy = tip[1] - from[1];
   const len = Math.hypot(ux, uy) || 1;
-  ux /= len; uy /= len;
-  const vx = -uy, vy = ux;
+  ux /= len;
+  uy /= len;
+  const vx = -uy,
+    vy = ux;
   const c = headSize(Math.max(dist(tip, from), span), width);
   if (style === "drawn") {
     const q = tip[0] * 12.3 + tip[1] * 4.7 + from[0] * 0.3 + from[1];
@@ -74,7 +93,11 @@ export function headPolygon(from: Pt, tip: Pt, width: number, style: string, spa
   }
   const f = (style === "open" ? 0.42 : 0.36) * c;
   const base: Pt = [tip[0] - ux * c, tip[1] - uy * c];
-  return [[tip[0], tip[1]], [base[0] + vx * f, base[1] + vy * f], [base[0] - vx * f, base[1] - vy * f]];
+  return [
+    [tip[0], tip[1]],
+    [base[0] + vx * f, base[1] + vy * f],
+    [base[0] - vx * f, base[1] - vy * f],
+  ];
 }
 
 /** The style a head is drawn with: unknown values draw as "full". */
@@ -88,9 +111,14 @@ export function shortenEnd(path: readonly Pt[], length: number): Pt[] {
   const pts = [...path];
   let remain = length;
   while (pts.length >= 2) {
-    const a = pts[pts.length - 2], b = pts[pts.length - 1];
+    const a = pts[pts.length - 2],
+      b = pts[pts.length - 1];
     const seg = dist(a, b);
-    if (seg < remain - 0.01) { pts.pop(); remain -= seg; continue; }
+    if (seg < remain - 0.01) {
+      pts.pop();
+      remain -= seg;
+      continue;
+    }
     pts[pts.length - 1] = seg > 0 ? lerp(b, a, Math.min(1, remain / seg)) : b;
     break;
   }
@@ -106,10 +134,13 @@ export interface ArrowParts {
 
 function offsetPath(path: readonly Pt[], by: number): Pt[] {
   return path.map((p, i) => {
-    const a = path[Math.max(0, i - 1)], b = path[Math.min(path.length - 1, i + 1)];
-    let tx = b[0] - a[0], ty = b[1] - a[1];
+    const a = path[Math.max(0, i - 1)],
+      b = path[Math.min(path.length - 1, i + 1)];
+    let tx = b[0] - a[0],
+      ty = b[1] - a[1];
     const l = Math.hypot(tx, ty) || 1;
-    tx /= l; ty /= l;
+    tx /= l;
+    ty /= l;
     return [p[0] - ty * by, p[1] + tx * by] as Pt;
   });
 }
@@ -136,9 +167,20 @@ export function arrowParts(item: ArrowItem): ArrowParts {
   if (style !== "none") {
     const from = headBase(path, w);
     const poly = headPolygon(from, tip, w, style, span);
-    head = style === "open" ? { kind: "open", lines: [[poly[0], poly[1]], [poly[0], poly[2]]], width: Math.max(1.1, 0.8 * w) } : { kind: "fill", polygon: poly };
+    head =
+      style === "open"
+        ? {
+            kind: "open",
+            lines: [
+              [poly[0], poly[1]],
+              [poly[0], poly[2]],
+            ],
+            width: Math.max(1.1, 0.8 * w),
+          }
+        : { kind: "fill", polygon: poly };
   }
-  const tail = item.tail_style === "arrow" ? headPolygon(item.c1, item.tail, w, "full", dist(item.tail, item.c1)) : null;
+  const tail =
+    item.tail_style === "arrow" ? headPolygon(item.c1, item.tail, w, "full", dist(item.tail, item.c1)) : null;
   return { shafts, shaftWidth, head, tail };
 }
 
@@ -151,7 +193,10 @@ export function headPointsForBounds(item: ArrowItem): Pt[] {
     out.push(...headPolygon(from, path[path.length - 1], item.width, drawnStyle(item.head_style), pathLength(path)));
   }
   if (item.tail_style === "arrow") {
-    const ends = item.shaft && item.shaft.length >= 2 ? dist(item.shaft[0], item.shaft[item.shaft.length - 1]) : dist(item.tail, item.head);
+    const ends =
+      item.shaft && item.shaft.length >= 2
+        ? dist(item.shaft[0], item.shaft[item.shaft.length - 1])
+        : dist(item.tail, item.head);
     out.push(...headPolygon(item.c1, item.tail, item.width, "full", ends));
   }
   return out;

@@ -97,15 +97,23 @@ export function objectBounds(o: CanvasObject, heights?: Heights): Rect {
       const h = Math.max(heights?.get(o.id) ?? 40, o.min_height ?? 0);
       return { x: o.x, y: o.y, w: o.width, h };
     }
-    case "image": return { x: o.x, y: o.y, w: o.width, h: o.height };
-    case "file": { const s = fileChipSize(o); return { x: o.x, y: o.y, w: s.w, h: s.h }; }
-    case "group": return { x: o.x, y: o.y, w: o.width, h: Math.max(64, o.min_height ?? 64) };
-    case "pdf": { const s = pdfSize(o); return { x: o.x, y: o.y, w: s.w, h: s.h }; }
-    case "drawing": return drawingBounds(o);
+    case "image":
+      return { x: o.x, y: o.y, w: o.width, h: o.height };
+    case "file": {
+      const s = fileChipSize(o);
+      return { x: o.x, y: o.y, w: s.w, h: s.h };
+    }
+    case "group":
+      return { x: o.x, y: o.y, w: o.width, h: Math.max(64, o.min_height ?? 64) };
+    case "pdf": {
+      const s = pdfSize(o);
+      return { x: o.x, y: o.y, w: s.w, h: s.h };
+    }
+    case "drawing":
+      return drawingBounds(o);
     default: {
       const u = o as { x?: number; y?: number };
       return { x: u.x ?? 0, y: u.y ?? 0, w: 1, h: 1 };
     }
   }
 }
-

@@ -6,7 +6,18 @@ import { strokeRuns } from "./bounds";
 import { alsoIn } from "./folds";
 import { itemOutline } from "./itemOutline";
 import { fullPressureWidth } from "./outline";
-import { dist, extentOf, grow, lerp, pathLength, pointSegDist, rectsOverlap, segSegDist, translate, type Pt } from "./points";
+import {
+  dist,
+  extentOf,
+  grow,
+  lerp,
+  pathLength,
+  pointSegDist,
+  rectsOverlap,
+  segSegDist,
+  translate,
+  type Pt,
+} from "./points";
 import { smoothPass } from "./sampling";
 
 export type EraserMode = "area" | "shape";
@@ -25,20 +36,35 @@ function runTouched(run: readonly Pt[], a: Pt, b: Pt, reach: number): boolean {
 }
 
 /** Samples the outline and keeps the stretches farther than `reach` from AB. */
-export function cutPieces(outline: readonly Pt[], closed: boolean, a: Pt, b: Pt, reach: number, spacing: number): Piece[] {
+export function cutPieces(
+  outline: readonly Pt[],
+  closed: boolean,
+  a: Pt,
+  b: Pt,
+  reach: number,
+  spacing: number,
+): Piece[] {
   const samples: Pt[] = outline.length ? [outline[0]] : [];
   for (let i = 1; i < outline.length; i++) {
-    const s = outline[i - 1], e = outline[i];
+    const s = outline[i - 1],
+      e = outline[i];
     const len = dist(s, e);
-    if (len === 0) { samples.push(e); continue; }
+    if (len === 0) {
+      samples.push(e);
+      continue;
+    }
     const n = Math.ceil(len / spacing);
     for (let k = 1; k <= n; k++) samples.push(lerp(s, e, k / n));
   }
   const pieces: Piece[] = [];
-  let cur: Pt[] | null = null, erasedBefore = false;
+  let cur: Pt[] | null = null,
+    erasedBefore = false;
   for (const p of samples) {
     if (pointSegDist(p, a, b) > reach) {
-      if (!cur) { cur = []; pieces.push({ points: cur, cutStart: erasedBefore, cutEnd: false }); }
+      if (!cur) {
+        cur = [];
+        pieces.push({ points: cur, cutStart: erasedBefore, cutEnd: false });
+      }
       cur.push(p);
     } else {
       if (cur) pieces[pieces.length - 1].cutEnd = true;
@@ -73,10 +99,18 @@ function arrowPiece(src: DrawingObject & { item: ArrowItem }, abs: readonly Pt[]
   const tol = Math.max(8, it.width);
   const tailAbs: Pt = [it.tail[0] + src.x, it.tail[1] + src.y];
   const headAbs: Pt = [it.head[0] + src.x, it.head[1] + src.y];
-  const tail = pts[0], head = pts[pts.length - 1];
-  const startsAtTail = dist(abs[0], tailAbs) <= tol, endsAtHead = dist(abs[abs.length - 1], headAbs) <= tol;
+  const tail = pts[0],
+    head = pts[pts.length - 1];
+  const startsAtTail = dist(abs[0], tailAbs) <= tol,
+    endsAtHead = dist(abs[abs.length - 1], headAbs) <= tol;
   const out: ArrowItem = {
-    kind: "arrow", tail, head, c1: lerp(tail, head, 1 / 3), c2: lerp(tail, head, 2 / 3), width: it.width, color: it.color,
+    kind: "arrow",
+    tail,
+    head,
+    c1: lerp(tail, head, 1 / 3),
+    c2: lerp(tail, head, 2 / 3),
+    width: it.width,
+    color: it.color,
     head_style: endsAtHead ? (it.head_style ?? "arrow") : "none",
     tail_style: startsAtTail ? (it.tail_style ?? "none") : "none",
   };
@@ -126,7 +160,12 @@ function thin(points: readonly Pt[], width: number): Pt[] {
 }
 
 /** Area erasing of a highlighter: the band is trimmed so its square ends clear the ring. */
-export function highlighterTrim(o: DrawingObject & { item: StrokeItem }, a: Pt, b: Pt, r: number): CanvasObject | null | "same" {
+export function highlighterTrim(
+  o: DrawingObject & { item: StrokeItem },
+  a: Pt,
+  b: Pt,
+  r: number,
+): CanvasObject | null | "same" {
   const it = o.item;
   const reach = r + it.width / 2;
   const spacing = Math.max(0.75, r / 3);
@@ -134,7 +173,10 @@ export function highlighterTrim(o: DrawingObject & { item: StrokeItem }, a: Pt, 
   let touched = false;
   const out: Pt[][] = [];
   for (const run of runs) {
-    if (!runTouched(run, a, b, reach)) { out.push(run); continue; }
+    if (!runTouched(run, a, b, reach)) {
+      out.push(run);
+      continue;
+    }
     touched = true;
     for (const piece of cutPieces(run, false, a, b, reach, spacing)) {
       let pts = piece.points;
@@ -155,17 +197,30 @@ export function highlighterTrim(o: DrawingObject & { item: StrokeItem }, a: Pt, 
 }
 
 /** One eraser step from A to B; null when nothing changed. */
-export function eraserPass(objects: readonly CanvasObject[], a: Pt, b: Pt, r: number, mode: EraserMode, makeId: () => string = () => newId("d")): CanvasObject[] | null {
+export function eraserPass(
+  objects: readonly CanvasObject[],
+  a: Pt,
+  b: Pt,
+  r: number,
+  mode: EraserMode,
+  makeId: () => string = () => newId("d"),
+): CanvasObject[] | null {
   let changed = false;
   let out: CanvasObject[] = [];
   const foldAdds: [string, string[]][] = [];
   const segBox = grow(extentOf([a, b])!, r);
   for (const o of objects) {
-    if (o.type !== "drawing") { out.push(o); continue; }
+    if (o.type !== "drawing") {
+      out.push(o);
+      continue;
+    }
     const it = o.item;
     if (mode === "area" && it.kind === "stroke" && it.highlighter) {
       const res = highlighterTrim(o as DrawingObject & { item: StrokeItem }, a, b, r);
-      if (res === "same") { out.push(o); continue; }
+      if (res === "same") {
+        out.push(o);
+        continue;
+      }
       changed = true;
       if (res) out.push(res);
       continue;
@@ -175,11 +230,19 @@ export function eraserPass(objects: readonly CanvasObject[], a: Pt, b: Pt, r: nu
     const outline = it.kind === "stroke" ? { points: translate(it.points, o.x, o.y), closed: false } : itemOutline(o);
     const runs = it.kind === "stroke" ? strokeRuns(it).map((run) => translate(run, o.x, o.y)) : [outline.points];
     const all = runs.flat();
-    if (all.length === 0 || !rectsOverlap(grow(extentOf(all)!, m / 2), segBox)) { out.push(o); continue; }
-    if (!runs.some((run) => runTouched(run, a, b, reach))) { out.push(o); continue; }
+    if (all.length === 0 || !rectsOverlap(grow(extentOf(all)!, m / 2), segBox)) {
+      out.push(o);
+      continue;
+    }
+    if (!runs.some((run) => runTouched(run, a, b, reach))) {
+      out.push(o);
+      continue;
+    }
     changed = true;
     if (mode === "shape" || (it.kind === "shape" && it.fill)) continue;
-    const pieces = cutPieces(outline.points, outline.closed, a, b, reach, Math.max(0.75, r / 3)).filter((p) => keepable(p.points));
+    const pieces = cutPieces(outline.points, outline.closed, a, b, reach, Math.max(0.75, r / 3)).filter((p) =>
+      keepable(p.points),
+    );
     const ids: string[] = [];
     pieces.forEach((p, i) => {
       const id = i === 0 ? o.id : makeId();

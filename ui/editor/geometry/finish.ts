@@ -26,7 +26,8 @@ export type DrawingDraft = Pick<DrawingObject, "x" | "y" | "item">;
 export function dotPoints(width: number): Pt[] {
   const r = Math.max(0.005, 0.02 * width);
   const out: Pt[] = [];
-  for (let k = 0; k <= 8; k++) out.push([r + r * Math.cos((2 * Math.PI * k) / 8), r + r * Math.sin((2 * Math.PI * k) / 8)]);
+  for (let k = 0; k <= 8; k++)
+    out.push([r + r * Math.cos((2 * Math.PI * k) / 8), r + r * Math.sin((2 * Math.PI * k) / 8)]);
   return out;
 }
 
@@ -44,7 +45,12 @@ export function finishStroke(d: StrokeDraft): DrawingDraft | null {
     const abs = translate(d.points, d.start[0], d.start[1]);
     const pts = smartInk(abs, d.times);
     const e = extentOf(pts)!;
-    const item: StrokeItem = { kind: "stroke", points: translate(pts, -e.minX, -e.minY), width: d.width, color: d.color };
+    const item: StrokeItem = {
+      kind: "stroke",
+      points: translate(pts, -e.minX, -e.minY),
+      width: d.width,
+      color: d.color,
+    };
     return { x: e.minX, y: e.minY, item };
   }
   if (d.points.length === 1) {
@@ -72,7 +78,8 @@ export function finishStroke(d: StrokeDraft): DrawingDraft | null {
 /** The box corner while dragging, with Shift squaring boxes and snapping lines. */
 export function constrainShape(kind: string, a: Pt, b: Pt, shift: boolean): Pt {
   if (!shift) return b;
-  const dx = b[0] - a[0], dy = b[1] - a[1];
+  const dx = b[0] - a[0],
+    dy = b[1] - a[1];
   if (kind === "line") {
     const len = Math.hypot(dx, dy);
     const ang = Math.round(Math.atan2(dy, dx) / (Math.PI / 4)) * (Math.PI / 4);
@@ -82,15 +89,31 @@ export function constrainShape(kind: string, a: Pt, b: Pt, shift: boolean): Pt {
   return [a[0] + (dx < 0 ? -m : m), a[1] + (dy < 0 ? -m : m)];
 }
 
-export function finishShape(kind: "line" | "rect" | "ellipse", a: Pt, b: Pt, width: number, color: string): DrawingDraft | null {
-  const x = Math.min(a[0], b[0]), y = Math.min(a[1], b[1]);
-  const w = Math.abs(b[0] - a[0]), h = Math.abs(b[1] - a[1]);
+export function finishShape(
+  kind: "line" | "rect" | "ellipse",
+  a: Pt,
+  b: Pt,
+  width: number,
+  color: string,
+): DrawingDraft | null {
+  const x = Math.min(a[0], b[0]),
+    y = Math.min(a[1], b[1]);
+  const w = Math.abs(b[0] - a[0]),
+    h = Math.abs(b[1] - a[1]);
   if (!(w > 3 || h > 3)) return null;
   if (kind === "line") {
-    const tail: Pt = [a[0] - x, a[1] - y], head: Pt = [b[0] - x, b[1] - y];
+    const tail: Pt = [a[0] - x, a[1] - y],
+      head: Pt = [b[0] - x, b[1] - y];
     const item: ArrowItem = {
-      kind: "arrow", tail, head, c1: lerp(tail, head, 1 / 3), c2: lerp(tail, head, 2 / 3),
-      width, color, head_style: "none", tail_style: "none",
+      kind: "arrow",
+      tail,
+      head,
+      c1: lerp(tail, head, 1 / 3),
+      c2: lerp(tail, head, 2 / 3),
+      width,
+      color,
+      head_style: "none",
+      tail_style: "none",
     };
     return { x, y, item };
   }
@@ -107,8 +130,10 @@ export interface ArrowOptions {
 }
 
 function maxChordDistance(points: readonly Pt[]): number {
-  const a = points[0], b = points[points.length - 1];
-  const dx = b[0] - a[0], dy = b[1] - a[1];
+  const a = points[0],
+    b = points[points.length - 1];
+  const dx = b[0] - a[0],
+    dy = b[1] - a[1];
   const len = Math.hypot(dx, dy);
   let m = 0;
   for (const p of points) {
@@ -119,8 +144,16 @@ function maxChordDistance(points: readonly Pt[]): number {
 }
 
 /** The arrow a release would create; `path` holds the free mode's points. */
-export function finishArrow(a: Pt, b: Pt, path: readonly Pt[] | null, o: ArrowOptions, smoothed = true): DrawingDraft | null {
-  let tail = a, head = b, shaft: Pt[] | null = null;
+export function finishArrow(
+  a: Pt,
+  b: Pt,
+  path: readonly Pt[] | null,
+  o: ArrowOptions,
+  smoothed = true,
+): DrawingDraft | null {
+  let tail = a,
+    head = b,
+    shaft: Pt[] | null = null;
   if (o.mode === "free" && path && path.length >= 2) {
     const sm = smoothed ? smoothPass(path, 1) : [...path];
     const chord = dist(sm[0], sm[sm.length - 1]);
@@ -134,10 +167,18 @@ export function finishArrow(a: Pt, b: Pt, path: readonly Pt[] | null, o: ArrowOp
   if (!(dist(tail, head) > 6)) return null;
   const e = extentOf(shaft ?? [tail, head])!;
   const rel = (p: Pt): Pt => [p[0] - e.minX, p[1] - e.minY];
-  const t = rel(tail), h = rel(head);
+  const t = rel(tail),
+    h = rel(head);
   const item: ArrowItem = {
-    kind: "arrow", tail: t, head: h, c1: lerp(t, h, 1 / 3), c2: lerp(t, h, 2 / 3),
-    width: o.width, color: o.color, head_style: o.head, tail_style: "none",
+    kind: "arrow",
+    tail: t,
+    head: h,
+    c1: lerp(t, h, 1 / 3),
+    c2: lerp(t, h, 2 / 3),
+    width: o.width,
+    color: o.color,
+    head_style: o.head,
+    tail_style: "none",
   };
   if (o.body === "double") item.body = "double";
   if (shaft) item.shaft = shaft.map(rel);
@@ -151,4 +192,3 @@ export function arrowPathAppend(path: Pt[], p: Pt, zoom: number): boolean {
   path.push(p);
   return true;
 }
-

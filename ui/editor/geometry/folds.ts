@@ -10,8 +10,10 @@ export function isFold(o: CanvasObject): o is GroupObject {
 }
 
 export function foldFrame(f: GroupObject, byId: Map<string, CanvasObject>, heights?: Heights): Rect {
-  let minX = f.x, minY = f.y;
-  let maxX = f.x + Math.max(160, f.width), maxY = f.y + Math.max(64, f.min_height ?? 0);
+  let minX = f.x,
+    minY = f.y;
+  let maxX = f.x + Math.max(160, f.width),
+    maxY = f.y + Math.max(64, f.min_height ?? 0);
   for (const id of f.children ?? []) {
     const m = byId.get(id);
     if (!m || isFold(m)) continue;
@@ -65,7 +67,8 @@ export function coveredIds(objects: readonly CanvasObject[], heights?: Heights):
   for (const o of objects) {
     if (isFold(o)) continue;
     const b = objectBounds(o, heights);
-    const cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+    const cx = b.x + b.w / 2,
+      cy = b.y + b.h / 2;
     if (frames.some(({ frame, kids }) => !kids.has(o.id) && contains(frame, cx, cy))) out.add(o.id);
   }
   return out;
@@ -103,5 +106,7 @@ export function pruneChildren(objects: readonly CanvasObject[]): CanvasObject[] 
 /** Adds `newIds` beside `id` in every fold holding `id`. */
 export function alsoIn(objects: readonly CanvasObject[], id: string, newIds: readonly string[]): CanvasObject[] {
   if (newIds.length === 0) return [...objects];
-  return objects.map((o) => (isFold(o) && (o.children ?? []).includes(id) ? { ...o, children: [...o.children, ...newIds] } : o));
+  return objects.map((o) =>
+    isFold(o) && (o.children ?? []).includes(id) ? { ...o, children: [...o.children, ...newIds] } : o,
+  );
 }

@@ -6,7 +6,18 @@ import { centerLinePath, pressureHalfWidth, pressureOutline } from "./outline";
 import { dist, type Pt } from "./points";
 
 function draft(points: Pt[], extra: Partial<StrokeDraft> = {}): StrokeDraft {
-  return { start: [100, 50], points, pressures: null, times: null, pen: true, highlighter: false, smart: false, width: 2, color: "#000", ...extra };
+  return {
+    start: [100, 50],
+    points,
+    pressures: null,
+    times: null,
+    pen: true,
+    highlighter: false,
+    smart: false,
+    width: 2,
+    color: "#000",
+    ...extra,
+  };
 }
 
 describe("outlines and paths", () => {
@@ -21,13 +32,28 @@ describe("outlines and paths", () => {
   });
 
   it("draws the centre line through quadratic curves to the midpoints", () => {
-    expect(centerLinePath([[0, 0], [10, 0], [20, 10]])).toBe("M 0 0 Q 10 0 15 5 L 20 10");
-    expect(centerLinePath([[0, 0], [3, 4]])).toBe("M 0 0 L 3 4");
+    expect(
+      centerLinePath([
+        [0, 0],
+        [10, 0],
+        [20, 10],
+      ]),
+    ).toBe("M 0 0 Q 10 0 15 5 L 20 10");
+    expect(
+      centerLinePath([
+        [0, 0],
+        [3, 4],
+      ]),
+    ).toBe("M 0 0 L 3 4");
   });
 
   it("a pressure-1 stroke is 1.5 × width in the middle and tapers to its ends", () => {
     const pts: Pt[] = Array.from({ length: 41 }, (_, i) => [i * 2, 0] as Pt);
-    const poly = pressureOutline(pts, pts.map(() => 1), 4);
+    const poly = pressureOutline(
+      pts,
+      pts.map(() => 1),
+      4,
+    );
     const atMiddle = poly.filter((p) => Math.abs(p[0] - 40) < 1e-9).map((p) => p[1]);
     expect(Math.max(...atMiddle) - Math.min(...atMiddle)).toBeCloseTo(6, 9);
     const atStart = poly.filter((p) => p[0] === 0 && Math.abs(p[1]) < 0.5);
@@ -52,7 +78,12 @@ describe("finishing gestures", () => {
   });
 
   it("stores pressure only when recorded for every point, never for highlighters", () => {
-    const pts: Pt[] = [[0, 0], [5, 0], [10, 0], [15, 0]];
+    const pts: Pt[] = [
+      [0, 0],
+      [5, 0],
+      [10, 0],
+      [15, 0],
+    ];
     const pen = finishStroke(draft(pts, { pressures: [0.2, 0.4, 0.6, 0.8] }))!;
     expect((pen.item as { pressure?: number[] }).pressure).toHaveLength(4);
     const hl = finishStroke(draft(pts, { highlighter: true, pressures: [0.2, 0.4, 0.6, 0.8] }))!;
@@ -66,7 +97,11 @@ describe("finishing gestures", () => {
     const opts = { mode: "straight" as const, head: "drawn", body: "single", width: 2, color: "#000" };
     expect(finishArrow([0, 0], [6, 0], null, opts)).toBeNull();
     const line = finishShape("line", [10, 10], [0, 40], 2, "#000")!;
-    expect(line).toMatchObject({ x: 0, y: 10, item: { tail: [10, 0], head: [0, 30], head_style: "none", tail_style: "none" } });
+    expect(line).toMatchObject({
+      x: 0,
+      y: 10,
+      item: { tail: [10, 0], head: [0, 30], head_style: "none", tail_style: "none" },
+    });
   });
 });
 
@@ -88,7 +123,13 @@ describe("arrow heads", () => {
 
   it("a curved free arrow keeps its drawn shaft", () => {
     const path: Pt[] = Array.from({ length: 30 }, (_, i) => [i * 4, 30 * Math.sin((i / 29) * Math.PI)] as Pt);
-    const made = finishArrow([0, 0], [116, 0], path, { mode: "free", head: "open", body: "double", width: 2, color: "#111" })!;
+    const made = finishArrow([0, 0], [116, 0], path, {
+      mode: "free",
+      head: "open",
+      body: "double",
+      width: 2,
+      color: "#111",
+    })!;
     const item = made.item as ArrowItem;
     expect(item.shaft!.length).toBe(30);
     expect(item).toMatchObject({ head_style: "open", tail_style: "none", body: "double" });

@@ -16,9 +16,29 @@ export function shapeOutline(s: Pick<ShapeItem, "shape" | "w" | "h">, ellipseSte
       }
       return out;
     }
-    case "triangle": return [[w / 2, 0], [w, h], [0, h], [w / 2, 0]];
-    case "diamond": return [[w / 2, 0], [w, h / 2], [w / 2, h], [0, h / 2], [w / 2, 0]];
-    default: return [[0, 0], [w, 0], [w, h], [0, h], [0, 0]];
+    case "triangle":
+      return [
+        [w / 2, 0],
+        [w, h],
+        [0, h],
+        [w / 2, 0],
+      ];
+    case "diamond":
+      return [
+        [w / 2, 0],
+        [w, h / 2],
+        [w / 2, h],
+        [0, h / 2],
+        [w / 2, 0],
+      ];
+    default:
+      return [
+        [0, 0],
+        [w, 0],
+        [w, h],
+        [0, h],
+        [0, 0],
+      ];
   }
 }
 

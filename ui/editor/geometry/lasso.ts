@@ -26,14 +26,18 @@ export function lassoAccept(points: readonly Pt[], x: number, y: number): boolea
 export function lassoPolygon(points: readonly Pt[]): Pt[] {
   const sm = smoothPass(points, 1);
   if (sm.length === 0) return [];
-  const S = sm[0], E = sm[sm.length - 1];
+  const S = sm[0],
+    E = sm[sm.length - 1];
   const gap = dist(E, S);
   if (gap < 8) return [...sm, S];
   let P = sm[0];
   let walked = 0;
   for (let i = sm.length - 1; i > 0; i--) {
     walked += dist(sm[i], sm[i - 1]);
-    if (walked >= 32) { P = sm[i - 1]; break; }
+    if (walked >= 32) {
+      P = sm[i - 1];
+      break;
+    }
   }
   const o = Math.atan2(S[1] - E[1], S[0] - E[0]);
   const d = normAngle(Math.atan2(E[1] - P[1], E[0] - P[0]) - o);
@@ -43,8 +47,13 @@ export function lassoPolygon(points: readonly Pt[]): Pt[] {
   const f = Math.max(6, Math.min(16, Math.round(gap / 16)));
   const out = [...sm];
   for (let k = 1; k <= f; k++) {
-    const t = k / f, u = 1 - t;
-    out.push(k === f ? [S[0], S[1]] : [u * u * E[0] + 2 * u * t * ctrl[0] + t * t * S[0], u * u * E[1] + 2 * u * t * ctrl[1] + t * t * S[1]]);
+    const t = k / f,
+      u = 1 - t;
+    out.push(
+      k === f
+        ? [S[0], S[1]]
+        : [u * u * E[0] + 2 * u * t * ctrl[0] + t * t * S[0], u * u * E[1] + 2 * u * t * ctrl[1] + t * t * S[1]],
+    );
   }
   return out;
 }
@@ -63,7 +72,11 @@ export function shareInside(o: DrawingObject, polygon: readonly Pt[]): number {
   return n / s.length;
 }
 
-export function lassoMembers(objects: readonly CanvasObject[], polygon: readonly Pt[], bounds: (o: CanvasObject) => Rect): string[] {
+export function lassoMembers(
+  objects: readonly CanvasObject[],
+  polygon: readonly Pt[],
+  bounds: (o: CanvasObject) => Rect,
+): string[] {
   if (polygon.length < 3) return [];
   const out: string[] = [];
   for (const o of objects) {

@@ -40,17 +40,35 @@ export function pressureOutline(
   const total = s[n - 1];
   if (!(total > 0.000001)) return [];
   const taper = tapered ? Math.min(width, total / 2) : 0;
-  const left: Pt[] = [], right: Pt[] = [], half: number[] = [];
+  const left: Pt[] = [],
+    right: Pt[] = [],
+    half: number[] = [];
   for (let i = 0; i < n; i++) {
-    const a = points[Math.max(0, i - 1)], b = points[Math.min(n - 1, i + 1)];
-    let tx = b[0] - a[0], ty = b[1] - a[1];
+    const a = points[Math.max(0, i - 1)],
+      b = points[Math.min(n - 1, i + 1)];
+    let tx = b[0] - a[0],
+      ty = b[1] - a[1];
     const len = Math.hypot(tx, ty);
-    if (len < 1e-9) { tx = 1; ty = 0; } else { tx /= len; ty /= len; }
-    const nx = -ty, ny = tx;
+    if (len < 1e-9) {
+      tx = 1;
+      ty = 0;
+    } else {
+      tx /= len;
+      ty /= len;
+    }
+    const nx = -ty,
+      ny = tx;
     let h = pressureHalfWidth(width, pressures && i < pressures.length ? pressures[i] : 0.5);
-    let start = 1, end = 1;
-    if (taper > 0 && s[i] < taper) { const u = s[i] / taper; start = u * (2 - u); }
-    if (taper > 0 && total - s[i] < taper) { const v = (total - s[i]) / taper; end = (v - 1) ** 3 + 1; }
+    let start = 1,
+      end = 1;
+    if (taper > 0 && s[i] < taper) {
+      const u = s[i] / taper;
+      start = u * (2 - u);
+    }
+    if (taper > 0 && total - s[i] < taper) {
+      const v = (total - s[i]) / taper;
+      end = (v - 1) ** 3 + 1;
+    }
     h = Math.max(0.01, h * Math.min(start, end));
     half.push(h);
     left.push([points[i][0] + nx * h, points[i][1] + ny * h]);
@@ -60,7 +78,12 @@ export function pressureOutline(
   if (tapered) {
     const endDir = Math.atan2(points[n - 1][1] - points[n - 2][1], points[n - 1][0] - points[n - 2][0]);
     const startDir = Math.atan2(points[0][1] - points[1][1], points[0][0] - points[1][0]);
-    poly = [...left, ...roundCap(points[n - 1], half[n - 1], endDir), ...right.reverse(), ...roundCap(points[0], half[0], startDir)];
+    poly = [
+      ...left,
+      ...roundCap(points[n - 1], half[n - 1], endDir),
+      ...right.reverse(),
+      ...roundCap(points[0], half[0], startDir),
+    ];
   } else {
     poly = [...left, ...right.reverse()];
   }
@@ -85,7 +108,8 @@ export function centerLinePath(points: readonly Pt[]): string {
   if (n < 3) return n === 2 ? `${first} L ${num(points[1][0])} ${num(points[1][1])}` : first;
   const parts = [first];
   for (let i = 1; i <= n - 2; i++) {
-    const mx = (points[i][0] + points[i + 1][0]) / 2, my = (points[i][1] + points[i + 1][1]) / 2;
+    const mx = (points[i][0] + points[i + 1][0]) / 2,
+      my = (points[i][1] + points[i + 1][1]) / 2;
     parts.push(`Q ${num(points[i][0])} ${num(points[i][1])} ${num(mx)} ${num(my)}`);
   }
   parts.push(`L ${num(points[n - 1][0])} ${num(points[n - 1][1])}`);

@@ -18,17 +18,29 @@ export function aspectAt(aspects: readonly number[] | undefined, i: number): num
 
 function cell(layout: string, i: number): [number, number] {
   switch (layout) {
-    case "row": return [i, 0];
-    case "pair-odd": return [i % 2, Math.floor(i / 2)];
-    case "pair-even": return [(i + 1) % 2, Math.floor((i + 1) / 2)];
-    default: return [0, i];
+    case "row":
+      return [i, 0];
+    case "pair-odd":
+      return [i % 2, Math.floor(i / 2)];
+    case "pair-even":
+      return [(i + 1) % 2, Math.floor((i + 1) / 2)];
+    default:
+      return [0, i];
   }
 }
 
-export function pageBoxes(pages: readonly number[], aspects: readonly number[] | undefined, layout: string, pageWidth: number, gap: number): PageBox[] {
+export function pageBoxes(
+  pages: readonly number[],
+  aspects: readonly number[] | undefined,
+  layout: string,
+  pageWidth: number,
+  gap: number,
+): PageBox[] {
   const cells = pages.map((_, i) => cell(layout, i));
   const rowHeights = new Map<number, number>();
-  cells.forEach(([, row], i) => rowHeights.set(row, Math.max(rowHeights.get(row) ?? 0, pageWidth * aspectAt(aspects, i))));
+  cells.forEach(([, row], i) =>
+    rowHeights.set(row, Math.max(rowHeights.get(row) ?? 0, pageWidth * aspectAt(aspects, i))),
+  );
   const rows = [...rowHeights.keys()].sort((a, b) => a - b);
   const top = new Map<number, number>();
   let y = 0;
@@ -36,7 +48,12 @@ export function pageBoxes(pages: readonly number[], aspects: readonly number[] |
     top.set(r, y);
     if (rowHeights.has(r)) y += rowHeights.get(r)! + gap;
   }
-  return cells.map(([col, row], i) => ({ x: col * (pageWidth + gap), y: top.get(row)!, w: pageWidth, h: pageWidth * aspectAt(aspects, i) }));
+  return cells.map(([col, row], i) => ({
+    x: col * (pageWidth + gap),
+    y: top.get(row)!,
+    w: pageWidth,
+    h: pageWidth * aspectAt(aspects, i),
+  }));
 }
 
 export function pdfBoxes(o: Pick<PdfObject, "pages" | "aspects" | "layout" | "pageWidth" | "gap">): PageBox[] {
@@ -44,10 +61,14 @@ export function pdfBoxes(o: Pick<PdfObject, "pages" | "aspects" | "layout" | "pa
 }
 
 /** Largest right and bottom edge of the boxes; an empty object is one page. */
-export function pdfSize(o: Pick<PdfObject, "pages" | "aspects" | "layout" | "pageWidth" | "gap">): { w: number; h: number } {
+export function pdfSize(o: Pick<PdfObject, "pages" | "aspects" | "layout" | "pageWidth" | "gap">): {
+  w: number;
+  h: number;
+} {
   const boxes = pdfBoxes(o);
   if (boxes.length === 0) return { w: o.pageWidth, h: DEFAULT_ASPECT * o.pageWidth };
-  let w = 0, h = 0;
+  let w = 0,
+    h = 0;
   for (const b of boxes) {
     w = Math.max(w, b.x + b.w);
     h = Math.max(h, b.y + b.h);

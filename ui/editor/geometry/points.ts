@@ -40,7 +40,10 @@ export function arcLengths(points: readonly Pt[]): number[] {
 
 export function extentOf(points: readonly Pt[]): Extent | null {
   if (points.length === 0) return null;
-  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  let minX = Infinity,
+    minY = Infinity,
+    maxX = -Infinity,
+    maxY = -Infinity;
   for (const [x, y] of points) {
     if (x < minX) minX = x;
     if (y < minY) minY = y;
@@ -56,7 +59,8 @@ export function translate(points: readonly Pt[], dx: number, dy: number): Pt[] {
 
 /** Distance from p to the segment a-b. */
 export function pointSegDist(p: Pt, a: Pt, b: Pt): number {
-  const dx = b[0] - a[0], dy = b[1] - a[1];
+  const dx = b[0] - a[0],
+    dy = b[1] - a[1];
   const len2 = dx * dx + dy * dy;
   if (len2 === 0) return dist(p, a);
   let t = ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / len2;
@@ -70,7 +74,10 @@ function cross(o: Pt, a: Pt, b: Pt): number {
 
 /** True when the open segments cross properly (touching is not crossing). */
 export function segmentsCross(a: Pt, b: Pt, c: Pt, d: Pt): boolean {
-  const d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+  const d1 = cross(c, d, a),
+    d2 = cross(c, d, b),
+    d3 = cross(a, b, c),
+    d4 = cross(a, b, d);
   return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
@@ -97,7 +104,10 @@ export function grow(e: Extent, by: number): Extent {
 
 export function unionRects(rects: readonly Rect[]): Rect | null {
   if (rects.length === 0) return null;
-  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  let minX = Infinity,
+    minY = Infinity,
+    maxX = -Infinity,
+    maxY = -Infinity;
   for (const r of rects) {
     minX = Math.min(minX, r.x);
     minY = Math.min(minY, r.y);
@@ -115,7 +125,8 @@ export function rectsIntersect(a: Rect, b: Rect): boolean {
 export function insidePolygon(p: Pt, poly: readonly Pt[]): boolean {
   let inside = false;
   for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
-    const [xi, yi] = poly[i], [xj, yj] = poly[j];
+    const [xi, yi] = poly[i],
+      [xj, yj] = poly[j];
     if (yi > p[1] !== yj > p[1] && p[0] < ((xj - xi) * (p[1] - yi)) / (yj - yi) + xi) inside = !inside;
   }
   return inside;
@@ -126,7 +137,8 @@ export function densifyBy(points: readonly Pt[], step: number): Pt[] {
   if (points.length < 2) return points.map((p) => [p[0], p[1]] as Pt);
   const out: Pt[] = [[points[0][0], points[0][1]]];
   for (let i = 1; i < points.length; i++) {
-    const a = points[i - 1], b = points[i];
+    const a = points[i - 1],
+      b = points[i];
     const n = Math.max(1, Math.ceil(dist(a, b) / step));
     for (let k = 1; k <= n; k++) out.push(lerp(a, b, k / n));
   }

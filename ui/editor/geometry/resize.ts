@@ -3,7 +3,19 @@
 // keeps the old value, and a zero starting size counts as 1 in a factor, so
 // no resize can write a null that would drop the object at the next save.
 
-import { finiteOr, sizeForFactor, type ArrowItem, type DrawingObject, type FileObject, type GroupObject, type ImageObject, type PdfObject, type ShapeItem, type StrokeItem, type TextObject } from "../model";
+import {
+  finiteOr,
+  sizeForFactor,
+  type ArrowItem,
+  type DrawingObject,
+  type FileObject,
+  type GroupObject,
+  type ImageObject,
+  type PdfObject,
+  type ShapeItem,
+  type StrokeItem,
+  type TextObject,
+} from "../model";
 import { strokeRuns } from "./bounds";
 import { extentOf, translate, type Pt, type Rect } from "./points";
 
@@ -33,7 +45,8 @@ export function resizeDrawing(o: DrawingObject, ax: number, ay: number, fx: numb
     return { ...o, x: e.minX, y: e.minY, item };
   }
   if (it.kind === "shape") {
-    const a = f([0, 0]), b = f([it.w, it.h]);
+    const a = f([0, 0]),
+      b = f([it.w, it.h]);
     if (!allFinite([a, b])) return o;
     const item: ShapeItem = { ...it, w: Math.max(1, Math.abs(b[0] - a[0])), h: Math.max(1, Math.abs(b[1] - a[1])) };
     return { ...o, x: Math.min(a[0], b[0]), y: Math.min(a[1], b[1]), item };
@@ -49,8 +62,10 @@ export function resizeDrawing(o: DrawingObject, ax: number, ay: number, fx: numb
 
 /** Scale factors of the drawing scale handle, bounded away from 0 and ±12. */
 export function drawScaleFactors(box: Rect, pointer: Pt, free: boolean): [number, number] {
-  const ax = box.x, ay = box.y;
-  const hx = box.x + Math.max(8, box.w), hy = box.y + Math.max(8, box.h);
+  const ax = box.x,
+    ay = box.y;
+  const hx = box.x + Math.max(8, box.w),
+    hy = box.y + Math.max(8, box.h);
   let fx = hx - ax < 1 ? 1 : (pointer[0] - ax) / (hx - ax);
   let fy = hy - ay < 1 ? 1 : (pointer[1] - ay) / (hy - ay);
   if (!free) {
@@ -65,18 +80,31 @@ export function drawScaleFactors(box: Rect, pointer: Pt, free: boolean): [number
   return [bound(fx), bound(fy)];
 }
 
-export function resizeImage(start: ImageObject, dx: number, dy: number, alt: boolean): Pick<ImageObject, "width" | "height"> {
-  const w = start.width, h = start.height;
+export function resizeImage(
+  start: ImageObject,
+  dx: number,
+  dy: number,
+  alt: boolean,
+): Pick<ImageObject, "width" | "height"> {
+  const w = start.width,
+    h = start.height;
   if (alt) {
     return { width: finiteOr(Math.max(24, w + dx), w), height: finiteOr(Math.max(24, h + dy), h) };
   }
-  const ws = sizeForFactor(w), hs = sizeForFactor(h);
+  const ws = sizeForFactor(w),
+    hs = sizeForFactor(h);
   const k = Math.max((ws + dx) / ws, 24 / ws);
   return { width: finiteOr(ws * k, w), height: finiteOr(hs * k, h) };
 }
 
-export function resizeAudio(start: FileObject, dx: number, dy: number, alt: boolean): Pick<FileObject, "width" | "height"> {
-  const w = sizeForFactor(start.width), h = sizeForFactor(start.height);
+export function resizeAudio(
+  start: FileObject,
+  dx: number,
+  dy: number,
+  alt: boolean,
+): Pick<FileObject, "width" | "height"> {
+  const w = sizeForFactor(start.width),
+    h = sizeForFactor(start.height);
   let width: number, height: number;
   if (alt) {
     const k = Math.max((w + dx) / w, 100 / w, 28 / h);
@@ -115,8 +143,12 @@ export function resizeFold(start: GroupObject, frame: Rect, edge: Edge, dx: numb
   if (edge === "w") {
     const right = Math.max(start.x + start.width, frame.x + frame.w);
     const left = Math.min(frame.x + dx, right - 80);
-    if (Number.isFinite(left)) { out.x = left; out.width = right - left; }
+    if (Number.isFinite(left)) {
+      out.x = left;
+      out.width = right - left;
+    }
   }
-  if (edge === "s" || edge === "se") out.min_height = finiteOr(Math.max(48, frame.y + frame.h + dy - start.y), start.min_height ?? 64);
+  if (edge === "s" || edge === "se")
+    out.min_height = finiteOr(Math.max(48, frame.y + frame.h + dy - start.y), start.min_height ?? 64);
   return out;
 }

@@ -22,7 +22,8 @@ export function penAppend(
   minDist = 0.5,
 ): boolean {
   const start = points[0];
-  if (start && points.length > 4 && dist(points[points.length - 1], start) > 12 && dist([x, y], start) < 2) return false;
+  if (start && points.length > 4 && dist(points[points.length - 1], start) > 12 && dist([x, y], start) < 2)
+    return false;
   if (points.length === 0) {
     points.push([x, y]);
     if (pressures && pressure !== undefined) pressures.push(clampPressure(pressure));
@@ -50,7 +51,8 @@ export function mouseAppend(points: Pt[], x: number, y: number, zoom: number): b
 
 /** With Shift: a straight segment whose angle snaps to 45° steps within 8°. */
 export function shiftSegment(start: Pt, end: Pt): Pt {
-  const dx = end[0] - start[0], dy = end[1] - start[1];
+  const dx = end[0] - start[0],
+    dy = end[1] - start[1];
   const len = Math.hypot(dx, dy);
   const ang = Math.atan2(dy, dx);
   const step = Math.PI / 4;
@@ -68,7 +70,10 @@ export function smoothPass(points: readonly Pt[], passes = 1): Pt[] {
   for (let k = 0; k < passes; k++) {
     const next = cur.map((p) => [p[0], p[1]] as Pt);
     for (let i = 1; i < cur.length - 1; i++) {
-      next[i] = [(cur[i - 1][0] + 2 * cur[i][0] + cur[i + 1][0]) / 4, (cur[i - 1][1] + 2 * cur[i][1] + cur[i + 1][1]) / 4];
+      next[i] = [
+        (cur[i - 1][0] + 2 * cur[i][0] + cur[i + 1][0]) / 4,
+        (cur[i - 1][1] + 2 * cur[i][1] + cur[i + 1][1]) / 4,
+      ];
     }
     cur = next;
   }
@@ -82,8 +87,12 @@ function smoothNumbers(values: readonly number[]): number[] {
   return out;
 }
 
-export function penSmooth(points: readonly Pt[], pressures: readonly number[] | null): { points: Pt[]; pressures: number[] | null } {
+export function penSmooth(
+  points: readonly Pt[],
+  pressures: readonly number[] | null,
+): { points: Pt[]; pressures: number[] | null } {
   const pts = smoothPass(points, 1);
-  const pr = pressures && pressures.length === points.length ? smoothNumbers(pressures) : pressures ? [...pressures] : null;
+  const pr =
+    pressures && pressures.length === points.length ? smoothNumbers(pressures) : pressures ? [...pressures] : null;
   return { points: pts, pressures: pr };
 }

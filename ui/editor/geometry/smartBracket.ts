@@ -6,22 +6,26 @@ import { densify } from "./smartMeasures";
 import { pathLength, type Pt } from "./points";
 
 function acrossValues(b: readonly Pt[], u: Pt): number[] {
-  const nx = -u[1], ny = u[0];
+  const nx = -u[1],
+    ny = u[0];
   return b.map((p) => (p[0] - b[0][0]) * nx + (p[1] - b[0][1]) * ny);
 }
 
 export function bracketShape(b: readonly Pt[]): Pt[] | null {
   const n = b.length;
   if (n < 8) return null;
-  const first = b[0], last = b[n - 1];
-  let ux = last[0] - first[0], uy = last[1] - first[1];
+  const first = b[0],
+    last = b[n - 1];
+  const ux = last[0] - first[0],
+    uy = last[1] - first[1];
   const chord = Math.hypot(ux, uy);
   if (chord < 14) return null;
   let u: Pt = [ux / chord, uy / chord];
   for (let pass = 0; pass < 2; pass++) {
     const c = acrossValues(b, u);
     const base = (c[0] + c[n - 1]) / 2;
-    const max = Math.max(...c), min = Math.min(...c);
+    const max = Math.max(...c),
+      min = Math.min(...c);
     const far = Math.abs(max - base) >= Math.abs(min - base) ? max : min;
     const tol = Math.max(2, 0.35 * Math.abs(far - base));
     const side = b.filter((_, i) => Math.abs(c[i] - far) <= tol);
@@ -32,11 +36,13 @@ export function bracketShape(b: readonly Pt[]): Pt[] | null {
   const nrm: Pt = [-u[1], u[0]];
   const a = b.map((p) => (p[0] - first[0]) * u[0] + (p[1] - first[1]) * u[1]);
   const c = acrossValues(b, u);
-  const aF = a[0], aL = a[n - 1];
+  const aF = a[0],
+    aL = a[n - 1];
   const span = aL - aF;
   if (span < 14) return null;
   const g = (c[0] + c[n - 1]) / 2;
-  const up = Math.max(...c) - g, down = g - Math.min(...c);
+  const up = Math.max(...c) - g,
+    down = g - Math.min(...c);
   const positive = up >= down;
   const S = positive ? Math.max(...c) : Math.min(...c);
   const C = Math.max(2.2, 0.06 * span, 0.12 * Math.abs(S - g));
@@ -50,9 +56,11 @@ export function bracketShape(b: readonly Pt[]): Pt[] | null {
   if (endsGap > Math.max(C, 0.5 * E)) return null;
   const len = pathLength(b);
   if (len < 0.8 * (span + 2 * E) || len > 1.4 * (span + 2 * E)) return null;
-  const lo = Math.min(T, g), hi = Math.max(T, g);
+  const lo = Math.min(T, g),
+    hi = Math.max(T, g);
   const bins = new Set<number>();
-  let legF = Infinity, legL = Infinity;
+  let legF = Infinity,
+    legL = Infinity;
   for (let i = 0; i < n; i++) {
     const outsideSpan = Math.max(0, aF - a[i], a[i] - aL);
     const outsideBand = Math.max(0, lo - c[i], c[i] - hi);

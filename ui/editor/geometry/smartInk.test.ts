@@ -8,12 +8,19 @@ import { smoothPass } from "./sampling";
 const tremor = (i: number) => Math.sin(i * 12.9898) * 0.8;
 
 function quadStroke(): Pt[] {
-  const corners: Pt[] = [[0, 0], [200, 4], [197, 124], [-3, 120], [1, 2]];
+  const corners: Pt[] = [
+    [0, 0],
+    [200, 4],
+    [197, 124],
+    [-3, 120],
+    [1, 2],
+  ];
   const out: Pt[] = [];
   let i = 0;
   for (let s = 0; s < 4; s++) {
     const [a, b] = [corners[s], corners[s + 1]];
-    for (let k = 0; k < 40; k++) out.push([a[0] + (b[0] - a[0]) * (k / 40) + tremor(i++), a[1] + (b[1] - a[1]) * (k / 40) + tremor(i++)]);
+    for (let k = 0; k < 40; k++)
+      out.push([a[0] + (b[0] - a[0]) * (k / 40) + tremor(i++), a[1] + (b[1] - a[1]) * (k / 40) + tremor(i++)]);
   }
   out.push([2, 3]);
   const th = (2 * Math.PI) / 180; // drawn two degrees off upright
@@ -32,7 +39,12 @@ function maxDistanceFromPath(points: readonly Pt[], path: readonly Pt[]): number
 
 describe("smart ink", () => {
   it("leaves a stroke shorter than 10 unchanged", () => {
-    const p: Pt[] = [[0, 0], [3, 1], [6, 0], [9.5, 0.5]];
+    const p: Pt[] = [
+      [0, 0],
+      [3, 1],
+      [6, 0],
+      [9.5, 0.5],
+    ];
     expect(pathLength(p)).toBeLessThan(10);
     expect(smartInk(p, null)).toEqual(p);
   });
@@ -43,7 +55,11 @@ describe("smart ink", () => {
     const ys = [...new Set(out.map((p) => p[1]))];
     const [minX, maxX, minY, maxY] = [Math.min(...xs), Math.max(...xs), Math.min(...ys), Math.max(...ys)];
     for (const [x, y] of out) {
-      const onSide = Math.abs(x - minX) < 1e-9 || Math.abs(x - maxX) < 1e-9 || Math.abs(y - minY) < 1e-9 || Math.abs(y - maxY) < 1e-9;
+      const onSide =
+        Math.abs(x - minX) < 1e-9 ||
+        Math.abs(x - maxX) < 1e-9 ||
+        Math.abs(y - minY) < 1e-9 ||
+        Math.abs(y - maxY) < 1e-9;
       expect(onSide).toBe(true);
     }
     expect(out[0]).toEqual(out[out.length - 1]);

@@ -5,8 +5,21 @@
 
 import { bracketShape } from "./smartBracket";
 import {
-  angleCorners, bend, boxSize, densify, ellipseResidual, ellipseTidy, jointTurn, joinSides, lineOf,
-  perSideFit, resample, slices, speedCorners, straighten, type Line,
+  angleCorners,
+  bend,
+  boxSize,
+  densify,
+  ellipseResidual,
+  ellipseTidy,
+  jointTurn,
+  joinSides,
+  lineOf,
+  perSideFit,
+  resample,
+  slices,
+  speedCorners,
+  straighten,
+  type Line,
 } from "./smartMeasures";
 import { arcLengths, dist, extentOf, normAngle, pathLength, segmentsCross, type Pt } from "./points";
 import { smoothPass } from "./sampling";
@@ -14,14 +27,19 @@ import { smoothPass } from "./sampling";
 export function isWavy(a: readonly Pt[]): boolean {
   const len = pathLength(a);
   if (a.length < 10 || len < 28) return false;
-  let r = 0, reversals = 0;
+  let r = 0,
+    reversals = 0;
   for (let i = 1; i < a.length - 1; i++) {
-    const t = normAngle(Math.atan2(a[i + 1][1] - a[i][1], a[i + 1][0] - a[i][0]) - Math.atan2(a[i][1] - a[i - 1][1], a[i][0] - a[i - 1][0]));
+    const t = normAngle(
+      Math.atan2(a[i + 1][1] - a[i][1], a[i + 1][0] - a[i][0]) -
+        Math.atan2(a[i][1] - a[i - 1][1], a[i][0] - a[i - 1][0]),
+    );
     if (Math.abs(t) > 0.45 && r !== 0 && Math.sign(t) !== Math.sign(r)) reversals++;
     if (Math.abs(t) > 0.28) r = t;
   }
   const e = extentOf(a)!;
-  const w = e.maxX - e.minX, h = e.maxY - e.minY;
+  const w = e.maxX - e.minX,
+    h = e.maxY - e.minY;
   if (dist(a[0], a[a.length - 1]) < Math.max(14, 0.12 * len) && w > 36 && h > 36) return false;
   return reversals >= 3 && reversals / (len / 42) > 0.5 && h < 150;
 }
@@ -131,7 +149,8 @@ export function polygonFromLines(sides: readonly Pt[][], closed: boolean): Pt[] 
     if (Math.abs(normAngle(a - axis)) <= 7 * DEG) l.d = [Math.round(Math.cos(axis)), Math.round(Math.sin(axis))];
   }
   for (let i = 1; i < lines.length; i++) {
-    const prev = lines[i - 1].d, cur = lines[i].d;
+    const prev = lines[i - 1].d,
+      cur = lines[i].d;
     const ang = normAngle(Math.atan2(cur[1], cur[0]) - Math.atan2(prev[1], prev[0]));
     if (Math.abs(Math.abs(ang) - Math.PI / 2) <= 8 * DEG) {
       const s = Math.sign(ang);
@@ -194,10 +213,14 @@ export function recognisePolygon(r: readonly Pt[], k: readonly number[], rawLeng
 }
 
 function nearestIndex(points: readonly Pt[], p: Pt): number {
-  let best = 0, bd = Infinity;
+  let best = 0,
+    bd = Infinity;
   for (let i = 0; i < points.length; i++) {
     const d = dist(points[i], p);
-    if (d < bd) { bd = d; best = i; }
+    if (d < bd) {
+      bd = d;
+      best = i;
+    }
   }
   return best;
 }
@@ -232,4 +255,3 @@ export function smartInk(p: readonly Pt[], times: readonly number[] | null): Pt[
   }
   return perSideFit(a, q, false);
 }
-

@@ -9,7 +9,8 @@ export function resample(points: readonly Pt[], d: number): Pt[] {
   const out: Pt[] = [[points[0][0], points[0][1]]];
   let carry = 0; // arc length covered since the last emitted point
   for (let i = 1; i < points.length; i++) {
-    const a = points[i - 1], b = points[i];
+    const a = points[i - 1],
+      b = points[i];
     const seg = dist(a, b);
     if (seg === 0) continue;
     let pos = d - carry;
@@ -37,7 +38,8 @@ export function densify(points: readonly Pt[]): Pt[] {
 
 /** End index of the arm from i in direction dir, or -1 when it is too short. */
 export function armEnd(points: readonly Pt[], i: number, dir: 1 | -1): number {
-  let sum = 0, j = i;
+  let sum = 0,
+    j = i;
   while (sum < 16) {
     const k = j + dir;
     if (k < 0 || k >= points.length) break;
@@ -52,7 +54,8 @@ function angleOf(a: Pt, b: Pt): number {
 }
 
 export function turnAt(points: readonly Pt[], i: number): number | null {
-  const b = armEnd(points, i, -1), f = armEnd(points, i, 1);
+  const b = armEnd(points, i, -1),
+    f = armEnd(points, i, 1);
   if (b < 0 || f < 0) return null;
   return Math.abs(normAngle(angleOf(points[i], points[f]) - angleOf(points[b], points[i])));
 }
@@ -71,7 +74,8 @@ export function angleCorners(points: readonly Pt[]): number[] {
 
 export function jointTurn(points: readonly Pt[]): number {
   const last = points.length - 1;
-  const b = armEnd(points, last, -1), f = armEnd(points, 0, 1);
+  const b = armEnd(points, last, -1),
+    f = armEnd(points, 0, 1);
   if (b < 0 || f < 0) return 0;
   return Math.abs(normAngle(angleOf(points[0], points[f]) - angleOf(points[b], points[last])));
 }
@@ -91,7 +95,8 @@ export function speedCorners(points: readonly Pt[], times: readonly number[] | n
 
 export function bend(run: readonly Pt[]): number {
   if (run.length < 3) return 0;
-  const a = run[0], b = run[run.length - 1];
+  const a = run[0],
+    b = run[run.length - 1];
   const len = dist(a, b) || 1;
   let m = 0;
   for (const p of run) m = Math.max(m, pointSegDist(p, a, b));
@@ -99,9 +104,12 @@ export function bend(run: readonly Pt[]): number {
 }
 
 export function oneSided(run: readonly Pt[]): boolean {
-  const a = run[0], b = run[run.length - 1];
-  const cx = b[0] - a[0], cy = b[1] - a[1];
-  let pos = 0, neg = 0;
+  const a = run[0],
+    b = run[run.length - 1];
+  const cx = b[0] - a[0],
+    cy = b[1] - a[1];
+  let pos = 0,
+    neg = 0;
   for (let i = 1; i < run.length - 1; i++) {
     const c = cx * (run[i][1] - a[1]) - cy * (run[i][0] - a[0]);
     if (c > 1.5) pos++;
@@ -113,7 +121,8 @@ export function oneSided(run: readonly Pt[]): boolean {
 
 export function straighten(run: readonly Pt[], f: number): Pt[] {
   const n = run.length;
-  const a = run[0], b = run[n - 1];
+  const a = run[0],
+    b = run[n - 1];
   return run.map((p, k) => {
     if (k === 0 || k === n - 1) return [p[0], p[1]] as Pt;
     return lerp(p, lerp(a, b, k / (n - 1)), f);
@@ -123,7 +132,9 @@ export function straighten(run: readonly Pt[], f: number): Pt[] {
 function circleThrough(a: Pt, b: Pt, c: Pt): { cx: number; cy: number; r: number } | null {
   const d = 2 * (a[0] * (b[1] - c[1]) + b[0] * (c[1] - a[1]) + c[0] * (a[1] - b[1]));
   if (Math.abs(d) < 0.001) return null;
-  const a2 = a[0] ** 2 + a[1] ** 2, b2 = b[0] ** 2 + b[1] ** 2, c2 = c[0] ** 2 + c[1] ** 2;
+  const a2 = a[0] ** 2 + a[1] ** 2,
+    b2 = b[0] ** 2 + b[1] ** 2,
+    c2 = c[0] ** 2 + c[1] ** 2;
   const cx = (a2 * (b[1] - c[1]) + b2 * (c[1] - a[1]) + c2 * (a[1] - b[1])) / d;
   const cy = (a2 * (c[0] - b[0]) + b2 * (a[0] - c[0]) + c2 * (b[0] - a[0])) / d;
   const r = Math.hypot(a[0] - cx, a[1] - cy);
@@ -133,11 +144,16 @@ function circleThrough(a: Pt, b: Pt, c: Pt): { cx: number; cy: number; r: number
 
 export function arcFit(run: readonly Pt[], f: number): Pt[] {
   const n = run.length;
-  const a = run[0], b = run[n - 1];
-  let mi = 0, md = -1;
+  const a = run[0],
+    b = run[n - 1];
+  let mi = 0,
+    md = -1;
   for (let i = 0; i < n; i++) {
     const d = pointSegDist(run[i], a, b);
-    if (d > md) { md = d; mi = i; }
+    if (d > md) {
+      md = d;
+      mi = i;
+    }
   }
   const circle = circleThrough(a, run[mi], b);
   if (!circle) return straighten(run, f);
@@ -145,12 +161,16 @@ export function arcFit(run: readonly Pt[], f: number): Pt[] {
   const start = Math.atan2(a[1] - cy, a[0] - cx);
   const d = normAngle(Math.atan2(b[1] - cy, b[0] - cx) - start);
   const m = normAngle(Math.atan2(run[mi][1] - cy, run[mi][0] - cx) - start);
-  const lo = Math.min(0, d) - 0.08, hi = Math.max(0, d) + 0.08;
+  const lo = Math.min(0, d) - 0.08,
+    hi = Math.max(0, d) + 0.08;
   const sweep = m >= lo && m <= hi ? d : d > 0 ? d - 2 * Math.PI : d + 2 * Math.PI;
   const limit = Math.max(6, 0.35 * dist(a, b));
   const out: Pt[] = [];
   for (let k = 0; k < n; k++) {
-    if (k === 0 || k === n - 1) { out.push([run[k][0], run[k][1]]); continue; }
+    if (k === 0 || k === n - 1) {
+      out.push([run[k][0], run[k][1]]);
+      continue;
+    }
     const ang = start + (k / (n - 1)) * sweep;
     const target: Pt = [cx + r * Math.cos(ang), cy + r * Math.sin(ang)];
     const moved = lerp(run[k], target, f);
@@ -162,7 +182,14 @@ export function arcFit(run: readonly Pt[], f: number): Pt[] {
 
 function box(points: readonly Pt[]) {
   const e = extentOf(points)!;
-  return { cx: (e.minX + e.maxX) / 2, cy: (e.minY + e.maxY) / 2, rx: Math.max(0.5, (e.maxX - e.minX) / 2), ry: Math.max(0.5, (e.maxY - e.minY) / 2), w: e.maxX - e.minX, h: e.maxY - e.minY };
+  return {
+    cx: (e.minX + e.maxX) / 2,
+    cy: (e.minY + e.maxY) / 2,
+    rx: Math.max(0.5, (e.maxX - e.minX) / 2),
+    ry: Math.max(0.5, (e.maxY - e.minY) / 2),
+    w: e.maxX - e.minX,
+    h: e.maxY - e.minY,
+  };
 }
 
 export function ellipseResidual(points: readonly Pt[]): number {
@@ -209,7 +236,10 @@ export function perSideFit(points: readonly Pt[], corners: readonly number[], fo
   const fitted: Pt[][] = [];
   for (const side of sides) {
     if (side.length < 2) continue;
-    if (forced) { fitted.push(straighten(side, 0.92)); continue; }
+    if (forced) {
+      fitted.push(straighten(side, 0.92));
+      continue;
+    }
     const b = bend(side);
     const one = oneSided(side);
     if (b < 0.05) fitted.push(straighten(side, b < 0.02 ? 0.9 : 0.74));
@@ -229,17 +259,26 @@ export interface Line {
 export function lineOf(side: readonly Pt[]): Line {
   const cut = Math.floor(side.length * 0.15);
   const pts = side.length - 2 * cut >= 3 ? side.slice(cut, side.length - cut) : side;
-  let cx = 0, cy = 0;
-  for (const p of pts) { cx += p[0]; cy += p[1]; }
-  cx /= pts.length; cy /= pts.length;
-  let sxx = 0, syy = 0, sxy = 0;
+  let cx = 0,
+    cy = 0;
   for (const p of pts) {
-    sxx += (p[0] - cx) ** 2; syy += (p[1] - cy) ** 2; sxy += (p[0] - cx) * (p[1] - cy);
+    cx += p[0];
+    cy += p[1];
+  }
+  cx /= pts.length;
+  cy /= pts.length;
+  let sxx = 0,
+    syy = 0,
+    sxy = 0;
+  for (const p of pts) {
+    sxx += (p[0] - cx) ** 2;
+    syy += (p[1] - cy) ** 2;
+    sxy += (p[0] - cx) * (p[1] - cy);
   }
   const ang = 0.5 * Math.atan2(2 * sxy, sxx - syy);
   let d: Pt = [Math.cos(ang), Math.sin(ang)];
-  const a = side[0], b = side[side.length - 1];
+  const a = side[0],
+    b = side[side.length - 1];
   if ((b[0] - a[0]) * d[0] + (b[1] - a[1]) * d[1] < 0) d = [-d[0], -d[1]];
   return { c: [cx, cy], d };
 }
-

@@ -6,7 +6,10 @@
 import { invokeFromPage, startApp, waitForFrame } from "../../e2e/harness.mjs";
 import { harnessUrl } from "../../e2e/editorDriver.mjs";
 
-const STROKES = Number(process.env.BENCH_STROKES ?? 5000), POINTS = 40, SPAN = 20000, FRAMES = 600;
+const STROKES = Number(process.env.BENCH_STROKES ?? 5000),
+  POINTS = 40,
+  SPAN = 20000,
+  FRAMES = 600;
 
 function answer(reply, what) {
   if ("err" in reply) throw new Error(`${what}: ${reply.err}`);
@@ -22,7 +25,8 @@ try {
   const path = answer(await invokeFromPage(driver, "create_blank_note", {}), "create_blank_note");
   // The note is made and saved inside the page: its 200,000 points would be
   // slow through the driver's protocol.
-  const made = await driver.executeAsyncScript(`
+  const made = await driver.executeAsyncScript(
+    `
     const [path, strokes, points, span] = arguments;
     const done = arguments[arguments.length - 1];
     const call = (cmd, args) => window.webkit.messageHandlers.tessarine.postMessage({ cmd, args }).then((r) => JSON.parse(r));
@@ -45,13 +49,23 @@ try {
       }
       note.doc = { ...note.doc, canvas: { ...(note.doc.canvas || {}), objects } };
       return call("save_note_info", { payload: note }).then((r) => done(r.err ? String(r.err) : "ok"));
-    }, (e) => done(String(e)));`, path, STROKES, POINTS, SPAN);
+    }, (e) => done(String(e)));`,
+    path,
+    STROKES,
+    POINTS,
+    SPAN,
+  );
   if (made !== "ok") throw new Error(`making the note: ${made}`);
 
   console.error("opening it");
   await driver.get(harnessUrl(path));
-  await driver.wait(async () => driver.executeScript("return !!(window.__editor && window.__editor.firstRender !== null)"), 60000);
-  const open = await driver.executeScript("return { first: window.__editor.firstRender, count: window.__editor.note().doc.canvas.objects.length }");
+  await driver.wait(
+    async () => driver.executeScript("return !!(window.__editor && window.__editor.firstRender !== null)"),
+    60000,
+  );
+  const open = await driver.executeScript(
+    "return { first: window.__editor.firstRender, count: window.__editor.note().doc.canvas.objects.length }",
+  );
 
   // Frames with nothing to do: what the display itself allows.
   const idle = await driver.executeAsyncScript(`
@@ -66,7 +80,8 @@ try {
     };
     requestAnimationFrame(tick);`);
 
-  const run = await driver.executeAsyncScript(`
+  const run = await driver.executeAsyncScript(
+    `
     const frames = arguments[0];
     const done = arguments[arguments.length - 1];
     const wrap = document.querySelector(".canvas-wrap");
@@ -84,7 +99,9 @@ try {
         clientX: r.left + r.width / 2, clientY: r.top + r.height / 2, bubbles: true, cancelable: true }));
       requestAnimationFrame(tick);
     };
-    requestAnimationFrame(tick);`, FRAMES);
+    requestAnimationFrame(tick);`,
+    FRAMES,
+  );
 
   const sorted = [...run.times].sort((a, b) => a - b);
   const pick = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
@@ -93,7 +110,9 @@ try {
   console.log(`open to first render: ${ms(open.first)}`);
   const idleSorted = [...idle].sort((a, b) => a - b);
   console.log(`idle frames: p50 ${ms(idleSorted[Math.floor(idleSorted.length / 2)])}`);
-  console.log(`frames: ${run.times.length}  p50 ${ms(pick(0.5))}  p95 ${ms(pick(0.95))}  max ${ms(sorted[sorted.length - 1])}`);
+  console.log(
+    `frames: ${run.times.length}  p50 ${ms(pick(0.5))}  p95 ${ms(pick(0.95))}  max ${ms(sorted[sorted.length - 1])}`,
+  );
   console.log(`object-layer renders while panning: ${run.renders}`);
 } finally {
   await app.stop();

@@ -11,7 +11,9 @@ import { invokeFromPage, startApp, waitForFrame } from "../../e2e/harness.mjs";
 import { harnessUrl } from "../../e2e/editorDriver.mjs";
 import { encodePng } from "../../e2e/png.mjs";
 
-const PAGES = 300, PAN_PAGES = 50, PAGE_WIDTH = 620;
+const PAGES = 300,
+  PAN_PAGES = 50,
+  PAGE_WIDTH = 620;
 
 function answer(reply, what) {
   if ("err" in reply) throw new Error(`${what}: ${reply.err}`);
@@ -45,20 +47,41 @@ try {
   await waitForFrame(driver);
   console.error("making the PDF");
   const bytes = await makePdf();
-  const stored = JSON.parse(await driver.executeAsyncScript(
-    `const done = arguments[arguments.length - 1];
+  const stored = JSON.parse(
+    await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
      window.webkit.messageHandlers.tessarine.postMessage({ cmd: "media_put", bytesB64: arguments[0], headers: { "x-ext": "pdf" } })
-       .then(done, (e) => done(JSON.stringify({ err: String(e) })));`, bytes.toString("base64")));
+       .then(done, (e) => done(JSON.stringify({ err: String(e) })));`,
+      bytes.toString("base64"),
+    ),
+  );
   const file = answer(stored, "media_put");
   const path = answer(await invokeFromPage(driver, "create_blank_note", {}), "create_blank_note");
   const note = answer(await invokeFromPage(driver, "load_note", { path }), "load_note");
   const obj = {
-    id: "p_bench", type: "pdf", x: 40, y: 40, z: 1, media: file.key, pages: Array.from({ length: PAGES }, (_, i) => i + 1),
-    aspects: Array(PAGES).fill(842 / 595), layout: "stack", pageWidth: PAGE_WIDTH, gap: 14, numbering: "custom",
+    id: "p_bench",
+    type: "pdf",
+    x: 40,
+    y: 40,
+    z: 1,
+    media: file.key,
+    pages: Array.from({ length: PAGES }, (_, i) => i + 1),
+    aspects: Array(PAGES).fill(842 / 595),
+    layout: "stack",
+    pageWidth: PAGE_WIDTH,
+    gap: 14,
+    numbering: "custom",
   };
-  answer(await invokeFromPage(driver, "save_note_info", {
-    payload: { ...note, media: { [file.key]: { mime: file.mime, size: file.size } }, doc: { ...note.doc, canvas: { ...(note.doc.canvas ?? {}), objects: [obj] } } },
-  }), "save_note_info");
+  answer(
+    await invokeFromPage(driver, "save_note_info", {
+      payload: {
+        ...note,
+        media: { [file.key]: { mime: file.mime, size: file.size } },
+        doc: { ...note.doc, canvas: { ...(note.doc.canvas ?? {}), objects: [obj] } },
+      },
+    }),
+    "save_note_info",
+  );
 
   console.error("opening it");
   await driver.get(harnessUrl(path));
@@ -74,7 +97,8 @@ try {
     };
     look();`);
 
-  const pan = await driver.executeAsyncScript(`
+  const pan = await driver.executeAsyncScript(
+    `
     const [pages, pageH] = arguments;
     const done = arguments[arguments.length - 1];
     const wrap = document.querySelector(".canvas-wrap");
@@ -89,7 +113,10 @@ try {
       wrap.dispatchEvent(new WheelEvent("wheel", { deltaY: step, deltaMode: 0, clientX: r.left + r.width / 2, clientY: r.top + r.height / 2, bubbles: true, cancelable: true }));
       requestAnimationFrame(tick);
     };
-    requestAnimationFrame(tick);`, PAN_PAGES, PAGE_WIDTH * (842 / 595) + 14);
+    requestAnimationFrame(tick);`,
+    PAN_PAGES,
+    PAGE_WIDTH * (842 / 595) + 14,
+  );
 
   // Detection runs 400 ms after the object first shows; wait for it.
   const detect = await driver.executeAsyncScript(`
@@ -108,9 +135,15 @@ try {
   const ms = (v) => (v === null || v === undefined ? "n/a" : `${v.toFixed(1)} ms`);
   console.log(`file: ${PAGES} pages, ${file.size} bytes`);
   console.log(`first page ready: ${ms(first.at)} after navigation start`);
-  console.log(`by then: ${first.requests} range requests, ${first.bytes} bytes (${((100 * first.bytes) / file.size).toFixed(1)} % of the file)`);
-  console.log(`panning ${PAN_PAGES} pages: ${pan.times.length} frames  p50 ${ms(pick(0.5))}  p95 ${ms(pick(0.95))}  max ${ms(sorted[sorted.length - 1])}`);
-  console.log(`page-number detection: ${ms(detect.ms)}, ${detect.masks} masks; in all ${detect.requests} range requests, ${detect.bytes} bytes`);
+  console.log(
+    `by then: ${first.requests} range requests, ${first.bytes} bytes (${((100 * first.bytes) / file.size).toFixed(1)} % of the file)`,
+  );
+  console.log(
+    `panning ${PAN_PAGES} pages: ${pan.times.length} frames  p50 ${ms(pick(0.5))}  p95 ${ms(pick(0.95))}  max ${ms(sorted[sorted.length - 1])}`,
+  );
+  console.log(
+    `page-number detection: ${ms(detect.ms)}, ${detect.masks} masks; in all ${detect.requests} range requests, ${detect.bytes} bytes`,
+  );
 } finally {
   await app.stop();
 }

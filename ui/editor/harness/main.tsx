@@ -71,16 +71,41 @@ function Harness({ path }: { path: string }) {
   const view = useRef<EditorHandle | null>(null);
   const live = useRef<LiveCamera | null>(null);
   const history = useMemo(
-    () => new EditHistory({ current: () => noteRef.current?.doc ?? null, restore: (doc: JsonObject) => setNote((n) => (n ? { ...n, doc } : n)) }, () => performance.now()),
+    () =>
+      new EditHistory(
+        {
+          current: () => noteRef.current?.doc ?? null,
+          restore: (doc: JsonObject) => setNote((n) => (n ? { ...n, doc } : n)),
+        },
+        () => performance.now(),
+      ),
     [],
   );
-  const shared = useMemo<HarnessWindow>(() => ({ handle: null, live: null, note: () => noteRef.current, history, renders: 0, firstRender: null, saves: 0, error: "" }), [history]);
+  const shared = useMemo<HarnessWindow>(
+    () => ({
+      handle: null,
+      live: null,
+      note: () => noteRef.current,
+      history,
+      renders: 0,
+      firstRender: null,
+      saves: 0,
+      error: "",
+    }),
+    [history],
+  );
   window.__editor = shared;
 
   useEffect(() => {
     api.loadNote(path).then(
-      (n) => { history.clear(); setNote(n); },
-      (e) => { shared.error = String(e); setStatus(String(e)); },
+      (n) => {
+        history.clear();
+        setNote(n);
+      },
+      (e) => {
+        shared.error = String(e);
+        setStatus(String(e));
+      },
     );
   }, [path, history, shared]);
 
@@ -90,7 +115,17 @@ function Harness({ path }: { path: string }) {
       if (id === "save") {
         e.preventDefault();
         const n = noteRef.current;
-        if (n) api.saveNote(n).then(() => { shared.saves++; setStatus("saved"); }, (err) => { shared.error = String(err); setStatus(String(err)); });
+        if (n)
+          api.saveNote(n).then(
+            () => {
+              shared.saves++;
+              setStatus("saved");
+            },
+            (err) => {
+              shared.error = String(err);
+              setStatus(String(err));
+            },
+          );
       } else if (id === "undo") {
         e.preventDefault();
         history.undo();
@@ -113,11 +148,19 @@ function Harness({ path }: { path: string }) {
     <div style={{ display: "flex", flexDirection: "column", height: "100vh" }}>
       <div className="harness-tools" style={{ display: "flex", gap: 4, padding: 4 }}>
         {TOOLS.map((t) => (
-          <button key={t} type="button" data-tool={t} className={t === tool ? "on" : ""} onClick={() => setTool(t)}>{t}</button>
+          <button key={t} type="button" data-tool={t} className={t === tool ? "on" : ""} onClick={() => setTool(t)}>
+            {t}
+          </button>
         ))}
-        <EditRibbon snapshot={(label, ms) => history.checkpoint(label, ms)} onToast={showToast} markedId={marked}
-          onUpdate={(fn) => { if (!history.isRestoring && !noteRef.current?.read_only) setNote((n) => (n ? fn(n) : n)); }}
-          center={() => view.current?.center() ?? null} />
+        <EditRibbon
+          snapshot={(label, ms) => history.checkpoint(label, ms)}
+          onToast={showToast}
+          markedId={marked}
+          onUpdate={(fn) => {
+            if (!history.isRestoring && !noteRef.current?.read_only) setNote((n) => (n ? fn(n) : n));
+          }}
+          center={() => view.current?.center() ?? null}
+        />
         <span className="harness-status">{status}</span>
       </div>
       <div style={{ flex: 1, position: "relative" }}>
@@ -126,11 +169,18 @@ function Harness({ path }: { path: string }) {
           note={note}
           tool={tool}
           snapshot={(label, ms) => history.checkpoint(label, ms)}
-          onUpdate={(fn) => { if (!history.isRestoring && !noteRef.current?.read_only) setNote((n) => (n ? fn(n) : n)); }}
+          onUpdate={(fn) => {
+            if (!history.isRestoring && !noteRef.current?.read_only) setNote((n) => (n ? fn(n) : n));
+          }}
           viewRef={view}
           liveCamRef={live}
-          onLiveCam={(c) => { shared.live = c; }}
-          onRender={() => { shared.renders++; shared.firstRender ??= performance.now(); }}
+          onLiveCam={(c) => {
+            shared.live = c;
+          }}
+          onRender={() => {
+            shared.renders++;
+            shared.firstRender ??= performance.now();
+          }}
           onToast={showToast}
           showMenu={showMenu}
           media={media}
@@ -142,17 +192,27 @@ function Harness({ path }: { path: string }) {
               setMarked(null);
               return;
             }
-            const one = ids.length === 1 ? noteRef.current && (noteRef.current.doc.canvas as { objects?: { id: string; type: string }[] })?.objects?.find((o) => o.id === ids[0]) : null;
+            const one =
+              ids.length === 1
+                ? noteRef.current &&
+                  (noteRef.current.doc.canvas as { objects?: { id: string; type: string }[] })?.objects?.find(
+                    (o) => o.id === ids[0],
+                  )
+                : null;
             setMarked(one && one.type === "text" ? one.id : null);
           }}
           onTextEditStart={() => {
             editStarted.current = true;
-            requestAnimationFrame(() => { editStarted.current = false; });
+            requestAnimationFrame(() => {
+              editStarted.current = false;
+            });
             setMarked(null);
           }}
           onWindowSelect={(id) => {
             editStarted.current = false;
-            const o = (noteRef.current?.doc.canvas as { objects?: { id: string; type: string }[] })?.objects?.find((x) => x.id === id);
+            const o = (noteRef.current?.doc.canvas as { objects?: { id: string; type: string }[] })?.objects?.find(
+              (x) => x.id === id,
+            );
             if (o?.type === "text") setMarked(id);
           }}
         />

@@ -20,7 +20,8 @@ function straightStroke(b: StepBuilder, g: Extract<Gesture, { mode: "draw" }>, e
     ...g,
     lastTime: ev.time,
     draft: {
-      ...d, points: [[0, 0], end],
+      ...d,
+      points: [[0, 0], end],
       times: d.times ? [d.times[0], ev.time] : null,
       pressures: d.pressures ? [first, ev.pressure > 0 ? Math.min(1, ev.pressure) : 0.5] : null,
     },
@@ -29,7 +30,8 @@ function straightStroke(b: StepBuilder, g: Extract<Gesture, { mode: "draw" }>, e
 
 /** Samples of an event newer than what the gesture already handled. */
 function freshSamples(ev: PointerRec, after: number) {
-  const all = ev.samples && ev.samples.length > 0 ? ev.samples : [{ world: ev.world, time: ev.time, pressure: ev.pressure }];
+  const all =
+    ev.samples && ev.samples.length > 0 ? ev.samples : [{ world: ev.world, time: ev.time, pressure: ev.pressure }];
   return all.filter((s) => s.time > after);
 }
 
@@ -38,7 +40,12 @@ function lassoMove(b: StepBuilder, g: Extract<Gesture, { mode: "lasso" }>, ev: P
   if (dist(last, ev.world) * ctx.zoom < 3.5) return;
   if (!lassoAccept(g.points, ev.world[0], ev.world[1])) return;
   const points = [...g.points, ev.world];
-  b.state.gesture = { ...g, points, screenLength: g.screenLength + dist(g.lastClient, ev.client), lastClient: ev.client };
+  b.state.gesture = {
+    ...g,
+    points,
+    screenLength: g.screenLength + dist(g.lastClient, ev.client),
+    lastClient: ev.client,
+  };
   b.emit({ kind: "lasso", points });
 }
 
@@ -81,7 +88,8 @@ export function gestureMove(b: StepBuilder, ev: PointerRec, ctx: InputContext): 
   if (g.mode !== "draw" && g.mode !== "lasso" && g.pointerId !== ev.pointerId) return;
   switch (g.mode) {
     case "pan": {
-      const dx = ev.client[0] - g.client[0], dy = ev.client[1] - g.client[1];
+      const dx = ev.client[0] - g.client[0],
+        dy = ev.client[1] - g.client[1];
       b.state.gesture = { ...g, client: ev.client, moved: g.moved + Math.hypot(dx, dy) };
       b.emit({ kind: "panBy", dx, dy });
       return;
@@ -149,8 +157,12 @@ export function finishGesture(b: StepBuilder, ctx: InputContext, ev?: PointerRec
       return;
     case "marquee":
       b.emit({
-        kind: "marqueeEnd", start: g.start, current: ev?.world ?? g.current, additive: g.additive,
-        dragPixels: dist(g.startClient, ev?.client ?? g.client) , busyAtPress: g.busyAtPress,
+        kind: "marqueeEnd",
+        start: g.start,
+        current: ev?.world ?? g.current,
+        additive: g.additive,
+        dragPixels: dist(g.startClient, ev?.client ?? g.client),
+        busyAtPress: g.busyAtPress,
         modifiers: !!(ev && (ev.shift || ev.alt || ev.ctrl || ev.meta)) || b.state.shift || ctx.menuOpen,
       });
       return;
@@ -158,10 +170,16 @@ export function finishGesture(b: StepBuilder, ctx: InputContext, ev?: PointerRec
       b.emit({ kind: "lassoEnd", points: g.points, additive: g.additive, screenLength: g.screenLength });
       return;
     case "shape":
-      b.emit({ kind: "preview", gesture: null }, { kind: "commitShape", shape: g.kind, start: g.start, end: g.current, fold: g.fold });
+      b.emit(
+        { kind: "preview", gesture: null },
+        { kind: "commitShape", shape: g.kind, start: g.start, end: g.current, fold: g.fold },
+      );
       return;
     case "arrow":
-      b.emit({ kind: "preview", gesture: null }, { kind: "commitArrow", start: g.start, end: g.current, path: g.free ? g.path : null, fold: g.fold });
+      b.emit(
+        { kind: "preview", gesture: null },
+        { kind: "commitArrow", start: g.start, end: g.current, path: g.free ? g.path : null, fold: g.fold },
+      );
       return;
     case "object":
       b.emit({ kind: "objectEnd", pointerId: g.pointerId });

@@ -1,14 +1,50 @@
 import { describe, expect, it } from "vitest";
 import type { CanvasObject } from "../model";
 import { initialInputState, step } from "./machine";
-import { ALL_PEN_FLAGS, type Effect, type InputContext, type InputEvent, type InputState, type PointerRec } from "./types";
+import {
+  ALL_PEN_FLAGS,
+  type Effect,
+  type InputContext,
+  type InputEvent,
+  type InputState,
+  type PointerRec,
+} from "./types";
 
-const objects: CanvasObject[] = [{ id: "d_1", type: "drawing", x: 0, y: 0, z: 1, item: { kind: "stroke", points: [[0, 0], [50, 0]], width: 2, color: "#000" } }];
+const objects: CanvasObject[] = [
+  {
+    id: "d_1",
+    type: "drawing",
+    x: 0,
+    y: 0,
+    z: 1,
+    item: {
+      kind: "stroke",
+      points: [
+        [0, 0],
+        [50, 0],
+      ],
+      width: 2,
+      color: "#000",
+    },
+  },
+];
 
 function context(tool: string, extra: Partial<InputContext> = {}): InputContext {
   return {
-    tool, flags: ALL_PEN_FLAGS, zoom: 1, locked: false, drawColor: "#111", drawWidth: 2, hlOpacity: 0.4, arrowMode: "free",
-    objects, selectedCount: 0, editing: false, menuOpen: false, foldAt: () => null, ...extra,
+    tool,
+    flags: ALL_PEN_FLAGS,
+    zoom: 1,
+    locked: false,
+    drawColor: "#111",
+    drawWidth: 2,
+    hlOpacity: 0.4,
+    arrowMode: "free",
+    objects,
+    selectedCount: 0,
+    editing: false,
+    menuOpen: false,
+    foldAt: () => null,
+    ...extra,
   };
 }
 
@@ -25,8 +61,16 @@ class Driver {
   }
   pointer(type: PointerRec["type"], p: Partial<PointerRec> & { at: [number, number] }): Effect[] {
     const ev: PointerRec = {
-      type, pointerId: 1, pointerType: "mouse", button: 0, buttons: type === "up" ? 0 : 1, client: p.at, world: p.at,
-      time: 0, pressure: 0.5, ...p,
+      type,
+      pointerId: 1,
+      pointerType: "mouse",
+      button: 0,
+      buttons: type === "up" ? 0 : 1,
+      client: p.at,
+      world: p.at,
+      time: 0,
+      pressure: 0.5,
+      ...p,
     };
     if (type === "down") {
       const first = this.send({ ...ev, phase: "capture" });
@@ -48,7 +92,14 @@ class Driver {
 describe("palm rejection", () => {
   it.each([
     ["pen hovering", (d: Driver) => d.send({ type: "penHover", time: 0, over: true }), 5000],
-    ["pen left 499 ms ago", (d: Driver) => { d.send({ type: "penHover", time: 0, over: true }); d.send({ type: "penHover", time: 1000, over: false }); }, 1499],
+    [
+      "pen left 499 ms ago",
+      (d: Driver) => {
+        d.send({ type: "penHover", time: 0, over: true });
+        d.send({ type: "penHover", time: 1000, over: false });
+      },
+      1499,
+    ],
   ])("a touch press does nothing while %s", (_name, setup, t) => {
     const d = new Driver(context("pen"));
     setup(d);
@@ -74,19 +125,22 @@ describe("palm rejection", () => {
 });
 
 describe("pen buttons", () => {
-  it.each(["select", "pen", "arrow", "lasso"])("with the %s tool, the eraser end erases and the barrel button lassos", (tool) => {
-    const d = new Driver(context(tool));
-    d.pointer("down", { at: [5, 5], pointerType: "pen", button: 5, buttons: 32 });
-    expect(d.state.gesture).toMatchObject({ mode: "erase", temporary: true });
-    expect(d.kinds()).toContain("eraseStep");
-    d.pointer("up", { at: [5, 5], pointerType: "pen", button: 5 });
-    expect(d.send({ type: "contextmenu", client: [5, 5] }).map((e) => e.kind)).toEqual(["prevent"]);
+  it.each(["select", "pen", "arrow", "lasso"])(
+    "with the %s tool, the eraser end erases and the barrel button lassos",
+    (tool) => {
+      const d = new Driver(context(tool));
+      d.pointer("down", { at: [5, 5], pointerType: "pen", button: 5, buttons: 32 });
+      expect(d.state.gesture).toMatchObject({ mode: "erase", temporary: true });
+      expect(d.kinds()).toContain("eraseStep");
+      d.pointer("up", { at: [5, 5], pointerType: "pen", button: 5 });
+      expect(d.send({ type: "contextmenu", client: [5, 5] }).map((e) => e.kind)).toEqual(["prevent"]);
 
-    const l = new Driver(context(tool));
-    l.pointer("down", { at: [5, 5], pointerType: "pen", button: 2, buttons: 2 });
-    expect(l.state.gesture).toMatchObject({ mode: "lasso", pen: true });
-    expect(l.send({ type: "contextmenu", client: [5, 5] }).map((e) => e.kind)).toEqual(["prevent"]);
-  });
+      const l = new Driver(context(tool));
+      l.pointer("down", { at: [5, 5], pointerType: "pen", button: 2, buttons: 2 });
+      expect(l.state.gesture).toMatchObject({ mode: "lasso", pen: true });
+      expect(l.send({ type: "contextmenu", client: [5, 5] }).map((e) => e.kind)).toEqual(["prevent"]);
+    },
+  );
 });
 
 describe("right button", () => {
@@ -145,7 +199,8 @@ describe("pen strokes", () => {
     const back = 50 + gap;
     if (gap < 120) {
       d.pointer("down", { at: [22, 0], pointerType: "pen", time: back, pointerId: 4 });
-      for (let i = 1; i <= 5; i++) d.pointer("move", { at: [22 + i * 4, 0], pointerType: "pen", time: back + i * 8, pointerId: 4 });
+      for (let i = 1; i <= 5; i++)
+        d.pointer("move", { at: [22 + i * 4, 0], pointerType: "pen", time: back + i * 8, pointerId: 4 });
       d.pointer("up", { at: [42, 0], pointerType: "pen", time: back + 50, pointerId: 4 });
       d.send({ type: "timer", name: "penEnd", time: back + 50 + 120 });
     } else {
@@ -186,7 +241,10 @@ describe("pen strokes", () => {
     d.send({ type: "timer", name: "penEnd", time: 200 });
     d.ctx = context("select");
     d.pointer("down", { at: [0, 0], pointerType: "pen", time: 300 });
-    expect(d.state.gesture).toMatchObject({ mode: "draw", draft: { highlighter: true, color: "#ffe066", width: 14, pressures: null } });
+    expect(d.state.gesture).toMatchObject({
+      mode: "draw",
+      draft: { highlighter: true, color: "#ffe066", width: 14, pressures: null },
+    });
   });
 
   it("a right press during a pen-tool stroke turns it into smart ink", () => {

@@ -120,8 +120,17 @@ export function routeMove(b: StepBuilder, ev: PointerRec, ctx: InputContext): vo
   if (pr && pr.pointerId === ev.pointerId && !(ev.buttons & 1) && dist(ev.client, pr.client) >= 8) {
     s.pendingRight = null;
     if (!ctx.locked) {
-      s.gesture = { mode: "pan", pointerId: ev.pointerId, client: ev.client, moved: dist(ev.client, pr.client), via: "right" };
-      b.emit({ kind: "panBy", dx: ev.client[0] - pr.client[0], dy: ev.client[1] - pr.client[1] }, { kind: "capture", pointerId: ev.pointerId });
+      s.gesture = {
+        mode: "pan",
+        pointerId: ev.pointerId,
+        client: ev.client,
+        moved: dist(ev.client, pr.client),
+        via: "right",
+      };
+      b.emit(
+        { kind: "panBy", dx: ev.client[0] - pr.client[0], dy: ev.client[1] - pr.client[1] },
+        { kind: "capture", pointerId: ev.pointerId },
+      );
     }
   }
 }

@@ -48,28 +48,53 @@ export function startErase(b: StepBuilder, ev: PointerRec, temporary: boolean): 
 export function startLasso(b: StepBuilder, ev: PointerRec, pen: boolean): void {
   b.emit({ kind: "liveDraw" });
   b.state.gesture = {
-    mode: "lasso", pointerId: ev.pointerId, points: [ev.world], lastClient: ev.client, screenLength: 0,
-    additive: !!(ev.ctrl || ev.meta), pen, detachedAt: null,
+    mode: "lasso",
+    pointerId: ev.pointerId,
+    points: [ev.world],
+    lastClient: ev.client,
+    screenLength: 0,
+    additive: !!(ev.ctrl || ev.meta),
+    pen,
+    detachedAt: null,
   };
 }
 
 /** Starts a stroke; `style` overrides the tool's own (a pen that always draws). */
-export function startDraw(b: StepBuilder, ev: PointerRec, ctx: InputContext, style: InkStyle | null, penTool: boolean): void {
+export function startDraw(
+  b: StepBuilder,
+  ev: PointerRec,
+  ctx: InputContext,
+  style: InkStyle | null,
+  penTool: boolean,
+): void {
   const smart = ctx.tool === "smart" && !style;
   const highlighter = style ? style.highlighter : ctx.tool === "highlighter";
   const pen = isPen(ev, ctx) && !smart;
-  const pressures = pen && ctx.flags.pressure && !highlighter ? [clampPressure(ev.pressure > 0 ? ev.pressure : undefined)] : null;
+  const pressures =
+    pen && ctx.flags.pressure && !highlighter ? [clampPressure(ev.pressure > 0 ? ev.pressure : undefined)] : null;
   const keepTimes = smart || (penTool && !pen);
   b.emit({ kind: "clearSelection" }, { kind: "liveDraw" });
   b.state.gesture = {
     mode: "draw",
     pointerId: ev.pointerId,
     draft: {
-      start: ev.world, points: [[0, 0]], pressures, times: keepTimes ? [ev.time] : null, pen, highlighter, smart,
-      width: style ? style.width : ctx.drawWidth, color: style ? style.color : ctx.drawColor,
+      start: ev.world,
+      points: [[0, 0]],
+      pressures,
+      times: keepTimes ? [ev.time] : null,
+      pen,
+      highlighter,
+      smart,
+      width: style ? style.width : ctx.drawWidth,
+      color: style ? style.color : ctx.drawColor,
       opacity: highlighter ? (style?.opacity ?? ctx.hlOpacity) : undefined,
     },
-    fold: ctx.foldAt(ev.world), lastTime: ev.time, chordSmart: false, closing: false, detachedAt: null, penTool,
+    fold: ctx.foldAt(ev.world),
+    lastTime: ev.time,
+    chordSmart: false,
+    closing: false,
+    detachedAt: null,
+    penTool,
   };
   b.emit({ kind: "liveInk" });
 }

@@ -34,7 +34,8 @@ export function toolPress(b: StepBuilder, ev: PointerRec, ctx: InputContext): vo
     }
     startDraw(b, ev, ctx, null, tool === "pen");
     if (tool === "highlighter" || tool === "pen") {
-      const d = (s.gesture as { draft: { color: string; width: number; highlighter: boolean; opacity?: number } }).draft;
+      const d = (s.gesture as { draft: { color: string; width: number; highlighter: boolean; opacity?: number } })
+        .draft;
       s.lastInk = { highlighter: d.highlighter, color: d.color, width: d.width, opacity: d.opacity };
     }
     return;
@@ -51,13 +52,25 @@ export function toolPress(b: StepBuilder, ev: PointerRec, ctx: InputContext): vo
     case "ellipse":
     case "line":
       b.emit({ kind: "clearSelection" }, { kind: "liveDraw" });
-      s.gesture = { mode: "shape", pointerId: ev.pointerId, kind: tool, start: ev.world, current: ev.world, fold: ctx.foldAt(ev.world) };
+      s.gesture = {
+        mode: "shape",
+        pointerId: ev.pointerId,
+        kind: tool,
+        start: ev.world,
+        current: ev.world,
+        fold: ctx.foldAt(ev.world),
+      };
       return;
     case "arrow":
       b.emit({ kind: "clearSelection" }, { kind: "liveDraw" });
       s.gesture = {
-        mode: "arrow", pointerId: ev.pointerId, start: ev.world, current: ev.world, fold: ctx.foldAt(ev.world),
-        free: ctx.arrowMode !== "straight", path: [ev.world],
+        mode: "arrow",
+        pointerId: ev.pointerId,
+        start: ev.world,
+        current: ev.world,
+        fold: ctx.foldAt(ev.world),
+        free: ctx.arrowMode !== "straight",
+        path: [ev.world],
       };
       return;
     default:
@@ -81,7 +94,13 @@ function selectPress(b: StepBuilder, ev: PointerRec, ctx: InputContext): void {
   if (!additive) b.emit({ kind: "clearSelection" });
   b.emit({ kind: "blurText" }, { kind: "focusWrap" });
   s.gesture = {
-    mode: "marquee", pointerId: ev.pointerId, start: ev.world, current: ev.world, startClient: ev.client, client: ev.client,
-    additive, busyAtPress: ctx.selectedCount > 0 || ctx.editing || ctx.menuOpen,
+    mode: "marquee",
+    pointerId: ev.pointerId,
+    start: ev.world,
+    current: ev.world,
+    startClient: ev.client,
+    client: ev.client,
+    additive,
+    busyAtPress: ctx.selectedCount > 0 || ctx.editing || ctx.menuOpen,
   };
 }

@@ -66,10 +66,19 @@ export interface PenFlags {
 
 export const ALL_PEN_FLAGS: PenFlags = { enabled: true, alwaysDraws: true, pressure: true, palmRejection: true };
 
-export type Tool = "select" | "lasso" | "pen" | "highlighter" | "smart" | "eraser" | "line" | "arrow" | "rect" | "ellipse";
+export type Tool =
+  "select" | "lasso" | "pen" | "highlighter" | "smart" | "eraser" | "line" | "arrow" | "rect" | "ellipse";
 
 export const INK_TOOLS: readonly string[] = ["pen", "highlighter", "smart"];
-export const INK_OR_SHAPE_TOOLS: readonly string[] = ["pen", "highlighter", "smart", "rect", "ellipse", "line", "arrow"];
+export const INK_OR_SHAPE_TOOLS: readonly string[] = [
+  "pen",
+  "highlighter",
+  "smart",
+  "rect",
+  "ellipse",
+  "line",
+  "arrow",
+];
 
 /** What the machine reads of the editor at each event. */
 export interface InputContext {
@@ -91,12 +100,37 @@ export interface InputContext {
 export type Gesture =
   | { mode: "pan"; pointerId: number; client: Pt; moved: number; via: "middle" | "right" | "space" }
   | { mode: "erase"; pointerId: number; last: Pt; temporary: boolean; token: number }
-  | { mode: "lasso"; pointerId: number; points: Pt[]; lastClient: Pt; screenLength: number; additive: boolean; pen: boolean; detachedAt: number | null }
   | {
-      mode: "draw"; pointerId: number; draft: StrokeDraft; fold: string | null; lastTime: number;
-      chordSmart: boolean; closing: boolean; detachedAt: number | null; penTool: boolean;
+      mode: "lasso";
+      pointerId: number;
+      points: Pt[];
+      lastClient: Pt;
+      screenLength: number;
+      additive: boolean;
+      pen: boolean;
+      detachedAt: number | null;
     }
-  | { mode: "marquee"; pointerId: number; start: Pt; current: Pt; startClient: Pt; client: Pt; additive: boolean; busyAtPress: boolean }
+  | {
+      mode: "draw";
+      pointerId: number;
+      draft: StrokeDraft;
+      fold: string | null;
+      lastTime: number;
+      chordSmart: boolean;
+      closing: boolean;
+      detachedAt: number | null;
+      penTool: boolean;
+    }
+  | {
+      mode: "marquee";
+      pointerId: number;
+      start: Pt;
+      current: Pt;
+      startClient: Pt;
+      client: Pt;
+      additive: boolean;
+      busyAtPress: boolean;
+    }
   | { mode: "shape"; pointerId: number; kind: "rect" | "ellipse" | "line"; start: Pt; current: Pt; fold: string | null }
   | { mode: "arrow"; pointerId: number; start: Pt; current: Pt; fold: string | null; free: boolean; path: Pt[] }
   | { mode: "object"; pointerId: number; kind: string };
@@ -124,8 +158,17 @@ export interface InputState {
 
 export function initialInputState(): InputState {
   return {
-    gesture: null, pen: { contact: false, range: false, last: -Infinity }, pendingRight: null, rightErase: null,
-    suppressMenu: false, space: false, shift: false, lastInk: null, lastPlainPress: null, lastTextCreated: null, nextToken: 1,
+    gesture: null,
+    pen: { contact: false, range: false, last: -Infinity },
+    pendingRight: null,
+    rightErase: null,
+    suppressMenu: false,
+    space: false,
+    shift: false,
+    lastInk: null,
+    lastPlainPress: null,
+    lastTextCreated: null,
+    nextToken: 1,
   };
 }
 
@@ -147,7 +190,15 @@ export type Effect =
   | { kind: "commitCamera" }
   | { kind: "createText"; world: Pt }
   | { kind: "marquee"; start: Pt; current: Pt; additive: boolean }
-  | { kind: "marqueeEnd"; start: Pt; current: Pt; additive: boolean; dragPixels: number; busyAtPress: boolean; modifiers: boolean }
+  | {
+      kind: "marqueeEnd";
+      start: Pt;
+      current: Pt;
+      additive: boolean;
+      dragPixels: number;
+      busyAtPress: boolean;
+      modifiers: boolean;
+    }
   | { kind: "lasso"; points: readonly Pt[] }
   | { kind: "lassoEnd"; points: readonly Pt[]; additive: boolean; screenLength: number }
   | { kind: "preview"; gesture: Gesture | null }

@@ -11,7 +11,16 @@ import type { Rect } from "../geometry/points";
 import type { PdfObject } from "../model";
 import { detectMasks } from "./detect";
 import { openDocument, pdfFetchStats } from "./documents";
-import { cropRect, pictureBoxes, placeRun, unmaskedRuns, type FontStyle, type PictureBox, type PlacedRun, type TextItemLike } from "./layers";
+import {
+  cropRect,
+  pictureBoxes,
+  placeRun,
+  unmaskedRuns,
+  type FontStyle,
+  type PictureBox,
+  type PlacedRun,
+  type TextItemLike,
+} from "./layers";
 import { boxesWithout, customNumbering, insertionIndex, masksOf, reorderPages, type PdfMask } from "./pageOps";
 import { resolutionFactor } from "./resolution";
 
@@ -48,9 +57,11 @@ export function visiblePages(obj: Pick<PdfObject, "x" | "y">, boxes: readonly Pa
   if (!view) return boxes.map((_, i) => i);
   if (view.w <= 0 || view.h <= 0) return boxes.length ? [0] : [];
   const tallest = boxes.reduce((m, b) => Math.max(m, b.h), 0);
-  const top = view.y - tallest, bottom = view.y + view.h + tallest;
+  const top = view.y - tallest,
+    bottom = view.y + view.h + tallest;
   return boxes.flatMap((b, i) => {
-    const x = obj.x + b.x, y = obj.y + b.y;
+    const x = obj.x + b.x,
+      y = obj.y + b.y;
     return x < view.x + view.w && x + b.w > view.x && y < bottom && y + b.h > top ? [i] : [];
   });
 }
@@ -81,7 +92,9 @@ export function pictureIsPicked(): boolean {
 function useShiftHeld(): boolean {
   const [held, setHeld] = useState(false);
   useEffect(() => {
-    const key = (e: KeyboardEvent) => { if (e.key === "Shift") setHeld(e.type === "keydown"); };
+    const key = (e: KeyboardEvent) => {
+      if (e.key === "Shift") setHeld(e.type === "keydown");
+    };
     const blur = () => setHeld(false);
     window.addEventListener("keydown", key, true);
     window.addEventListener("keyup", key, true);
@@ -95,7 +108,19 @@ function useShiftHeld(): boolean {
   return held;
 }
 
-export function PdfView({ obj, size, zoom, view, active, stamp, mediaBase, chosen, editable = true, pressable = false, calls }: PdfViewProps) {
+export function PdfView({
+  obj,
+  size,
+  zoom,
+  view,
+  active,
+  stamp,
+  mediaBase,
+  chosen,
+  editable = true,
+  pressable = false,
+  calls,
+}: PdfViewProps) {
   const [failed, setFailed] = useState(false);
   const [layers, setLayers] = useState<Map<number, Layers>>(() => new Map());
   const [picked, setPicked] = useState<{ index: number; pic: number } | null>(null);
@@ -119,59 +144,78 @@ export function PdfView({ obj, size, zoom, view, active, stamp, mediaBase, chose
     if (stamp || obj.pending) return;
     let cancelled = false;
     const tasks: { cancel(): void }[] = [];
-    openDocument(obj.media, size, mediaBase).then(async (doc) => {
-      for (const i of shown) {
-        if (cancelled) return;
-        const number = obj.pages[i];
-        const target = canvases.current.get(i);
-        if (!target) continue;
-        let page;
-        try {
-          page = await doc.getPage(number);
-          const base = page.getViewport({ scale: 1 });
-          const cssScale = boxes[i].w / base.width;
-          const f = resolutionFactor(base.width, base.height, cssScale, zoom, window.devicePixelRatio || 1);
-          const viewport = page.getViewport({ scale: cssScale * f });
-          const off = document.createElement("canvas");
-          off.width = Math.max(1, Math.ceil(viewport.width));
-          off.height = Math.max(1, Math.ceil(viewport.height));
-          const task = page.render({ canvas: off, viewport, recordImages: true });
-          tasks.push(task);
-          await task.promise;
+    openDocument(obj.media, size, mediaBase).then(
+      async (doc) => {
+        for (const i of shown) {
           if (cancelled) return;
-          target.width = off.width;
-          target.height = off.height;
-          target.getContext("2d")?.drawImage(off, 0, 0);
-          target.classList.add("ready");
-          // pdf.js keeps the picture corners on the page (fractions of it) after its first recorded render.
-          const coords = (page as unknown as { imageCoordinates?: ArrayLike<number> | null }).imageCoordinates ?? (task as unknown as { imageCoordinates?: ArrayLike<number> | null }).imageCoordinates;
-          const pics = pictureBoxes(coords, boxes[i].w, boxes[i].h);
-          setLayers((m) => new Map(m).set(i, { runs: m.get(i)?.runs ?? [], pics }));
-        } catch (e) {
-          if (!cancelled) console.error(`Failed to render PDF page ${number}`, e);
-          continue;
+          const number = obj.pages[i];
+          const target = canvases.current.get(i);
+          if (!target) continue;
+          let page;
+          try {
+            page = await doc.getPage(number);
+            const base = page.getViewport({ scale: 1 });
+            const cssScale = boxes[i].w / base.width;
+            const f = resolutionFactor(base.width, base.height, cssScale, zoom, window.devicePixelRatio || 1);
+            const viewport = page.getViewport({ scale: cssScale * f });
+            const off = document.createElement("canvas");
+            off.width = Math.max(1, Math.ceil(viewport.width));
+            off.height = Math.max(1, Math.ceil(viewport.height));
+            const task = page.render({ canvas: off, viewport, recordImages: true });
+            tasks.push(task);
+            await task.promise;
+            if (cancelled) return;
+            target.width = off.width;
+            target.height = off.height;
+            target.getContext("2d")?.drawImage(off, 0, 0);
+            target.classList.add("ready");
+            // pdf.js keeps the picture corners on the page (fractions of it) after its first recorded render.
+            const coords =
+              (page as unknown as { imageCoordinates?: ArrayLike<number> | null }).imageCoordinates ??
+              (task as unknown as { imageCoordinates?: ArrayLike<number> | null }).imageCoordinates;
+            const pics = pictureBoxes(coords, boxes[i].w, boxes[i].h);
+            setLayers((m) => new Map(m).set(i, { runs: m.get(i)?.runs ?? [], pics }));
+          } catch (e) {
+            if (!cancelled) console.error(`Failed to render PDF page ${number}`, e);
+            continue;
+          }
+          try {
+            const vp = page.getViewport({ scale: boxes[i].w / page.getViewport({ scale: 1 }).width });
+            const content = await page.getTextContent();
+            if (cancelled) return;
+            const styles = content.styles as Record<string, FontStyle>;
+            const runs = (content.items as TextItemLike[]).flatMap(
+              (it) => placeRun(it, styles[it.fontName ?? ""], vp.transform, vp.scale) ?? [],
+            );
+            setLayers((m) => new Map(m).set(i, { pics: m.get(i)?.pics ?? [], runs }));
+          } catch (e) {
+            if (!cancelled) console.error(`Failed to read text on PDF page ${number}`, e);
+          }
         }
-        try {
-          const vp = page.getViewport({ scale: boxes[i].w / page.getViewport({ scale: 1 }).width });
-          const content = await page.getTextContent();
-          if (cancelled) return;
-          const styles = content.styles as Record<string, FontStyle>;
-          const runs = (content.items as TextItemLike[]).flatMap((it) => placeRun(it, styles[it.fontName ?? ""], vp.transform, vp.scale) ?? []);
-          setLayers((m) => new Map(m).set(i, { pics: m.get(i)?.pics ?? [], runs }));
-        } catch (e) {
-          if (!cancelled) console.error(`Failed to read text on PDF page ${number}`, e);
-        }
-      }
-    }, () => {
-      if (!cancelled) setFailed(true);
-    });
+      },
+      () => {
+        if (!cancelled) setFailed(true);
+      },
+    );
     return () => {
       cancelled = true;
       for (const t of tasks) t.cancel();
     };
     // The pages, layout and sizes are all in these keys.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [obj.media, obj.pending, size, obj.pageWidth, obj.layout, obj.gap, obj.pages.join(","), shownKey, zoom, stamp, mediaBase]);
+  }, [
+    obj.media,
+    obj.pending,
+    size,
+    obj.pageWidth,
+    obj.layout,
+    obj.gap,
+    obj.pages.join(","),
+    shownKey,
+    zoom,
+    stamp,
+    mediaBase,
+  ]);
 
   // Page layers belong to one layout; a change starts them afresh.
   useEffect(() => setLayers(new Map()), [obj.media, obj.pageWidth, obj.layout, obj.gap, obj.pages.join(",")]);
@@ -188,22 +232,27 @@ export function PdfView({ obj, size, zoom, view, active, stamp, mediaBase, chose
     const switched = was === false;
     if (!switched && (detected.current === obj.id || maskCount > 0)) return;
     let cancelled = false;
-    const timer = window.setTimeout(() => {
-      detected.current = obj.id;
-      const began = performance.now();
-      openDocument(obj.media, size, mediaBase)
-        .then((doc) => detectMasks(doc, live.current.obj, (i) => canvases.current.get(i)))
-        .then((found) => {
-          pdfFetchStats.detectMs.push(performance.now() - began);
-          if (!cancelled && found.length) live.current.calls?.setMasks(found, "custom");
-        }, (e) => console.error("page number detection failed", e));
-    }, switched ? 0 : 400);
+    const timer = window.setTimeout(
+      () => {
+        detected.current = obj.id;
+        const began = performance.now();
+        openDocument(obj.media, size, mediaBase)
+          .then((doc) => detectMasks(doc, live.current.obj, (i) => canvases.current.get(i)))
+          .then(
+            (found) => {
+              pdfFetchStats.detectMs.push(performance.now() - began);
+              if (!cancelled && found.length) live.current.calls?.setMasks(found, "custom");
+            },
+            (e) => console.error("page number detection failed", e),
+          );
+      },
+      switched ? 0 : 400,
+    );
     return () => {
       cancelled = true;
       window.clearTimeout(timer);
     };
     // The object's identity changes with every edit; these are what matter.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [custom, obj.id, obj.media, obj.pending, obj.pages.length, size, stamp, editable, hasCalls, maskCount, mediaBase]);
 
   // A picked picture: Ctrl+C copies it as PNG; a press elsewhere drops it.
@@ -276,7 +325,15 @@ export function PdfView({ obj, size, zoom, view, active, stamp, mediaBase, chose
         const r = root.getBoundingClientRect();
         const at: [number, number] = [(e.clientX - r.left) / (l.zoom || 1), (e.clientY - r.top) / (l.zoom || 1)];
         const b = pdfBoxes(o)[i];
-        setDrag({ index: i, pointerId: e.pointerId, start: [e.clientX, e.clientY], grab: [at[0] - b.x, at[1] - b.y], active: false, at, to: i });
+        setDrag({
+          index: i,
+          pointerId: e.pointerId,
+          start: [e.clientX, e.clientY],
+          grab: [at[0] - b.x, at[1] - b.y],
+          active: false,
+          at,
+          to: i,
+        });
         return;
       }
       if (el.closest(".pdf-text")) {
@@ -321,7 +378,9 @@ export function PdfView({ obj, size, zoom, view, active, stamp, mediaBase, chose
       const next = reorderPages(o, d.index, d.to);
       if (next.pages.join(",") !== o.pages.join(",")) live.current.calls?.reorder(next.pages, next.aspects);
     };
-    const key = (e: KeyboardEvent) => { if (e.key === "Escape") setDrag(null); };
+    const key = (e: KeyboardEvent) => {
+      if (e.key === "Escape") setDrag(null);
+    };
     window.addEventListener("pointermove", move, true);
     window.addEventListener("pointerup", up, true);
     window.addEventListener("pointercancel", up, true);
@@ -344,56 +403,124 @@ export function PdfView({ obj, size, zoom, view, active, stamp, mediaBase, chose
     placed = boxes.map((_, i) => laid[pos.indexOf(i)]);
   }
 
-  const cls = ["pdf-obj", active ? "active" : "", drag?.active ? "reordering" : "", obj.pending ? "is-ghost" : "", obj.locked ? "locked" : "", shift ? "shift" : ""].filter(Boolean).join(" ");
+  const cls = [
+    "pdf-obj",
+    active ? "active" : "",
+    drag?.active ? "reordering" : "",
+    obj.pending ? "is-ghost" : "",
+    obj.locked ? "locked" : "",
+    shift ? "shift" : "",
+  ]
+    .filter(Boolean)
+    .join(" ");
   const chosenSet = new Set(chosen ?? []);
   return (
-    <div ref={rootRef} className={cls} data-oid={obj.id} style={{ position: "absolute", left: obj.x, top: obj.y, width: Math.max(s.w, obj.pageWidth), height: Math.max(s.h, 40), zIndex: 1 }}>
+    <div
+      ref={rootRef}
+      className={cls}
+      data-oid={obj.id}
+      style={{
+        position: "absolute",
+        left: obj.x,
+        top: obj.y,
+        width: Math.max(s.w, obj.pageWidth),
+        height: Math.max(s.h, 40),
+        zIndex: 1,
+      }}
+    >
       {failed ? (
         <div className="pdf-failed">{PDF_FAILED}</div>
       ) : (
         shown.map((i) => {
           const b = placed[i];
           const lifted = drag?.active && drag.index === i;
-          const stampAttrs = stamp ? { "data-stamp": `${obj.media}|${obj.pages[i]}`, "data-slot": [obj.x + boxes[i].x, obj.y + boxes[i].y, boxes[i].w, boxes[i].h].join(",") } : {};
+          const stampAttrs = stamp
+            ? {
+                "data-stamp": `${obj.media}|${obj.pages[i]}`,
+                "data-slot": [obj.x + boxes[i].x, obj.y + boxes[i].y, boxes[i].w, boxes[i].h].join(","),
+              }
+            : {};
           const style: CSSProperties = {
-            position: "absolute", left: 0, top: 0, width: b.w, height: b.h,
-            transform: lifted ? `translate(${drag.at[0] - drag.grab[0]}px, ${drag.at[1] - drag.grab[1]}px) scale(1.04)` : `translate(${b.x}px, ${b.y}px)`,
-            zIndex: lifted ? 6 : undefined, transition: drag?.active && !lifted ? "transform 150ms ease" : undefined,
+            position: "absolute",
+            left: 0,
+            top: 0,
+            width: b.w,
+            height: b.h,
+            transform: lifted
+              ? `translate(${drag.at[0] - drag.grab[0]}px, ${drag.at[1] - drag.grab[1]}px) scale(1.04)`
+              : `translate(${b.x}px, ${b.y}px)`,
+            zIndex: lifted ? 6 : undefined,
+            transition: drag?.active && !lifted ? "transform 150ms ease" : undefined,
           };
           const pageMasks = masks.filter((m) => m.page === obj.pages[i]);
           const layer = layers.get(i);
-          const pageCls = ["pdf-page", chosenSet.has(obj.pages[i]) ? "chosen" : "", lifted ? "pdf-lift" : "", stamp ? "pdf-stamp" : ""].filter(Boolean).join(" ");
+          const pageCls = [
+            "pdf-page",
+            chosenSet.has(obj.pages[i]) ? "chosen" : "",
+            lifted ? "pdf-lift" : "",
+            stamp ? "pdf-stamp" : "",
+          ]
+            .filter(Boolean)
+            .join(" ");
           return (
             <div key={i} className={pageCls} data-index={i} style={style} {...stampAttrs}>
               <canvas
                 className={stamp ? "ready" : undefined}
-                ref={(c) => { if (c) canvases.current.set(i, c); else canvases.current.delete(i); }}
+                ref={(c) => {
+                  if (c) canvases.current.set(i, c);
+                  else canvases.current.delete(i);
+                }}
                 style={{ width: "100%", height: "100%" }}
               />
               {custom && !obj.pending && <div className="pdf-num">{`${i + 1} / ${obj.pages.length}`}</div>}
               {layer && layer.runs.length > 0 && (
                 <div className="pdf-textlayer">
                   {unmaskedRuns(layer.runs, pageMasks, boxes[i]).map((r, k) => (
-                    <span key={k} className="pdf-text" style={{ left: r.left, top: r.top, fontSize: r.height, width: r.width, height: r.height, transform: r.angle ? `rotate(${r.angle}deg)` : undefined }}>{r.text}</span>
+                    <span
+                      key={k}
+                      className="pdf-text"
+                      style={{
+                        left: r.left,
+                        top: r.top,
+                        fontSize: r.height,
+                        width: r.width,
+                        height: r.height,
+                        transform: r.angle ? `rotate(${r.angle}deg)` : undefined,
+                      }}
+                    >
+                      {r.text}
+                    </span>
                   ))}
                 </div>
               )}
               {layer?.pics.map((p, k) => (
-                <button key={`img${k}`} type="button" className={`pdf-img${picked?.index === i && picked.pic === k ? " on" : ""}`}
+                <button
+                  key={`img${k}`}
+                  type="button"
+                  className={`pdf-img${picked?.index === i && picked.pic === k ? " on" : ""}`}
                   title={shift ? "Select image \u2014 Ctrl+C copies it" : "Shift+click to select image"}
                   style={{ left: p.x, top: p.y, width: p.w, height: p.h }}
-                  onClick={() => setPicked({ index: i, pic: k })} />
+                  onClick={() => setPicked({ index: i, pic: k })}
+                />
               ))}
               {pageMasks.map((m, k) => (
-                <div key={`m${k}`} className="pdf-mask" style={{ left: `${m.x * 100}%`, top: `${m.y * 100}%`, width: `${m.w * 100}%`, height: `${m.h * 100}%`, background: m.color }} />
+                <div
+                  key={`m${k}`}
+                  className="pdf-mask"
+                  style={{
+                    left: `${m.x * 100}%`,
+                    top: `${m.y * 100}%`,
+                    width: `${m.w * 100}%`,
+                    height: `${m.h * 100}%`,
+                    background: m.color,
+                  }}
+                />
               ))}
             </div>
           );
         })
       )}
-      {active && editable && calls && !failed && (
-        <div className="pdf-resize" title="Resize every page" />
-      )}
+      {active && editable && calls && !failed && <div className="pdf-resize" title="Resize every page" />}
     </div>
   );
 }
@@ -403,7 +530,9 @@ function copyPicture(canvas: HTMLCanvasElement, crop: { sx: number; sy: number; 
   out.width = crop.sw;
   out.height = crop.sh;
   out.getContext("2d")?.drawImage(canvas, crop.sx, crop.sy, crop.sw, crop.sh, 0, 0, crop.sw, crop.sh);
-  const blob = new Promise<Blob>((resolve, reject) => out.toBlob((b) => (b ? resolve(b) : reject(new Error("no PNG"))), "image/png"));
+  const blob = new Promise<Blob>((resolve, reject) =>
+    out.toBlob((b) => (b ? resolve(b) : reject(new Error("no PNG"))), "image/png"),
+  );
   try {
     // A refusal (no permission, no clipboard) is ignored.
     navigator.clipboard?.write([new ClipboardItem({ "image/png": blob })]).catch(() => {});

@@ -13,11 +13,21 @@ export type PixelReader = (fx: number, fy: number) => [number, number, number, n
 const hex2 = (v: number) => Math.round(v).toString(16).padStart(2, "0");
 
 /** The colour around a box (fractions of the page): four samples just outside it. */
-export function sampleColour(box: { x: number; y: number; w: number; h: number }, longSide: number, read: PixelReader | null): string {
+export function sampleColour(
+  box: { x: number; y: number; w: number; h: number },
+  longSide: number,
+  read: PixelReader | null,
+): string {
   if (!read || !(longSide > 0)) return "#ffffff";
   const d = 3 / longSide;
-  const my = box.y + box.h / 2, mx = box.x + box.w / 2;
-  const points = [[box.x - d, my], [box.x + box.w + d, my], [mx, box.y - d], [mx, box.y + box.h + d]].filter(([x, y]) => x >= 0 && x <= 1 && y >= 0 && y <= 1);
+  const my = box.y + box.h / 2,
+    mx = box.x + box.w / 2;
+  const points = [
+    [box.x - d, my],
+    [box.x + box.w + d, my],
+    [mx, box.y - d],
+    [mx, box.y + box.h + d],
+  ].filter(([x, y]) => x >= 0 && x <= 1 && y >= 0 && y <= 1);
   const sum = [0, 0, 0];
   let n = 0;
   for (const [x, y] of points) {
@@ -32,7 +42,8 @@ export function sampleColour(box: { x: number; y: number; w: number; h: number }
 /** A winning run's mask: its box grown by 4, as clipped fractions of the page. */
 export function maskOf(c: Candidate, p: PageRuns, page: number, read: PixelReader | null, longSide: number): PdfMask {
   const clip = (v: number) => Math.min(1, Math.max(0, v));
-  const x = clip((c.run.x - 4) / p.width), y = clip((c.run.y - 4) / p.height);
+  const x = clip((c.run.x - 4) / p.width),
+    y = clip((c.run.y - 4) / p.height);
   const box = { x, y, w: clip((c.run.x + c.run.w + 4) / p.width) - x, h: clip((c.run.y + c.run.h + 4) / p.height) - y };
   return { page, ...box, color: sampleColour(box, longSide, read) };
 }
@@ -44,7 +55,12 @@ export function canvasReader(canvas: HTMLCanvasElement | undefined): { read: Pix
     longSide: Math.max(canvas.width, canvas.height),
     read: (fx, fy) => {
       try {
-        const d = ctx.getImageData(Math.min(canvas.width - 1, Math.floor(fx * canvas.width)), Math.min(canvas.height - 1, Math.floor(fy * canvas.height)), 1, 1).data;
+        const d = ctx.getImageData(
+          Math.min(canvas.width - 1, Math.floor(fx * canvas.width)),
+          Math.min(canvas.height - 1, Math.floor(fy * canvas.height)),
+          1,
+          1,
+        ).data;
         return [d[0], d[1], d[2], d[3]];
       } catch {
         return null;
@@ -54,7 +70,10 @@ export function canvasReader(canvas: HTMLCanvasElement | undefined): { read: Pix
 }
 
 /** Text runs of every page of the object at `pageWidth`, in display order. */
-export async function objectRuns(doc: PDFDocumentProxy, obj: Pick<PdfObject, "pages" | "pageWidth">): Promise<PageRuns[]> {
+export async function objectRuns(
+  doc: PDFDocumentProxy,
+  obj: Pick<PdfObject, "pages" | "pageWidth">,
+): Promise<PageRuns[]> {
   const out: PageRuns[] = [];
   for (const number of obj.pages) {
     try {
@@ -76,7 +95,11 @@ export async function objectRuns(doc: PDFDocumentProxy, obj: Pick<PdfObject, "pa
 }
 
 /** The masks of a detection; [] when none is found. */
-export async function detectMasks(doc: PDFDocumentProxy, obj: PdfObject, canvasOf: (index: number) => HTMLCanvasElement | undefined): Promise<PdfMask[]> {
+export async function detectMasks(
+  doc: PDFDocumentProxy,
+  obj: PdfObject,
+  canvasOf: (index: number) => HTMLCanvasElement | undefined,
+): Promise<PdfMask[]> {
   if (obj.pages.length < 2) return [];
   const pages = await objectRuns(doc, obj);
   return detectPageNumbers(pages).map((c) => {

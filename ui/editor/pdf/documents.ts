@@ -45,9 +45,18 @@ async function load(key: string, size: number, mediaBase?: string): Promise<PDFD
   const transport = new lib.PDFDataRangeTransport(source.length, source.initial);
   transport.requestDataRange = (begin: number, end: number) => {
     // A range failing twice is not delivered: pdf.js then fails what waits for it.
-    source.range(begin, end).then((chunk) => transport.onDataRange(begin, chunk), () => transport.abort());
+    source.range(begin, end).then(
+      (chunk) => transport.onDataRange(begin, chunk),
+      () => transport.abort(),
+    );
   };
-  return lib.getDocument({ ...common, range: transport, rangeChunkSize: RANGE_CHUNK, disableAutoFetch: true, disableStream: true }).promise;
+  return lib.getDocument({
+    ...common,
+    range: transport,
+    rangeChunkSize: RANGE_CHUNK,
+    disableAutoFetch: true,
+    disableStream: true,
+  }).promise;
 }
 
 /** The document of a media key; size 0 (not in the note's media table) fails. */

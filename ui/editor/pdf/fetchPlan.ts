@@ -13,7 +13,10 @@ export function rangeHeader(begin: number, end: number): string {
   return `bytes=${begin}-${end - 1}`;
 }
 
-export type Fetcher = (url: string, init?: { headers?: Record<string, string> }) => Promise<{ ok: boolean; arrayBuffer(): Promise<ArrayBuffer> }>;
+export type Fetcher = (
+  url: string,
+  init?: { headers?: Record<string, string> },
+) => Promise<{ ok: boolean; arrayBuffer(): Promise<ArrayBuffer> }>;
 
 /**
  * One range, tried a second time when the first fetch fails. A range that
@@ -53,5 +56,10 @@ export type PdfSource =
 export async function openSource(fetcher: Fetcher, url: string, key: string, size: number): Promise<PdfSource> {
   if (fetchesWhole(size)) return { kind: "whole", data: await fetchWhole(fetcher, url, key) };
   const initial = await fetchRange(fetcher, url, 0, Math.min(size, RANGE_CHUNK));
-  return { kind: "ranges", length: size, initial, range: (begin, end) => fetchRange(fetcher, url, begin, Math.min(end, size)) };
+  return {
+    kind: "ranges",
+    length: size,
+    initial,
+    range: (begin, end) => fetchRange(fetcher, url, begin, Math.min(end, size)),
+  };
 }

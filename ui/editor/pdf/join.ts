@@ -38,7 +38,10 @@ export async function planJoin(members: readonly PdfObject[], io: JoinIo): Promi
     const count = src.getPageCount();
     const shown = m.pages.filter((p) => Number.isInteger(p) && p >= 1 && p <= count);
     if (shown.length === 0) continue;
-    const copied = await out.copyPages(src, shown.map((p) => p - 1));
+    const copied = await out.copyPages(
+      src,
+      shown.map((p) => p - 1),
+    );
     const numberOf = new Map<number, number>();
     copied.forEach((page, i) => {
       out.addPage(page);

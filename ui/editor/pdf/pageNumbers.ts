@@ -33,7 +33,8 @@ export function romanValue(text: string): number | null {
   const s = text.toLowerCase();
   let total = 0;
   for (let i = 0; i < s.length; i++) {
-    const v = ROMAN[s[i]], next = ROMAN[s[i + 1]] ?? 0;
+    const v = ROMAN[s[i]],
+      next = ROMAN[s[i + 1]] ?? 0;
     total += v < next ? -v : v;
   }
   return total > 0 ? total : null;
@@ -42,7 +43,11 @@ export function romanValue(text: string): number | null {
 /** The number a run's text stands for as a page number, or null. */
 export function pageNumberOf(text: string): number | null {
   const t = text.trim();
-  const m = /^(\d{1,4})$/.exec(t) ?? /^page\s*(\d{1,4})$/i.exec(t) ?? /^(\d{1,4})\s*\/\s*\d{1,4}$/.exec(t) ?? /^-\s*(\d{1,4})\s*-$/.exec(t);
+  const m =
+    /^(\d{1,4})$/.exec(t) ??
+    /^page\s*(\d{1,4})$/i.exec(t) ??
+    /^(\d{1,4})\s*\/\s*\d{1,4}$/.exec(t) ??
+    /^-\s*(\d{1,4})\s*-$/.exec(t);
   if (m) return Number(m[1]);
   return romanValue(t);
 }

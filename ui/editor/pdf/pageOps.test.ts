@@ -3,15 +3,43 @@ import { describe, expect, it } from "vitest";
 import type { CanvasObject, GroupObject, PdfObject } from "../model";
 import { planJoin } from "./join";
 import {
-  applyJoin, choosePages, customNumbering, defaultNumbering, dropPages, insertionIndex, joinOrder, resizedPageWidth, separatePages, setMasks,
+  applyJoin,
+  choosePages,
+  customNumbering,
+  defaultNumbering,
+  dropPages,
+  insertionIndex,
+  joinOrder,
+  resizedPageWidth,
+  separatePages,
+  setMasks,
   type LastDrops,
 } from "./pageOps";
 
 const mask = (page: number) => ({ page, x: 0.4, y: 0.9, w: 0.2, h: 0.05, color: "#ffffff" });
 const pdf = (id: string, extra: Partial<PdfObject> = {}): PdfObject => ({
-  id, type: "pdf", x: 100, y: 50, z: 3, media: "media/a.pdf", pages: [1, 2, 3], aspects: [1, 1, 1], layout: "stack", pageWidth: 100, gap: 14, ...extra,
+  id,
+  type: "pdf",
+  x: 100,
+  y: 50,
+  z: 3,
+  media: "media/a.pdf",
+  pages: [1, 2, 3],
+  aspects: [1, 1, 1],
+  layout: "stack",
+  pageWidth: 100,
+  gap: 14,
+  ...extra,
 });
-const fold = (children: string[]): GroupObject => ({ id: "g_1", type: "group", x: 0, y: 0, z: 1, width: 300, children });
+const fold = (children: string[]): GroupObject => ({
+  id: "g_1",
+  type: "group",
+  x: 0,
+  y: 0,
+  z: 1,
+  width: 300,
+  children,
+});
 
 describe("dropping pages out", () => {
   it("keeps the rest in place and puts the dropped pages at x + width + 28 with their masks", () => {
@@ -22,7 +50,15 @@ describe("dropping pages out", () => {
     const made = r.objects.find((q) => q.id === "p_new") as PdfObject;
     expect([rest.pages, rest.layout, rest.masks, rest.x]).toEqual([[1, 2], "row", [mask(1)], 100]);
     // The rest is two pages side by side: 214 wide.
-    expect([made.x, made.y, made.z, made.pages, made.layout, made.masks, made.locked]).toEqual([100 + 214 + 28, 50, 4, [3], "stack", [mask(3)], undefined]);
+    expect([made.x, made.y, made.z, made.pages, made.layout, made.masks, made.locked]).toEqual([
+      100 + 214 + 28,
+      50,
+      4,
+      [3],
+      "stack",
+      [mask(3)],
+      undefined,
+    ]);
     expect((r.objects.find((q) => q.id === "g_1") as GroupObject).children).toEqual(["p_a", "p_new"]);
   });
 
@@ -48,7 +84,11 @@ describe("separating and joining", () => {
   it("separates every page where it stood and puts the new ids in the fold", () => {
     const r = separatePages([fold(["p_a"]), pdf("p_a", { masks: [mask(2)] as never })], "p_a", ["p_1", "p_2", "p_3"])!;
     const made = r.objects.filter((q) => q.type === "pdf") as PdfObject[];
-    expect(made.map((m) => [m.id, m.x, m.y, m.z, m.pages])).toEqual([["p_1", 100, 50, 4, [1]], ["p_2", 100, 164, 5, [2]], ["p_3", 100, 278, 6, [3]]]);
+    expect(made.map((m) => [m.id, m.x, m.y, m.z, m.pages])).toEqual([
+      ["p_1", 100, 50, 4, [1]],
+      ["p_2", 100, 164, 5, [2]],
+      ["p_3", 100, 278, 6, [3]],
+    ]);
     expect(made.map((m) => m.masks)).toEqual([undefined, [mask(2)], undefined]);
     expect((r.objects[0] as GroupObject).children).toEqual(["p_1", "p_2", "p_3"]);
     expect(separatePages([pdf("p_b", { pages: [1] })], "p_b")).toBeNull();
@@ -61,10 +101,23 @@ describe("separating and joining", () => {
     const list = [fold(["p_a", "x", "p_b"]), a, b, c];
     const members = joinOrder(list, ["p_a", "p_b", "p_c"]);
     expect(members.map((m) => m.id)).toEqual(["p_c", "p_b", "p_a"]);
-    const r = applyJoin(list, members, { media: "media/a.pdf", pages: [9, 2, 4], aspects: [1, 1, 1], masks: [mask(4)] }, "p_j");
+    const r = applyJoin(
+      list,
+      members,
+      { media: "media/a.pdf", pages: [9, 2, 4], aspects: [1, 1, 1], masks: [mask(4)] },
+      "p_j",
+    );
     expect(r.objects.map((o) => o.id)).toEqual(["g_1", "p_j"]);
     const j = r.objects[1] as PdfObject;
-    expect([j.x, j.y, j.pageWidth, j.locked, j.numbering, j.layout, j.masks]).toEqual([900, 0, 100, undefined, "custom", "stack", [mask(4)]]);
+    expect([j.x, j.y, j.pageWidth, j.locked, j.numbering, j.layout, j.masks]).toEqual([
+      900,
+      0,
+      100,
+      undefined,
+      "custom",
+      "stack",
+      [mask(4)],
+    ]);
     expect((r.objects[0] as GroupObject).children).toEqual(["p_j", "x"]);
   });
 
@@ -74,11 +127,27 @@ describe("separating and joining", () => {
       for (const s of sizes) d.addPage(s);
       return d.save();
     };
-    const files: Record<string, Uint8Array> = { "media/a.pdf": await make([[100, 200], [100, 100]]), "media/b.pdf": await make([[200, 100], [50, 50], [100, 300]]) };
+    const files: Record<string, Uint8Array> = {
+      "media/a.pdf": await make([
+        [100, 200],
+        [100, 100],
+      ]),
+      "media/b.pdf": await make([
+        [200, 100],
+        [50, 50],
+        [100, 300],
+      ]),
+    };
     let stored: Uint8Array | null = null;
     const io = {
-      read: async (k: string) => { if (!files[k]) throw new Error("media-missing"); return files[k]; },
-      put: async (bytes: Uint8Array) => { stored = bytes; return { key: "media/new.pdf", mime: "application/pdf", size: bytes.length }; },
+      read: async (k: string) => {
+        if (!files[k]) throw new Error("media-missing");
+        return files[k];
+      },
+      put: async (bytes: Uint8Array) => {
+        stored = bytes;
+        return { key: "media/new.pdf", mime: "application/pdf", size: bytes.length };
+      },
     };
     const a = pdf("p_a", { pages: [2, 1], aspects: [1, 2] });
     const b = pdf("p_b", { y: 900, media: "media/b.pdf", pages: [3, 7, 1], masks: [mask(1)] as never });
@@ -94,14 +163,24 @@ describe("separating and joining", () => {
 
 describe("small rules", () => {
   it("toggles and replaces the chosen pages", () => {
-    const start = new Map([["p_a", [1]], ["p_b", [2]]]);
+    const start = new Map([
+      ["p_a", [1]],
+      ["p_b", [2]],
+    ]);
     expect([...choosePages(start, "p_a", [3], false, false)]).toEqual([["p_a", [3]]]);
-    expect([...choosePages(start, "p_a", [3], false, true)]).toEqual([["p_a", [3]], ["p_b", [2]]]);
+    expect([...choosePages(start, "p_a", [3], false, true)]).toEqual([
+      ["p_a", [3]],
+      ["p_b", [2]],
+    ]);
     expect([...choosePages(start, "p_a", [1], true, false)]).toEqual([["p_b", [2]]]);
   });
 
   it("finds where a dragged page goes", () => {
-    const boxes = [{ x: 0, y: 0, w: 100, h: 100 }, { x: 114, y: 0, w: 100, h: 100 }, { x: 0, y: 114, w: 100, h: 100 }];
+    const boxes = [
+      { x: 0, y: 0, w: 100, h: 100 },
+      { x: 114, y: 0, w: 100, h: 100 },
+      { x: 0, y: 114, w: 100, h: 100 },
+    ];
     expect(insertionIndex("stack", boxes, 500, 40)).toBe(0);
     expect(insertionIndex("row", boxes, 120, 0)).toBe(1);
     // Pair layouts: within the band the x decides, outside it the y.
@@ -124,7 +203,13 @@ describe("small rules", () => {
     const o = setMasks(pdf("p_a", { hideNumbers: true, masks: [mask(1)] as never }), [], "default");
     expect([o.masks, o.hideNumbers, o.numbering]).toEqual([undefined, undefined, "default"]);
     expect(defaultNumbering({ getItem: () => "default" })).toBe("default");
-    expect(defaultNumbering({ getItem: () => { throw new Error("no"); } })).toBe("custom");
+    expect(
+      defaultNumbering({
+        getItem: () => {
+          throw new Error("no");
+        },
+      }),
+    ).toBe("custom");
   });
 });
 
@@ -162,7 +247,10 @@ describe("stream iteration", () => {
       constructor(private items: number[]) {}
       getReader() {
         const items = [...this.items];
-        return { read: async () => (items.length ? { done: false, value: items.shift() } : { done: true, value: undefined }), releaseLock: () => {} };
+        return {
+          read: async () => (items.length ? { done: false, value: items.shift() } : { done: true, value: undefined }),
+          releaseLock: () => {},
+        };
       }
     }
     ensureStreamIteration(Plain.prototype as never);

@@ -20,7 +20,9 @@ export interface PdfMask {
 }
 
 /** The numbering of new PDF objects; anything but "default" is "custom". */
-export function defaultNumbering(storage: Pick<Storage, "getItem"> | null = globalThis.localStorage ?? null): "default" | "custom" {
+export function defaultNumbering(
+  storage: Pick<Storage, "getItem"> | null = globalThis.localStorage ?? null,
+): "default" | "custom" {
   try {
     return storage?.getItem(NUMBERING_KEY) === "default" ? "default" : "custom";
   } catch {
@@ -28,7 +30,10 @@ export function defaultNumbering(storage: Pick<Storage, "getItem"> | null = glob
   }
 }
 
-export function storeNumbering(mode: "default" | "custom", storage: Pick<Storage, "setItem"> | null = globalThis.localStorage ?? null): void {
+export function storeNumbering(
+  mode: "default" | "custom",
+  storage: Pick<Storage, "setItem"> | null = globalThis.localStorage ?? null,
+): void {
   try {
     storage?.setItem(NUMBERING_KEY, mode);
   } catch {
@@ -63,7 +68,13 @@ function withMasks(o: PdfObject, masks: JsonObject[] | undefined): PdfObject {
 export type Chosen = ReadonlyMap<string, readonly number[]>;
 
 /** The chosen pages after a press: replaced, or each page toggled. */
-export function choosePages(chosen: Chosen, id: string, pages: readonly number[], toggle: boolean, keep: boolean): Map<string, number[]> {
+export function choosePages(
+  chosen: Chosen,
+  id: string,
+  pages: readonly number[],
+  toggle: boolean,
+  keep: boolean,
+): Map<string, number[]> {
   const out = new Map<string, number[]>();
   if (toggle || keep) for (const [k, v] of chosen) out.set(k, [...v]);
   if (!toggle) {
@@ -71,15 +82,23 @@ export function choosePages(chosen: Chosen, id: string, pages: readonly number[]
     return out;
   }
   const cur = new Set(out.get(id) ?? []);
-  for (const p of pages) if (cur.has(p)) cur.delete(p); else cur.add(p);
-  if (cur.size) out.set(id, [...cur]); else out.delete(id);
+  for (const p of pages)
+    if (cur.has(p)) cur.delete(p);
+    else cur.add(p);
+  if (cur.size) out.set(id, [...cur]);
+  else out.delete(id);
   return out;
 }
 
 // ---- layout, resize, masks ---------------------------------------------------------
 
 /** The page width while dragging the resize handle by (dx, dy) canvas units. */
-export function resizedPageWidth(startWidth: number, aspects: readonly number[] | undefined, dx: number, dy: number): number {
+export function resizedPageWidth(
+  startWidth: number,
+  aspects: readonly number[] | undefined,
+  dx: number,
+  dy: number,
+): number {
   const a = typeof aspects?.[0] === "number" && aspects[0] > 0 ? aspects[0] : 1.3;
   const w = Math.max(80, startWidth + Math.max(dx, dy / Math.max(0.2, a)));
   return Number.isFinite(w) ? w : startWidth;
@@ -87,7 +106,10 @@ export function resizedPageWidth(startWidth: number, aspects: readonly number[] 
 
 /** The object with its masks set and, when given, its numbering mode. */
 export function setMasks(o: PdfObject, masks: readonly PdfMask[] | null, mode?: "default" | "custom"): PdfObject {
-  const out = withMasks(o, masks && masks.length ? (masks.map((m) => ({ ...m })) as unknown as JsonObject[]) : undefined);
+  const out = withMasks(
+    o,
+    masks && masks.length ? (masks.map((m) => ({ ...m })) as unknown as JsonObject[]) : undefined,
+  );
   if (mode) {
     out.numbering = mode;
     delete out.hideNumbers;
@@ -102,7 +124,8 @@ export function setMasks(o: PdfObject, masks: readonly PdfMask[] | null, mode?: 
 export function insertionIndex(layout: string, boxes: readonly PageBox[], x: number, y: number): number {
   for (let i = 0; i < boxes.length; i++) {
     const b = boxes[i];
-    const cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+    const cx = b.x + b.w / 2,
+      cy = b.y + b.h / 2;
     if (layout === "row") {
       if (x < cx) return i;
     } else if (layout === "stack") {
@@ -118,7 +141,11 @@ export function insertionIndex(layout: string, boxes: readonly PageBox[], x: num
 }
 
 /** The display order with the page at `from` moved to `to` among the others. */
-export function reorderPages(o: Pick<PdfObject, "pages" | "aspects">, from: number, to: number): { pages: number[]; aspects: number[] } {
+export function reorderPages(
+  o: Pick<PdfObject, "pages" | "aspects">,
+  from: number,
+  to: number,
+): { pages: number[]; aspects: number[] } {
   const pages = o.pages.map((p, i) => ({ p, a: aspectAt(o.aspects, i) }));
   const [moved] = pages.splice(from, 1);
   pages.splice(Math.max(0, Math.min(to, pages.length)), 0, moved);
@@ -146,17 +173,34 @@ export interface DropResult {
  * Drops `drop` (page numbers) out of object `id` into a new object. Nothing
  * when none or all pages would go. `last` is read and updated.
  */
-export function dropPages(objects: readonly CanvasObject[], id: string, drop: readonly number[], last: LastDrops, newObjectId = newId("p"), boundsOf?: (o: CanvasObject) => Rect): DropResult | null {
+export function dropPages(
+  objects: readonly CanvasObject[],
+  id: string,
+  drop: readonly number[],
+  last: LastDrops,
+  newObjectId = newId("p"),
+  boundsOf?: (o: CanvasObject) => Rect,
+): DropResult | null {
   const o = objects.find((q): q is PdfObject => q.id === id && q.type === "pdf");
   if (!o) return null;
   const set = new Set(drop);
   const keepIdx = o.pages.flatMap((p, i) => (set.has(p) ? [] : [i]));
   const dropIdx = o.pages.flatMap((p, i) => (set.has(p) ? [i] : []));
   if (dropIdx.length === 0 || keepIdx.length === 0) return null;
-  const part = (idx: number[]) => ({ pages: idx.map((i) => o.pages[i]), aspects: idx.map((i) => aspectAt(o.aspects, i)) });
-  const kept = part(keepIdx), gone = part(dropIdx);
-  const rest = withMasks({ ...o, ...kept, layout: kept.pages.length > 1 ? o.layout : "stack" }, masksFor(o, kept.pages));
-  let made = withMasks({ ...o, id: newObjectId, z: highestZ(objects) + 1, ...gone, layout: gone.pages.length > 1 ? o.layout : "stack" }, masksFor(o, gone.pages));
+  const part = (idx: number[]) => ({
+    pages: idx.map((i) => o.pages[i]),
+    aspects: idx.map((i) => aspectAt(o.aspects, i)),
+  });
+  const kept = part(keepIdx),
+    gone = part(dropIdx);
+  const rest = withMasks(
+    { ...o, ...kept, layout: kept.pages.length > 1 ? o.layout : "stack" },
+    masksFor(o, kept.pages),
+  );
+  let made = withMasks(
+    { ...o, id: newObjectId, z: highestZ(objects) + 1, ...gone, layout: gone.pages.length > 1 ? o.layout : "stack" },
+    masksFor(o, gone.pages),
+  );
   delete made.locked;
   const prev = last.get(o.media);
   let x: number, y: number;
@@ -165,7 +209,11 @@ export function dropPages(objects: readonly CanvasObject[], id: string, drop: re
     const s = pdfSize(made);
     x = prev.x + 24;
     y = prev.y + prev.h + (o.gap ?? 14);
-    const others = objects.filter((q) => !isFold(q) && q.id !== o.id).map((q) => (q.type === "pdf" ? { x: q.x, y: q.y, ...pdfSize(q) } : boundsOf ? boundsOf(q) : { x: q.x, y: q.y, w: 1, h: 1 }));
+    const others = objects
+      .filter((q) => !isFold(q) && q.id !== o.id)
+      .map((q) =>
+        q.type === "pdf" ? { x: q.x, y: q.y, ...pdfSize(q) } : boundsOf ? boundsOf(q) : { x: q.x, y: q.y, w: 1, h: 1 },
+      );
     others.push({ x: rest.x, y: rest.y, ...pdfSize(rest) });
     for (let n = 0; n < 50 && others.some((b) => rectsIntersect(b, { x, y, w: s.w, h: s.h })); n++) y += 40;
   }
@@ -177,20 +225,39 @@ export function dropPages(objects: readonly CanvasObject[], id: string, drop: re
 }
 
 /** Every page becomes an object of its own where it stood. */
-export function separatePages(objects: readonly CanvasObject[], id: string, ids?: readonly string[]): { objects: CanvasObject[]; ids: string[] } | null {
+export function separatePages(
+  objects: readonly CanvasObject[],
+  id: string,
+  ids?: readonly string[],
+): { objects: CanvasObject[]; ids: string[] } | null {
   const o = objects.find((q): q is PdfObject => q.id === id && q.type === "pdf");
   if (!o || o.pages.length < 2) return null;
   const boxes = pdfBoxes(o);
   let z = highestZ(objects);
-  const made = o.pages.map((p, i): PdfObject => withMasks(
-    { ...o, id: ids?.[i] ?? newId("p"), x: o.x + boxes[i].x, y: o.y + boxes[i].y, z: ++z, pages: [p], aspects: [aspectAt(o.aspects, i)], layout: "stack" },
-    masksFor(o, [p]),
-  ));
+  const made = o.pages.map((p, i): PdfObject =>
+    withMasks(
+      {
+        ...o,
+        id: ids?.[i] ?? newId("p"),
+        x: o.x + boxes[i].x,
+        y: o.y + boxes[i].y,
+        z: ++z,
+        pages: [p],
+        aspects: [aspectAt(o.aspects, i)],
+        layout: "stack",
+      },
+      masksFor(o, [p]),
+    ),
+  );
   const newIds = made.map((m) => m.id);
   const at = objects.findIndex((q) => q.id === id);
   const list = [...objects.slice(0, at), ...made, ...objects.slice(at + 1)];
   return {
-    objects: list.map((q) => (isFold(q) && (q.children ?? []).includes(id) ? { ...q, children: q.children.flatMap((c) => (c === id ? newIds : [c])) } : q)),
+    objects: list.map((q) =>
+      isFold(q) && (q.children ?? []).includes(id)
+        ? { ...q, children: q.children.flatMap((c) => (c === id ? newIds : [c])) }
+        : q,
+    ),
     ids: newIds,
   };
 }
@@ -224,11 +291,25 @@ export function sameFilePages(members: readonly PdfObject[]): JoinedPages | null
 }
 
 /** The list with the members replaced by one object showing `joined`. */
-export function applyJoin(objects: readonly CanvasObject[], members: readonly PdfObject[], joined: JoinedPages, id = newId("p")): { objects: CanvasObject[]; id: string } {
+export function applyJoin(
+  objects: readonly CanvasObject[],
+  members: readonly PdfObject[],
+  joined: JoinedPages,
+  id = newId("p"),
+): { objects: CanvasObject[]; id: string } {
   const first = members[0];
   const made: PdfObject = {
-    id, type: "pdf", x: first.x, y: first.y, z: first.z, media: joined.media, pages: joined.pages, aspects: joined.aspects,
-    layout: "stack", pageWidth: first.pageWidth, gap: first.gap ?? 14,
+    id,
+    type: "pdf",
+    x: first.x,
+    y: first.y,
+    z: first.z,
+    media: joined.media,
+    pages: joined.pages,
+    aspects: joined.aspects,
+    layout: "stack",
+    pageWidth: first.pageWidth,
+    gap: first.gap ?? 14,
   };
   if (first.locked) made.locked = true;
   if (members.some((m) => customNumbering(m))) made.numbering = "custom";

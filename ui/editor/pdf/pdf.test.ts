@@ -4,14 +4,29 @@ import { fetchRange, openSource, type Fetcher } from "./fetchPlan";
 import { candidates, detectPageNumbers, neededPages, pageNumberOf, type PageRuns } from "./pageNumbers";
 import { resolutionFactor } from "./resolution";
 
-const run = (text: string, yFrac: number, xFrac = 0.5) => ({ text, x: xFrac * 600 - 10, y: yFrac * 800 - 6, w: 20, h: 12 });
+const run = (text: string, yFrac: number, xFrac = 0.5) => ({
+  text,
+  x: xFrac * 600 - 10,
+  y: yFrac * 800 - 6,
+  w: 20,
+  h: 12,
+});
 const page = (...runs: ReturnType<typeof run>[]): PageRuns => ({ runs, width: 600, height: 800 });
 
 describe("page numbers", () => {
-  it.each([["12", 12], ["Page 3", 3], ["3/10", 3], ["- 4 -", 4], ["iv", 4], ["PAGE12", 12], ["12345", null], ["iiiiiiiii", null], ["3a", null]])(
-    "%s reads %s", (text, n) => {
-      expect(pageNumberOf(text)).toBe(n);
-    });
+  it.each([
+    ["12", 12],
+    ["Page 3", 3],
+    ["3/10", 3],
+    ["- 4 -", 4],
+    ["iv", 4],
+    ["PAGE12", 12],
+    ["12345", null],
+    ["iiiiiiiii", null],
+    ["3a", null],
+  ])("%s reads %s", (text, n) => {
+    expect(pageNumberOf(text)).toBe(n);
+  });
 
   it("takes candidates at the top and foot, never in the middle band", () => {
     for (const text of ["12", "Page 3", "3/10", "- 4 -", "iv"]) {
@@ -23,7 +38,10 @@ describe("page numbers", () => {
 
   it("needs max(2, ceil(0.4 n)) pages of numbers growing with the position", () => {
     expect([1, 2, 5, 6, 10].map(neededPages)).toEqual([2, 2, 2, 3, 4]);
-    const numbered = (n: number, of: number) => Array.from({ length: of }, (_, i) => (i < n ? page(run(String(i + 5), 0.96), run("7", 0.5)) : page(run("text", 0.96))));
+    const numbered = (n: number, of: number) =>
+      Array.from({ length: of }, (_, i) =>
+        i < n ? page(run(String(i + 5), 0.96), run("7", 0.5)) : page(run("text", 0.96)),
+      );
     expect(detectPageNumbers(numbered(4, 10)).map((c) => c.page)).toEqual([0, 1, 2, 3]);
     expect(detectPageNumbers(numbered(3, 10))).toEqual([]);
     // The same number on every page does not grow with the position.
@@ -34,13 +52,22 @@ describe("page numbers", () => {
   it("keeps to one place on the page, one run per page", () => {
     const pages = [page(run("1", 0.96), run("1", 0.96, 0.9)), page(run("2", 0.96)), page(run("3", 0.96, 0.9))];
     const found = detectPageNumbers(pages);
-    expect(found.map((c) => [c.page, Math.round(c.cx * 10) / 10])).toEqual([[0, 0.5], [1, 0.5]]);
+    expect(found.map((c) => [c.page, Math.round(c.cx * 10) / 10])).toEqual([
+      [0, 0.5],
+      [1, 0.5],
+    ]);
   });
 });
 
 describe("render resolution", () => {
   it("never exceeds 12,000,000 pixels or 8,192 on the longer side, never below 0.35", () => {
-    for (const [w, h, s, zoom, dpr] of [[612, 792, 1, 8, 2], [5000, 100, 1, 4, 1], [612, 792, 0.01, 0.1, 1], [612, 792, 1, 0, 0], [20000, 20000, 1, 1, 1]]) {
+    for (const [w, h, s, zoom, dpr] of [
+      [612, 792, 1, 8, 2],
+      [5000, 100, 1, 4, 1],
+      [612, 792, 0.01, 0.1, 1],
+      [612, 792, 1, 0, 0],
+      [20000, 20000, 1, 1, 1],
+    ]) {
       const f = resolutionFactor(w, h, s, zoom, dpr);
       expect(f).toBeGreaterThanOrEqual(0.35);
       if (f > 0.35) {
@@ -94,7 +121,12 @@ describe("reading the file", () => {
 describe("slot clip", () => {
   it("writes one closed rectangle per slot", () => {
     expect(slotsClipPath([[0, 0, 10, 20]])).toBe('path("M0 0H10V20H0Z")');
-    expect(slotsClipPath([[1.5, 2, 3, 4], [10, 0, 5, 5]])).toBe('path("M1.5 2H4.5V6H1.5ZM10 0H15V5H10Z")');
+    expect(
+      slotsClipPath([
+        [1.5, 2, 3, 4],
+        [10, 0, 5, 5],
+      ]),
+    ).toBe('path("M1.5 2H4.5V6H1.5ZM10 0H15V5H10Z")');
   });
 });
 

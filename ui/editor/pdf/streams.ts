@@ -4,7 +4,10 @@
 
 type Iterable = { [Symbol.asyncIterator]?: unknown; values?: unknown };
 
-export function ensureStreamIteration(proto: (Iterable & { getReader(): ReadableStreamDefaultReader<unknown> }) | undefined = globalThis.ReadableStream?.prototype as never): void {
+export function ensureStreamIteration(
+  proto: (Iterable & { getReader(): ReadableStreamDefaultReader<unknown> }) | undefined = globalThis.ReadableStream
+    ?.prototype as never,
+): void {
   if (!proto || typeof proto[Symbol.asyncIterator] === "function") return;
   async function* values(this: ReadableStream<unknown>) {
     const reader = this.getReader();
@@ -19,5 +22,6 @@ export function ensureStreamIteration(proto: (Iterable & { getReader(): Readable
     }
   }
   Object.defineProperty(proto, Symbol.asyncIterator, { value: values, writable: true, configurable: true });
-  if (typeof proto.values !== "function") Object.defineProperty(proto, "values", { value: values, writable: true, configurable: true });
+  if (typeof proto.values !== "function")
+    Object.defineProperty(proto, "values", { value: values, writable: true, configurable: true });
 }

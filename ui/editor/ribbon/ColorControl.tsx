@@ -13,7 +13,8 @@ export function hexToHsv(hex: string): [number, number, number] {
   const m = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(hex);
   if (!m) return [0, 0, 0.5];
   const [r, g, b] = [m[1], m[2], m[3]].map((x) => parseInt(x, 16) / 255);
-  const max = Math.max(r, g, b), d = max - Math.min(r, g, b);
+  const max = Math.max(r, g, b),
+    d = max - Math.min(r, g, b);
   let h = 0;
   if (d > 0) {
     if (max === r) h = 60 * (((g - b) / d) % 6);
@@ -69,7 +70,9 @@ function Picker({ value, onPick, onRecord }: { value: string; onPick(c: string):
       e.currentTarget.setPointerCapture?.(e.pointerId);
       at(e, kind);
     },
-    onPointerMove: (e: ReactPointerEvent<HTMLDivElement>) => { if (drag.current === kind) at(e, kind); },
+    onPointerMove: (e: ReactPointerEvent<HTMLDivElement>) => {
+      if (drag.current === kind) at(e, kind);
+    },
     onPointerUp: () => {
       if (!drag.current) return;
       drag.current = null;
@@ -89,19 +92,48 @@ function Picker({ value, onPick, onRecord }: { value: string; onPick(c: string):
   };
   return (
     <div className="color-custom">
-      <div className="color-sv" style={{ background: `linear-gradient(to top, #000, transparent), linear-gradient(to right, #fff, ${hsvToHex(hsv[0], 1, 1)})` }} {...bind("sv")}>
+      <div
+        className="color-sv"
+        style={{
+          background: `linear-gradient(to top, #000, transparent), linear-gradient(to right, #fff, ${hsvToHex(hsv[0], 1, 1)})`,
+        }}
+        {...bind("sv")}
+      >
         <span className="color-sv-dot" style={{ left: `${hsv[1] * 100}%`, top: `${(1 - hsv[2]) * 100}%` }} />
       </div>
       <div className="color-hue" {...bind("hue")}>
         <span className="color-hue-dot" style={{ left: `${(hsv[0] / 360) * 100}%` }} />
       </div>
-      <input className="color-hex" aria-label="Hex colour" value={field ?? hex} onChange={(e) => setField(e.target.value)}
-        onKeyDown={(e) => { if (e.key === "Enter") { e.preventDefault(); commitField(); } }} onBlur={commitField} />
+      <input
+        className="color-hex"
+        aria-label="Hex colour"
+        value={field ?? hex}
+        onChange={(e) => setField(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") {
+            e.preventDefault();
+            commitField();
+          }
+        }}
+        onBlur={commitField}
+      />
       {history.length > 0 && (
         <div className="color-history">
           {history.map((c) => (
-            <button key={c} type="button" className="swatch" title={c} style={{ background: c }} onMouseDown={(e) => e.preventDefault()}
-              onClick={() => { setHsv(hexToHsv(c)); onPick(c); setHistory(recordColor(c)); onRecord(c); }} />
+            <button
+              key={c}
+              type="button"
+              className="swatch"
+              title={c}
+              style={{ background: c }}
+              onMouseDown={(e) => e.preventDefault()}
+              onClick={() => {
+                setHsv(hexToHsv(c));
+                onPick(c);
+                setHistory(recordColor(c));
+                onRecord(c);
+              }}
+            />
           ))}
         </div>
       )}
@@ -109,7 +141,16 @@ function Picker({ value, onPick, onRecord }: { value: string; onPick(c: string):
   );
 }
 
-export function ColorControl({ glyph, title, value, noneLabel, className, onApply, onPress, onClose }: ColorControlProps) {
+export function ColorControl({
+  glyph,
+  title,
+  value,
+  noneLabel,
+  className,
+  onApply,
+  onPress,
+  onClose,
+}: ColorControlProps) {
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
   const close = () => {
@@ -142,21 +183,67 @@ export function ColorControl({ glyph, title, value, noneLabel, className, onAppl
   };
   return (
     <div ref={box} className={`color-control${className ? ` ${className}` : ""}`}>
-      <button type="button" className="rb-btn color-main" title={value ? `${title} (${value})` : title} onPointerDown={keep} onMouseDown={keep} onClick={() => onApply(value)}>
+      <button
+        type="button"
+        className="rb-btn color-main"
+        title={value ? `${title} (${value})` : title}
+        onPointerDown={keep}
+        onMouseDown={keep}
+        onClick={() => onApply(value)}
+      >
         <span className="color-glyph">{glyph}</span>
         <span className="color-bar" style={{ background: value ?? "transparent" }} />
       </button>
-      <button type="button" className="rb-btn color-caret" title={`${title}…`} aria-expanded={open} onPointerDown={keep} onMouseDown={keep} onClick={() => (open ? close() : setOpen(true))}>▾</button>
+      <button
+        type="button"
+        className="rb-btn color-caret"
+        title={`${title}…`}
+        aria-expanded={open}
+        onPointerDown={keep}
+        onMouseDown={keep}
+        onClick={() => (open ? close() : setOpen(true))}
+      >
+        ▾
+      </button>
       {open && (
-        <div className="color-pop" onPointerDown={(e) => { if (!(e.target instanceof HTMLInputElement)) e.preventDefault(); }}>
+        <div
+          className="color-pop"
+          onPointerDown={(e) => {
+            if (!(e.target instanceof HTMLInputElement)) e.preventDefault();
+          }}
+        >
           <div className="color-swatches">
             {SWATCHES.map((c) => (
-              <button key={c} type="button" className={`swatch${value?.toLowerCase() === c ? " on" : ""}`} data-color={c} title={c} style={{ background: c }}
-                onMouseDown={(e) => e.preventDefault()} onClick={() => { recordColor(c); onApply(c); close(); }} />
+              <button
+                key={c}
+                type="button"
+                className={`swatch${value?.toLowerCase() === c ? " on" : ""}`}
+                data-color={c}
+                title={c}
+                style={{ background: c }}
+                onMouseDown={(e) => e.preventDefault()}
+                onClick={() => {
+                  recordColor(c);
+                  onApply(c);
+                  close();
+                }}
+              />
             ))}
           </div>
           <Picker value={value ?? "#3f7fd6"} onPick={onApply} onRecord={() => {}} />
-          {noneLabel && <button type="button" className="color-none" onMouseDown={(e) => e.preventDefault()} onClick={() => { onApply(null); close(); }}>{noneLabel}</button>}
+          {noneLabel && (
+            <button
+              type="button"
+              className="color-none"
+              onMouseDown={(e) => e.preventDefault()}
+              onClick={() => {
+                onApply(null);
+                close();
+              }}
+            >
+              {noneLabel}
+            </button>
+          )}
         </div>
       )}
     </div>

@@ -11,14 +11,39 @@ import { keyBindings } from "../../app/keys/keyBindings";
 import { noteKeyCommand } from "../keys";
 import { insertMathSpanAtCaret } from "../richtext/mathSpan";
 import { MathPopover, type MathEdit } from "./MathPopover";
-import { applySize, contentOf, repairUnderlineColours, restoreSelection, saveSelection, type SavedSelection } from "../richtext/format";
+import {
+  applySize,
+  contentOf,
+  repairUnderlineColours,
+  restoreSelection,
+  saveSelection,
+  type SavedSelection,
+} from "../richtext/format";
 import { ladderStep } from "../richtext/ladder";
-import { lastTextColor, readTextPrefs, recordLastTextColor, sizeEntry, SWATCHES, writeTextPrefs, type TextPrefs } from "./prefs";
+import {
+  lastTextColor,
+  readTextPrefs,
+  recordLastTextColor,
+  sizeEntry,
+  SWATCHES,
+  writeTextPrefs,
+  type TextPrefs,
+} from "./prefs";
 import { ColorControl } from "./ColorControl";
 import { BulletControls, FontPicker, TablePicker, useWheel } from "./Pickers";
 import { formatShortcut, formatWholeWindow, tableTextObject, themeTextColour } from "./textActions";
 import {
-  applyFont, applyPaint, caretFormat, insertBlockAtCaret, restyleBullets, setBullet as setBulletAttr, toggleBullets, topParagraphs, touchedParagraphs, windowFormat, type FormatState,
+  applyFont,
+  applyPaint,
+  caretFormat,
+  insertBlockAtCaret,
+  restyleBullets,
+  setBullet as setBulletAttr,
+  toggleBullets,
+  topParagraphs,
+  touchedParagraphs,
+  windowFormat,
+  type FormatState,
 } from "../richtext/commands";
 import { EMPTY_PARAGRAPH } from "../richtext/markup";
 import { newTableMarkup } from "../richtext/tables";
@@ -29,15 +54,39 @@ export const NO_TEXT_WINDOW = "Click into a text window first";
 const TOGGLES = [
   { command: "bold", label: "B", title: "Bold", tip: "Bold (Ctrl+B) — scroll to toggle", key: "bold" },
   { command: "italic", label: "I", title: "Italic", tip: "Italic (Ctrl+I) — scroll to toggle", key: "italic" },
-  { command: "underline", label: "U", title: "Underline", tip: "Underline (Ctrl+U) — scroll to toggle", key: "underline" },
-  { command: "strikeThrough", label: "S", title: "Strikethrough", tip: "Strikethrough (Ctrl+-) — scroll to toggle", key: "strike" },
+  {
+    command: "underline",
+    label: "U",
+    title: "Underline",
+    tip: "Underline (Ctrl+U) — scroll to toggle",
+    key: "underline",
+  },
+  {
+    command: "strikeThrough",
+    label: "S",
+    title: "Strikethrough",
+    tip: "Strikethrough (Ctrl+-) — scroll to toggle",
+    key: "strike",
+  },
   { command: "subscript", label: "x₂", title: "Subscript", tip: "Subscript (Ctrl+=) — scroll to toggle", key: "sub" },
-  { command: "superscript", label: "x²", title: "Superscript", tip: "Superscript (Ctrl+Shift+=) — scroll to toggle", key: "sup" },
+  {
+    command: "superscript",
+    label: "x²",
+    title: "Superscript",
+    tip: "Superscript (Ctrl+Shift+=) — scroll to toggle",
+    key: "sup",
+  },
 ] as const;
 
 /** The tooltip names of the commands, for "Select some text to …". */
 const COMMAND_TITLES: Record<string, string> = {
-  bold: "Bold", italic: "Italic", underline: "Underline", strikeThrough: "Strikethrough", subscript: "Subscript", superscript: "Superscript", removeFormat: "Clear formatting",
+  bold: "Bold",
+  italic: "Italic",
+  underline: "Underline",
+  strikeThrough: "Strikethrough",
+  subscript: "Subscript",
+  superscript: "Superscript",
+  removeFormat: "Clear formatting",
 };
 
 export interface EditRibbonProps {
@@ -79,7 +128,9 @@ export function EditRibbon({ snapshot, onToast, markedId, onUpdate, center }: Ed
 
   const markedContent = (): HTMLElement | null => {
     const id = markedRef.current;
-    const c = id ? (document.querySelector(`.text-window.selected[data-oid="${CSS.escape(id)}"] .content`) as HTMLElement | null) : null;
+    const c = id
+      ? (document.querySelector(`.text-window.selected[data-oid="${CSS.escape(id)}"] .content`) as HTMLElement | null)
+      : null;
     // A window being typed in is not marked as a whole.
     return c && !c.contains(document.activeElement) ? c : null;
   };
@@ -104,13 +155,20 @@ export function EditRibbon({ snapshot, onToast, markedId, onUpdate, center }: Ed
   refreshRef.current = refresh;
 
   useEffect(() => {
-    const track = () => { if (!busy.current) refreshRef.current(); };
+    const track = () => {
+      if (!busy.current) refreshRef.current();
+    };
     document.addEventListener("selectionchange", track);
     return () => document.removeEventListener("selectionchange", track);
   }, []);
-  useEffect(() => { if (!busy.current) refreshRef.current(); }, [markedId]);
+  useEffect(() => {
+    if (!busy.current) refreshRef.current();
+  }, [markedId]);
 
-  const release = () => requestAnimationFrame(() => { busy.current = false; });
+  const release = () =>
+    requestAnimationFrame(() => {
+      busy.current = false;
+    });
   const press = () => {
     busy.current = true;
     const now = saveSelection();
@@ -132,7 +190,11 @@ export function EditRibbon({ snapshot, onToast, markedId, onUpdate, center }: Ed
       const ran = formatWholeWindow(whole, action);
       setFmt(windowFormat(whole));
       whole.dispatchEvent(new Event("input", { bubbles: true }));
-      requestAnimationFrame(() => requestAnimationFrame(() => { busy.current = false; }));
+      requestAnimationFrame(() =>
+        requestAnimationFrame(() => {
+          busy.current = false;
+        }),
+      );
       return ran;
     }
     if (!saved.current?.content.isConnected || !restoreSelection(saved.current)) {
@@ -205,7 +267,8 @@ export function EditRibbon({ snapshot, onToast, markedId, onUpdate, center }: Ed
       toggleRef.current(cmd);
     };
     const dbl = (e: MouseEvent) => {
-      const span = e.target instanceof Element ? (e.target.closest(".text-window .content .tn-math") as HTMLElement | null) : null;
+      const span =
+        e.target instanceof Element ? (e.target.closest(".text-window .content .tn-math") as HTMLElement | null) : null;
       if (!span || mathOpen.current) return;
       e.preventDefault();
       e.stopPropagation();
@@ -235,7 +298,10 @@ export function EditRibbon({ snapshot, onToast, markedId, onUpdate, center }: Ed
 
   const setColour = (colour: string | null) => {
     const fallback = themeTextColour();
-    savePrefs({ ...readTextPrefs(), color: colour === null || (readTextPrefs().color === null && colour === fallback) ? null : colour });
+    savePrefs({
+      ...readTextPrefs(),
+      color: colour === null || (readTextPrefs().color === null && colour === fallback) ? null : colour,
+    });
     if (colour) {
       recordLastTextColor(colour);
       setLastColour(lastTextColor());
@@ -335,7 +401,12 @@ export function EditRibbon({ snapshot, onToast, markedId, onUpdate, center }: Ed
     const at = center?.() ?? null;
     onUpdate((n) => {
       const list = objectsOf(n);
-      const obj = tableTextObject(rows, cols, at, Math.max(0, ...list.map((o) => (Number.isFinite(o.z) ? o.z : 0))) + 1);
+      const obj = tableTextObject(
+        rows,
+        cols,
+        at,
+        Math.max(0, ...list.map((o) => (Number.isFinite(o.z) ? o.z : 0))) + 1,
+      );
       return withObjects(n, [...list, obj]);
     });
   };
@@ -359,15 +430,40 @@ export function EditRibbon({ snapshot, onToast, markedId, onUpdate, center }: Ed
     <div className="edit-ribbon" role="toolbar" aria-label="Text">
       <span ref={togglesBox} className="toggle-wheel-group">
         {TOGGLES.map((t) => (
-          <button key={t.command} type="button" className={`rb-btn${fmt?.[t.key] ? " active" : ""}`} data-command={t.command} data-toggle-cmd={t.command} title={t.tip}
-            onPointerDown={keep} onMouseDown={keep} onClick={() => toggle(t.command)}>
+          <button
+            key={t.command}
+            type="button"
+            className={`rb-btn${fmt?.[t.key] ? " active" : ""}`}
+            data-command={t.command}
+            data-toggle-cmd={t.command}
+            title={t.tip}
+            onPointerDown={keep}
+            onMouseDown={keep}
+            onClick={() => toggle(t.command)}
+          >
             {t.label}
           </button>
         ))}
       </span>
-      <FontPicker font={font} onPick={(f) => { press(); setFont(f); }} onPress={press} />
+      <FontPicker
+        font={font}
+        onPick={(f) => {
+          press();
+          setFont(f);
+        }}
+        onPress={press}
+      />
       <span ref={stepper} className="size-stepper" title="Font size — scroll to cycle">
-        <button type="button" className="rb-btn" title="Smaller" onPointerDown={keep} onMouseDown={keep} onClick={() => setSizeNow(currentSize - 1)}>−</button>
+        <button
+          type="button"
+          className="rb-btn"
+          title="Smaller"
+          onPointerDown={keep}
+          onMouseDown={keep}
+          onClick={() => setSizeNow(currentSize - 1)}
+        >
+          −
+        </button>
         <input
           className="rb-size size-value"
           aria-label="Font size"
@@ -390,23 +486,97 @@ export function EditRibbon({ snapshot, onToast, markedId, onUpdate, center }: Ed
             release();
           }}
         />
-        <button type="button" className="rb-btn" title="Larger" onPointerDown={keep} onMouseDown={keep} onClick={() => setSizeNow(currentSize + 1)}>+</button>
+        <button
+          type="button"
+          className="rb-btn"
+          title="Larger"
+          onPointerDown={keep}
+          onMouseDown={keep}
+          onClick={() => setSizeNow(currentSize + 1)}
+        >
+          +
+        </button>
       </span>
       {lastColour && (
-        <button type="button" className="swatch last-colour" title={`Last used ${lastColour}`} style={{ background: lastColour }} onPointerDown={keep} onMouseDown={keep} onClick={() => setColour(lastColour)} />
+        <button
+          type="button"
+          className="swatch last-colour"
+          title={`Last used ${lastColour}`}
+          style={{ background: lastColour }}
+          onPointerDown={keep}
+          onMouseDown={keep}
+          onClick={() => setColour(lastColour)}
+        />
       )}
       <span className="rb-swatches">
         {SWATCHES.map((c) => (
-          <button key={c} type="button" className="swatch" data-color={c} title={c} style={{ background: c, width: 14, height: 14, padding: 0, border: "1px solid #0002" }} onPointerDown={keep} onMouseDown={keep} onClick={() => setColour(c)} />
+          <button
+            key={c}
+            type="button"
+            className="swatch"
+            data-color={c}
+            title={c}
+            style={{ background: c, width: 14, height: 14, padding: 0, border: "1px solid #0002" }}
+            onPointerDown={keep}
+            onMouseDown={keep}
+            onClick={() => setColour(c)}
+          />
         ))}
       </span>
-      <ColorControl glyph="A" title="Text colour" className="text-color" value={fmt?.color ?? prefs.color ?? themeTextColour()} noneLabel="Default" onApply={setColour} onPress={press} onClose={release} />
-      <ColorControl glyph="▮" title="Text highlight colour" className="text-highlight" value={fmt?.highlight ?? prefs.hl} noneLabel="No colour" onApply={setHighlight} onPress={press} onClose={release} />
-      <button type="button" className="rb-btn" data-command="removeFormat" title="Clear formatting (Ctrl+Space)" onPointerDown={keep} onMouseDown={keep} onClick={() => toggle("removeFormat")}>Clear</button>
-      <BulletControls style={bullet} active={!!fmt?.bullet} onToggle={() => bulletsOn(bullet, true)}
-        onChoose={(s) => setBullet(s)} onStyle={(s) => { setBullet(s); press(); bulletsOn(s, false); }} />
+      <ColorControl
+        glyph="A"
+        title="Text colour"
+        className="text-color"
+        value={fmt?.color ?? prefs.color ?? themeTextColour()}
+        noneLabel="Default"
+        onApply={setColour}
+        onPress={press}
+        onClose={release}
+      />
+      <ColorControl
+        glyph="▮"
+        title="Text highlight colour"
+        className="text-highlight"
+        value={fmt?.highlight ?? prefs.hl}
+        noneLabel="No colour"
+        onApply={setHighlight}
+        onPress={press}
+        onClose={release}
+      />
+      <button
+        type="button"
+        className="rb-btn"
+        data-command="removeFormat"
+        title="Clear formatting (Ctrl+Space)"
+        onPointerDown={keep}
+        onMouseDown={keep}
+        onClick={() => toggle("removeFormat")}
+      >
+        Clear
+      </button>
+      <BulletControls
+        style={bullet}
+        active={!!fmt?.bullet}
+        onToggle={() => bulletsOn(bullet, true)}
+        onChoose={(s) => setBullet(s)}
+        onStyle={(s) => {
+          setBullet(s);
+          press();
+          bulletsOn(s, false);
+        }}
+      />
       <TablePicker onInsert={insertTable} onPress={press} />
-      <button type="button" className="rb-btn" data-command="math" title="Insert math (Ctrl+M)" onPointerDown={keep} onMouseDown={keep} onClick={insertMath}>∑</button>
+      <button
+        type="button"
+        className="rb-btn"
+        data-command="math"
+        title="Insert math (Ctrl+M)"
+        onPointerDown={keep}
+        onMouseDown={keep}
+        onClick={insertMath}
+      >
+        ∑
+      </button>
       {math && <MathPopover edit={math} onDone={closeMath} />}
     </div>
   );

@@ -8,30 +8,138 @@ import { updateMathSpan } from "../richtext/mathSpan";
 
 /** The palette: category key, label, and items of TeX with an optional preview. */
 export const MATH_PALETTE: readonly { key: string; label: string; items: readonly (string | [string, string])[] }[] = [
-  { key: "structures", label: "Structures", items: [
-    ["\\frac{}{}", "\\frac{a}{b}"], ["\\sqrt{}", "\\sqrt{x}"], ["\\sqrt[]{}", "\\sqrt[n]{x}"], ["^{}", "x^{2}"], ["_{}", "x_{i}"],
-    ["\\sum_{}^{}", "\\sum_{i=1}^{n}"], ["\\int_{}^{}", "\\int_{a}^{b}"], ["\\lim_{}", "\\lim_{x \\to 0}"],
-    ["\\begin{pmatrix}{} & {} \\\\ {} & {}\\end{pmatrix}", "\\begin{pmatrix}a & b \\\\ c & d\\end{pmatrix}"],
-    ["\\left({}\\right)", "\\left(x\\right)"], ["\\left|{}\\right|", "\\left|x\\right|"], ["'", "f'"],
-  ] },
-  { key: "greek", label: "Greek", items: [
-    "\\alpha", "\\beta", "\\gamma", "\\delta", "\\epsilon", "\\zeta", "\\eta", "\\theta", "\\iota", "\\kappa", "\\lambda", "\\mu", "\\nu", "\\xi", "\\pi", "\\rho",
-    "\\sigma", "\\tau", "\\upsilon", "\\phi", "\\chi", "\\psi", "\\omega", "\\Gamma", "\\Delta", "\\Theta", "\\Lambda", "\\Pi", "\\Sigma", "\\Phi", "\\Psi", "\\Omega",
-  ] },
-  { key: "operators", label: "Operators", items: [
-    "\\pm", "\\mp", "\\times", "\\div", "\\cdot", "\\circ", "\\oplus", "\\otimes", "/", "\\partial", "\\nabla", ["\\prod_{}^{}", "\\prod_{i=1}^{n}"], "!", "\\ast",
-  ] },
-  { key: "relations", label: "Relations", items: [
-    "=", "\\neq", "\\approx", "\\equiv", "\\leq", "\\geq", "\\ll", "\\gg", "\\in", "\\notin", "\\subset", "\\subseteq", "\\cup", "\\cap", "\\to", "\\Rightarrow",
-    "\\leftrightarrow", "\\infty", "\\propto", "\\sim",
-  ] },
-  { key: "symbols", label: "Symbols", items: [
-    "\\cdots", "\\ldots", "\\vdots", "\\ddots", "\\angle", "\\degree", "'", "\\prime", "\\parallel", "\\perp", "\\forall", "\\exists", "\\neg", "\\emptyset", "\\hbar", "\\ell",
-  ] },
+  {
+    key: "structures",
+    label: "Structures",
+    items: [
+      ["\\frac{}{}", "\\frac{a}{b}"],
+      ["\\sqrt{}", "\\sqrt{x}"],
+      ["\\sqrt[]{}", "\\sqrt[n]{x}"],
+      ["^{}", "x^{2}"],
+      ["_{}", "x_{i}"],
+      ["\\sum_{}^{}", "\\sum_{i=1}^{n}"],
+      ["\\int_{}^{}", "\\int_{a}^{b}"],
+      ["\\lim_{}", "\\lim_{x \\to 0}"],
+      ["\\begin{pmatrix}{} & {} \\\\ {} & {}\\end{pmatrix}", "\\begin{pmatrix}a & b \\\\ c & d\\end{pmatrix}"],
+      ["\\left({}\\right)", "\\left(x\\right)"],
+      ["\\left|{}\\right|", "\\left|x\\right|"],
+      ["'", "f'"],
+    ],
+  },
+  {
+    key: "greek",
+    label: "Greek",
+    items: [
+      "\\alpha",
+      "\\beta",
+      "\\gamma",
+      "\\delta",
+      "\\epsilon",
+      "\\zeta",
+      "\\eta",
+      "\\theta",
+      "\\iota",
+      "\\kappa",
+      "\\lambda",
+      "\\mu",
+      "\\nu",
+      "\\xi",
+      "\\pi",
+      "\\rho",
+      "\\sigma",
+      "\\tau",
+      "\\upsilon",
+      "\\phi",
+      "\\chi",
+      "\\psi",
+      "\\omega",
+      "\\Gamma",
+      "\\Delta",
+      "\\Theta",
+      "\\Lambda",
+      "\\Pi",
+      "\\Sigma",
+      "\\Phi",
+      "\\Psi",
+      "\\Omega",
+    ],
+  },
+  {
+    key: "operators",
+    label: "Operators",
+    items: [
+      "\\pm",
+      "\\mp",
+      "\\times",
+      "\\div",
+      "\\cdot",
+      "\\circ",
+      "\\oplus",
+      "\\otimes",
+      "/",
+      "\\partial",
+      "\\nabla",
+      ["\\prod_{}^{}", "\\prod_{i=1}^{n}"],
+      "!",
+      "\\ast",
+    ],
+  },
+  {
+    key: "relations",
+    label: "Relations",
+    items: [
+      "=",
+      "\\neq",
+      "\\approx",
+      "\\equiv",
+      "\\leq",
+      "\\geq",
+      "\\ll",
+      "\\gg",
+      "\\in",
+      "\\notin",
+      "\\subset",
+      "\\subseteq",
+      "\\cup",
+      "\\cap",
+      "\\to",
+      "\\Rightarrow",
+      "\\leftrightarrow",
+      "\\infty",
+      "\\propto",
+      "\\sim",
+    ],
+  },
+  {
+    key: "symbols",
+    label: "Symbols",
+    items: [
+      "\\cdots",
+      "\\ldots",
+      "\\vdots",
+      "\\ddots",
+      "\\angle",
+      "\\degree",
+      "'",
+      "\\prime",
+      "\\parallel",
+      "\\perp",
+      "\\forall",
+      "\\exists",
+      "\\neg",
+      "\\emptyset",
+      "\\hbar",
+      "\\ell",
+    ],
+  },
 ];
 
 /** Where the popover stands: under its span, or above it when the room below is short. */
-export function popoverPlace(span: { left: number; top: number; bottom: number }, width: number, height: number): { left: number; top: number } {
+export function popoverPlace(
+  span: { left: number; top: number; bottom: number },
+  width: number,
+  height: number,
+): { left: number; top: number } {
   const left = Math.max(8, Math.min(span.left, width - 460 - 8));
   const below = span.bottom + 8;
   return { left, top: below > height - 220 ? Math.max(8, span.top - 210) : below };
@@ -53,7 +161,10 @@ export function paletteInsertion(tex: string): string {
 
 /** The field's TeX as the span keeps it. */
 export function fieldTex(value: string): string {
-  return value.replace(/\\mleft/g, "\\left").replace(/\\mright/g, "\\right").replace(/\\placeholder\{([^{}]*)\}/g, "$1");
+  return value
+    .replace(/\\mleft/g, "\\left")
+    .replace(/\\mright/g, "\\right")
+    .replace(/\\placeholder\{([^{}]*)\}/g, "$1");
 }
 
 export interface MathEdit {
@@ -101,41 +212,53 @@ export function MathPopover({ edit, onDone }: { edit: MathEdit; onDone(committed
 
   useEffect(() => {
     let gone = false;
-    loadMathLive().then(() => {
-      if (gone || !host.current) return;
-      const mf = document.createElement("math-field") as MathFieldLike;
-      mf.className = "math-field";
-      // Typed TeX stays as typed: no automatic fences or superscripts.
-      Object.assign(mf, { smartFence: false, smartSuperscript: false, mathModeSpace: "\\ ", mathVirtualKeyboardPolicy: "manual" });
-      mf.setAttribute("placeholder", "\\text{Type or pick a symbol}");
-      mf.style.color = inheritedColour(edit.span);
-      mf.value = edit.initial;
-      mf.addEventListener("keydown", (e) => {
-        if (e.key === "Enter") {
-          e.preventDefault();
-          e.stopPropagation();
-          finishRef.current(true);
-        } else if (e.key === "Escape") {
-          e.preventDefault();
-          e.stopPropagation();
-          finishRef.current(false);
+    loadMathLive().then(
+      () => {
+        if (gone || !host.current) return;
+        const mf = document.createElement("math-field") as MathFieldLike;
+        mf.className = "math-field";
+        // Typed TeX stays as typed: no automatic fences or superscripts.
+        Object.assign(mf, {
+          smartFence: false,
+          smartSuperscript: false,
+          mathModeSpace: "\\ ",
+          mathVirtualKeyboardPolicy: "manual",
+        });
+        mf.setAttribute("placeholder", "\\text{Type or pick a symbol}");
+        mf.style.color = inheritedColour(edit.span);
+        mf.value = edit.initial;
+        mf.addEventListener(
+          "keydown",
+          (e) => {
+            if (e.key === "Enter") {
+              e.preventDefault();
+              e.stopPropagation();
+              finishRef.current(true);
+            } else if (e.key === "Escape") {
+              e.preventDefault();
+              e.stopPropagation();
+              finishRef.current(false);
+            }
+          },
+          { capture: true },
+        );
+        mf.addEventListener("input", () => updateMathSpan(edit.span, fieldTex(mf.value)));
+        host.current.appendChild(mf);
+        try {
+          (mf as unknown as { menuItems: unknown[] }).menuItems = [];
+        } catch {
+          // An older field without a menu: nothing to empty.
         }
-      }, { capture: true });
-      mf.addEventListener("input", () => updateMathSpan(edit.span, fieldTex(mf.value)));
-      host.current.appendChild(mf);
-      try {
-        (mf as unknown as { menuItems: unknown[] }).menuItems = [];
-      } catch {
-        // An older field without a menu: nothing to empty.
-      }
-      field.current = mf;
-      mf.focus();
-      window.setTimeout(() => {
-        if (gone) return;
+        field.current = mf;
         mf.focus();
-        if (!mf.value) (mf as unknown as { position?: number }).position = 0;
-      }, 30);
-    }, () => finishRef.current(false));
+        window.setTimeout(() => {
+          if (gone) return;
+          mf.focus();
+          if (!mf.value) (mf as unknown as { position?: number }).position = 0;
+        }, 30);
+      },
+      () => finishRef.current(false),
+    );
     return () => {
       gone = true;
     };
@@ -166,24 +289,55 @@ export function MathPopover({ edit, onDone }: { edit: MathEdit; onDone(committed
   };
   const open = MATH_PALETTE.find((c) => c.key === cat);
   return (
-    <div ref={popRef} className="math-pop" style={{ position: "fixed", ...popoverPlace(edit.span.getBoundingClientRect(), window.innerWidth, window.innerHeight), zIndex: 2000000 }} onPointerDown={(e) => e.stopPropagation()}>
+    <div
+      ref={popRef}
+      className="math-pop"
+      style={{
+        position: "fixed",
+        ...popoverPlace(edit.span.getBoundingClientRect(), window.innerWidth, window.innerHeight),
+        zIndex: 2000000,
+      }}
+      onPointerDown={(e) => e.stopPropagation()}
+    >
       <div ref={host} className="math-field-host" />
       <div className="math-cats">
         {MATH_PALETTE.map((c) => (
-          <button key={c.key} type="button" className={`math-cat-btn${cat === c.key ? " open" : ""}`} onMouseDown={(e) => e.preventDefault()} onClick={() => setCat(cat === c.key ? null : c.key)}>{c.label}</button>
+          <button
+            key={c.key}
+            type="button"
+            className={`math-cat-btn${cat === c.key ? " open" : ""}`}
+            onMouseDown={(e) => e.preventDefault()}
+            onClick={() => setCat(cat === c.key ? null : c.key)}
+          >
+            {c.label}
+          </button>
         ))}
       </div>
       {open && (
         <div className="math-glyphs">
           {open.items.map((item) => {
             const [tex, shown] = typeof item === "string" ? [item, item] : item;
-            return <button key={tex} type="button" className="math-glyph" title={tex} onMouseDown={(e) => e.preventDefault()} onClick={() => pick(tex)} dangerouslySetInnerHTML={{ __html: renderTex(shown) }} />;
+            return (
+              <button
+                key={tex}
+                type="button"
+                className="math-glyph"
+                title={tex}
+                onMouseDown={(e) => e.preventDefault()}
+                onClick={() => pick(tex)}
+                dangerouslySetInnerHTML={{ __html: renderTex(shown) }}
+              />
+            );
           })}
         </div>
       )}
       <div className="math-pop-actions">
-        <button type="button" onMouseDown={(e) => e.preventDefault()} onClick={() => finish(true)}>Done (Enter)</button>
-        <button type="button" onMouseDown={(e) => e.preventDefault()} onClick={() => finish(false)}>Cancel (Esc)</button>
+        <button type="button" onMouseDown={(e) => e.preventDefault()} onClick={() => finish(true)}>
+          Done (Enter)
+        </button>
+        <button type="button" onMouseDown={(e) => e.preventDefault()} onClick={() => finish(false)}>
+          Cancel (Esc)
+        </button>
       </div>
       <p className="math-pop-hint">Type / to put one part over another. Tab moves between them. Enter finishes.</p>
     </div>

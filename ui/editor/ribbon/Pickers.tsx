@@ -26,8 +26,12 @@ export function useOutsideClose(open: boolean, box: React.RefObject<HTMLElement 
   closeRef.current = close;
   useEffect(() => {
     if (!open) return;
-    const down = (e: PointerEvent) => { if (!(e.target instanceof Node && box.current?.contains(e.target))) closeRef.current(); };
-    const key = (e: KeyboardEvent) => { if (e.key === "Escape") closeRef.current(); };
+    const down = (e: PointerEvent) => {
+      if (!(e.target instanceof Node && box.current?.contains(e.target))) closeRef.current();
+    };
+    const key = (e: KeyboardEvent) => {
+      if (e.key === "Escape") closeRef.current();
+    };
     window.addEventListener("pointerdown", down, true);
     window.addEventListener("keydown", key);
     return () => {
@@ -66,12 +70,38 @@ export function FontPicker({ font, onPick, onPress }: { font: string; onPick(f: 
   });
   return (
     <div ref={box} className="font-picker-wrap" title="Font — scroll to cycle">
-      <button type="button" className="rb-btn font-picker" style={{ fontFamily: font }} onPointerDown={(e) => { keep(e); onPress?.(); }} onMouseDown={keep} onClick={() => setOpen(!open)}>{font}</button>
+      <button
+        type="button"
+        className="rb-btn font-picker"
+        style={{ fontFamily: font }}
+        onPointerDown={(e) => {
+          keep(e);
+          onPress?.();
+        }}
+        onMouseDown={keep}
+        onClick={() => setOpen(!open)}
+      >
+        {font}
+      </button>
       {open && (
         <div className="font-pop" role="listbox">
           {fontChoices(font).map((f) => (
-            <button key={f} type="button" role="option" aria-selected={f === font} className={`font-item${f === font ? " on" : ""}`} style={{ fontFamily: f }}
-              onPointerDown={keep} onMouseDown={keep} onClick={() => { setOpen(false); onPick(f); }}>{f}</button>
+            <button
+              key={f}
+              type="button"
+              role="option"
+              aria-selected={f === font}
+              className={`font-item${f === font ? " on" : ""}`}
+              style={{ fontFamily: f }}
+              onPointerDown={keep}
+              onMouseDown={keep}
+              onClick={() => {
+                setOpen(false);
+                onPick(f);
+              }}
+            >
+              {f}
+            </button>
           ))}
         </div>
       )}
@@ -79,16 +109,43 @@ export function FontPicker({ font, onPick, onPress }: { font: string; onPick(f: 
   );
 }
 
-export function BulletControls({ style, active, onToggle, onStyle, onChoose }: { style: string; active: boolean; onToggle(): void; onStyle(s: string): void; onChoose(s: string): void }) {
+export function BulletControls({
+  style,
+  active,
+  onToggle,
+  onStyle,
+  onChoose,
+}: {
+  style: string;
+  active: boolean;
+  onToggle(): void;
+  onStyle(s: string): void;
+  onChoose(s: string): void;
+}) {
   const select = useRef<HTMLSelectElement>(null);
   useWheel(select, (down) => onStyle(cycle(BULLET_STYLES as readonly string[], style, down ? 1 : -1)));
   return (
     <span className="bullet-controls">
-      <button type="button" className={`rb-btn bullets${active ? " active" : ""}`} title="Toggle bullets" onPointerDown={keep} onMouseDown={keep} onClick={onToggle}>
+      <button
+        type="button"
+        className={`rb-btn bullets${active ? " active" : ""}`}
+        title="Toggle bullets"
+        onPointerDown={keep}
+        onMouseDown={keep}
+        onClick={onToggle}
+      >
         {`${BULLET_GLYPHS[style] ?? "•"} Bullets`}
       </button>
-      <select ref={select} className="bullet-style" title="Bullet style — scroll to cycle" value={style} onChange={(e) => onChoose(e.target.value)}>
-        {BULLET_STYLES.map((s) => <option key={s} value={s}>{`${BULLET_GLYPHS[s]} ${s}`}</option>)}
+      <select
+        ref={select}
+        className="bullet-style"
+        title="Bullet style — scroll to cycle"
+        value={style}
+        onChange={(e) => onChoose(e.target.value)}
+      >
+        {BULLET_STYLES.map((s) => (
+          <option key={s} value={s}>{`${BULLET_GLYPHS[s]} ${s}`}</option>
+        ))}
       </select>
     </span>
   );
@@ -98,24 +155,54 @@ export function TablePicker({ onInsert, onPress }: { onInsert(rows: number, cols
   const [open, setOpen] = useState(false);
   const [hover, setHover] = useState<[number, number] | null>(null);
   const box = useRef<HTMLDivElement>(null);
-  useOutsideClose(open, box, () => { setOpen(false); setHover(null); });
+  useOutsideClose(open, box, () => {
+    setOpen(false);
+    setHover(null);
+  });
   const cells: ReactNode[] = [];
   for (let r = 1; r <= 8; r++)
     for (let c = 1; c <= 8; c++) {
       const on = !!hover && r <= hover[0] && c <= hover[1];
       cells.push(
-        <button key={`${r}-${c}`} type="button" className={`table-grid-cell${on ? " on" : ""}`} aria-label={`${r} by ${c}`} data-rows={r} data-cols={c}
-          onPointerDown={keep} onMouseDown={keep} onMouseEnter={() => setHover([r, c])}
-          onClick={() => { setOpen(false); setHover(null); onInsert(r, c); }} />,
+        <button
+          key={`${r}-${c}`}
+          type="button"
+          className={`table-grid-cell${on ? " on" : ""}`}
+          aria-label={`${r} by ${c}`}
+          data-rows={r}
+          data-cols={c}
+          onPointerDown={keep}
+          onMouseDown={keep}
+          onMouseEnter={() => setHover([r, c])}
+          onClick={() => {
+            setOpen(false);
+            setHover(null);
+            onInsert(r, c);
+          }}
+        />,
       );
     }
   return (
     <div ref={box} className="table-picker">
-      <button type="button" className="rb-btn" title="Insert table" onPointerDown={(e) => { keep(e); onPress?.(); }} onMouseDown={keep} onClick={() => setOpen(!open)}>Table</button>
+      <button
+        type="button"
+        className="rb-btn"
+        title="Insert table"
+        onPointerDown={(e) => {
+          keep(e);
+          onPress?.();
+        }}
+        onMouseDown={keep}
+        onClick={() => setOpen(!open)}
+      >
+        Table
+      </button>
       {open && (
         <div className="table-pop">
           <div className="table-pop-title">{hover ? `Insert ${hover[0]} × ${hover[1]} table` : "Insert table"}</div>
-          <div className="table-grid" onMouseLeave={() => setHover(null)}>{cells}</div>
+          <div className="table-grid" onMouseLeave={() => setHover(null)}>
+            {cells}
+          </div>
           <div className="table-pop-foot">{hover ? `${hover[0]} × ${hover[1]}` : "Hover to choose size"}</div>
         </div>
       )}

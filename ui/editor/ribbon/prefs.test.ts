@@ -1,5 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { hsvToHex, lastTextColor, parseHexField, readColorHistory, readTextPrefs, recordColor, recordLastTextColor, sizeEntry, type Storage } from "./prefs";
+import {
+  hsvToHex,
+  lastTextColor,
+  parseHexField,
+  readColorHistory,
+  readTextPrefs,
+  recordColor,
+  recordLastTextColor,
+  sizeEntry,
+  type Storage,
+} from "./prefs";
 
 function memory(init: Record<string, string> = {}): Storage & { data: Map<string, string> } {
   const data = new Map(Object.entries(init));
@@ -10,8 +20,17 @@ describe("text preferences", () => {
   it("falls back per value and as a whole", () => {
     const s = memory({ "tessarine-text-prefs": JSON.stringify({ font: " ", size: 300, color: "red", hl: "#ABC" }) });
     expect(readTextPrefs(s)).toEqual({ font: "Segoe UI", size: 11, color: null, hl: "#ABC" });
-    expect(readTextPrefs(memory({ "tessarine-text-prefs": "{broken" }))).toEqual({ font: "Segoe UI", size: 11, color: null, hl: "#ffe066" });
-    expect(readTextPrefs(memory({ "tessarine-text-prefs": JSON.stringify({ font: "Georgia", size: 5, color: "#12345678" }) }))).toMatchObject({ font: "Georgia", size: 5, color: "#12345678" });
+    expect(readTextPrefs(memory({ "tessarine-text-prefs": "{broken" }))).toEqual({
+      font: "Segoe UI",
+      size: 11,
+      color: null,
+      hl: "#ffe066",
+    });
+    expect(
+      readTextPrefs(
+        memory({ "tessarine-text-prefs": JSON.stringify({ font: "Georgia", size: 5, color: "#12345678" }) }),
+      ),
+    ).toMatchObject({ font: "Georgia", size: 5, color: "#12345678" });
   });
 });
 
@@ -35,12 +54,24 @@ describe("colour history", () => {
 });
 
 describe("fields", () => {
-  it.each([["300", null], ["12", 12], ["4", null], ["10.5", 10.5], ["abc", null], ["", null]])("size entry %s is %s", (t, n) => {
+  it.each([
+    ["300", null],
+    ["12", 12],
+    ["4", null],
+    ["10.5", 10.5],
+    ["abc", null],
+    ["", null],
+  ])("size entry %s is %s", (t, n) => {
     expect(sizeEntry(t)).toBe(n);
   });
   it("hex field and HSV colours", () => {
     expect(parseHexField("D64545")).toBe("#d64545");
     expect(parseHexField("#12345")).toBeNull();
-    expect([hsvToHex(0, 1, 1), hsvToHex(120, 1, 1), hsvToHex(240, 1, 0.5), hsvToHex(0, 0, 1)]).toEqual(["#ff0000", "#00ff00", "#000080", "#ffffff"]);
+    expect([hsvToHex(0, 1, 1), hsvToHex(120, 1, 1), hsvToHex(240, 1, 0.5), hsvToHex(0, 0, 1)]).toEqual([
+      "#ff0000",
+      "#00ff00",
+      "#000080",
+      "#ffffff",
+    ]);
   });
 });

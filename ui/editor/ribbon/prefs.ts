@@ -11,8 +11,22 @@ export const HISTORY_LENGTH = 12;
 export const DEFAULT_HIGHLIGHT = "#ffe066";
 
 export const SWATCHES = [
-  "#1d1d1f", "#5f5f66", "#9a9aa2", "#ffffff", "#d64545", "#e8853d", "#e3b341", "#ffe066",
-  "#2f9e5a", "#2aa198", "#3f7fd6", "#5c6bc0", "#8e5cd9", "#d465a5", "#8d6748", "#f6c9c9",
+  "#1d1d1f",
+  "#5f5f66",
+  "#9a9aa2",
+  "#ffffff",
+  "#d64545",
+  "#e8853d",
+  "#e3b341",
+  "#ffe066",
+  "#2f9e5a",
+  "#2aa198",
+  "#3f7fd6",
+  "#5c6bc0",
+  "#8e5cd9",
+  "#d465a5",
+  "#8d6748",
+  "#f6c9c9",
 ] as const;
 
 export interface TextPrefs {
@@ -66,13 +80,18 @@ export function writeTextPrefs(prefs: TextPrefs, storage = browserStorage()): vo
 
 export function readColorHistory(storage = browserStorage()): string[] {
   const raw = readJson(storage, COLOR_HISTORY_KEY);
-  return Array.isArray(raw) ? raw.filter((c): c is string => typeof c === "string" && HEX6.test(c)).slice(0, HISTORY_LENGTH) : [];
+  return Array.isArray(raw)
+    ? raw.filter((c): c is string => typeof c === "string" && HEX6.test(c)).slice(0, HISTORY_LENGTH)
+    : [];
 }
 
 /** The history with `color` first; an equal one (any case) leaves its place. */
 export function recordColor(color: string, storage = browserStorage()): string[] {
   if (!HEX6.test(color)) return readColorHistory(storage);
-  const next = [color, ...readColorHistory(storage).filter((c) => c.toLowerCase() !== color.toLowerCase())].slice(0, HISTORY_LENGTH);
+  const next = [color, ...readColorHistory(storage).filter((c) => c.toLowerCase() !== color.toLowerCase())].slice(
+    0,
+    HISTORY_LENGTH,
+  );
   write(storage, COLOR_HISTORY_KEY, next);
   return next;
 }
@@ -110,7 +129,16 @@ export function hsvToHex(h: number, s: number, v: number): string {
     const k = (n + h / 60) % 6;
     return v - v * s * Math.max(0, Math.min(k, 4 - k, 1));
   };
-  return "#" + [f(5), f(3), f(1)].map((x) => Math.round(Math.max(0, Math.min(1, x)) * 255).toString(16).padStart(2, "0")).join("");
+  return (
+    "#" +
+    [f(5), f(3), f(1)]
+      .map((x) =>
+        Math.round(Math.max(0, Math.min(1, x)) * 255)
+          .toString(16)
+          .padStart(2, "0"),
+      )
+      .join("")
+  );
 }
 
 /** Six hex digits with or without "#", as "#rrggbb" in lower case; else null. */

@@ -5,20 +5,33 @@ import { cycle, fontChoices } from "./Pickers";
 import { hsvToHex, SWATCHES } from "./prefs";
 import { formatShortcut, tableTextObject } from "./textActions";
 
-const key = (k: string, mods: Partial<{ ctrlKey: boolean; shiftKey: boolean; altKey: boolean }> = {}) => ({ key: k, ctrlKey: true, shiftKey: false, altKey: false, ...mods });
+const key = (k: string, mods: Partial<{ ctrlKey: boolean; shiftKey: boolean; altKey: boolean }> = {}) => ({
+  key: k,
+  ctrlKey: true,
+  shiftKey: false,
+  altKey: false,
+  ...mods,
+});
 
 describe("Edit section pieces", () => {
   it("maps the formatting shortcuts and nothing else", () => {
-    expect([key("-"), key("="), key("=", { shiftKey: true }), key("+", { shiftKey: true }), key(" ")].map(formatShortcut))
-      .toEqual(["strikeThrough", "subscript", "superscript", "superscript", "removeFormat"]);
-    expect([key("-", { altKey: true }), key("=", { ctrlKey: false }), key("b"), key(" ", { shiftKey: true })].map(formatShortcut)).toEqual([null, null, null, null]);
+    expect(
+      [key("-"), key("="), key("=", { shiftKey: true }), key("+", { shiftKey: true }), key(" ")].map(formatShortcut),
+    ).toEqual(["strikeThrough", "subscript", "superscript", "superscript", "removeFormat"]);
+    expect(
+      [key("-", { altKey: true }), key("=", { ctrlKey: false }), key("b"), key(" ", { shiftKey: true })].map(
+        formatShortcut,
+      ),
+    ).toEqual([null, null, null, null]);
   });
 
   it("a 2 × 3 table with no window is 384 wide, 192 left of the centre and 32 above it", () => {
     const t = tableTextObject(2, 3, { x: 500, y: 300 }, 4, "t_x");
     expect([t.width, t.x, t.y, t.z]).toEqual([384, 308, 268, 4]);
     const table = t.blocks[0];
-    expect(table.kind === "table" && [table.col_widths, table.rows.length, table.rows[0].cells.length, table.borders]).toEqual([[120, 120, 120], 2, 3, true]);
+    expect(
+      table.kind === "table" && [table.col_widths, table.rows.length, table.rows[0].cells.length, table.borders],
+    ).toEqual([[120, 120, 120], 2, 3, true]);
     expect([tableTextObject(1, 2, null, 1).x, tableTextObject(1, 2, null, 1).y]).toEqual([120 + 120 - 132, 124]);
   });
 

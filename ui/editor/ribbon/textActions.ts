@@ -25,7 +25,7 @@ export function formatShortcut(e: ShortcutKey): string | null {
 
 /** "#ffffff" in the dark theme, else "#000000". */
 export function themeTextColour(): string {
-  const theme = typeof document === "undefined" ? "" : document.documentElement.dataset.theme ?? "";
+  const theme = typeof document === "undefined" ? "" : (document.documentElement.dataset.theme ?? "");
   return theme === "dark" ? "#ffffff" : "#000000";
 }
 
@@ -54,12 +54,33 @@ export function formatWholeWindow(content: HTMLElement, action: () => boolean): 
 }
 
 /** A new text window holding an empty rows × cols table, centred on `at`. */
-export function tableTextObject(rows: number, cols: number, at: { x: number; y: number } | null, z: number, id = newId("t")): TextObject {
+export function tableTextObject(
+  rows: number,
+  cols: number,
+  at: { x: number; y: number } | null,
+  z: number,
+  id = newId("t"),
+): TextObject {
   const width = cols * DEFAULT_COLUMN_WIDTH + 24;
-  const cx = at?.x ?? 120 + cols * 60, cy = at?.y ?? 140;
-  const cell = () => ({ blocks: [{ kind: "p" as const, indent: 0, bullet: null, align: "left", runs: [{ text: "" }] }] });
+  const cx = at?.x ?? 120 + cols * 60,
+    cy = at?.y ?? 140;
+  const cell = () => ({
+    blocks: [{ kind: "p" as const, indent: 0, bullet: null, align: "left", runs: [{ text: "" }] }],
+  });
   return {
-    id, type: "text", x: Math.round(cx - width / 2), y: Math.round(cy - rows * 16), z, width,
-    blocks: [{ kind: "table", col_widths: Array(cols).fill(DEFAULT_COLUMN_WIDTH), borders: true, rows: Array.from({ length: rows }, () => ({ cells: Array.from({ length: cols }, cell) })) }],
+    id,
+    type: "text",
+    x: Math.round(cx - width / 2),
+    y: Math.round(cy - rows * 16),
+    z,
+    width,
+    blocks: [
+      {
+        kind: "table",
+        col_widths: Array(cols).fill(DEFAULT_COLUMN_WIDTH),
+        borders: true,
+        rows: Array.from({ length: rows }, () => ({ cells: Array.from({ length: cols }, cell) })),
+      },
+    ],
   };
 }

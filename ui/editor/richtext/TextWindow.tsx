@@ -79,7 +79,10 @@ function TextWindowImpl(p: TextWindowProps) {
   const propsRef = useRef(p);
   propsRef.current = p;
   const markup = useMemo(() => blocksToMarkup(obj.blocks), [obj.blocks]);
-  const initialEmpty = useMemo(() => !plainText(obj.blocks).trim() && !obj.blocks.some((b) => b.kind === "table"), [obj.blocks]);
+  const initialEmpty = useMemo(
+    () => !plainText(obj.blocks).trim() && !obj.blocks.some((b) => b.kind === "table"),
+    [obj.blocks],
+  );
 
   const scheduleCommit = () => {
     window.clearTimeout(commitTimer.current);
@@ -129,7 +132,10 @@ function TextWindowImpl(p: TextWindowProps) {
   const tableCalls = useRef({ snapshot: p.snapshot, changed: () => {}, grow: (_w: number) => {} });
   tableCalls.current = {
     snapshot: p.snapshot,
-    changed: () => { markEmpty(); scheduleCommit(); },
+    changed: () => {
+      markEmpty();
+      scheduleCommit();
+    },
     grow: (w) => p.onGrowWidth?.(obj.id, w, "table"),
   };
   useTablePointer(contentRef, p.editable, tableCalls);
@@ -150,7 +156,9 @@ function TextWindowImpl(p: TextWindowProps) {
       e.preventDefault();
       window.clearTimeout(belowTimer.current);
       const prev = lastBelow.current;
-      const double = e.detail >= 2 || (!!prev && e.timeStamp - prev.time < 500 && Math.hypot(e.clientX - prev.x, e.clientY - prev.y) < 14);
+      const double =
+        e.detail >= 2 ||
+        (!!prev && e.timeStamp - prev.time < 500 && Math.hypot(e.clientX - prev.x, e.clientY - prev.y) < 14);
       lastBelow.current = { time: e.timeStamp, x: e.clientX, y: e.clientY };
       if (double) {
         lastBelow.current = null;
@@ -174,13 +182,14 @@ function TextWindowImpl(p: TextWindowProps) {
       c.removeEventListener("pointerdown", down);
       window.clearTimeout(belowTimer.current);
     };
-  // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [p.editable, obj.id]);
 
   const onInput = () => {
     const c = contentRef.current;
     if (!c) return;
-    for (const t of Array.from(c.querySelectorAll("table"))) if (t.querySelectorAll("td.tnt-sel").length > 1) clearMarks(t);
+    for (const t of Array.from(c.querySelectorAll("table")))
+      if (t.querySelectorAll("td.tnt-sel").length > 1) clearMarks(t);
     p.snapshot(`text:${obj.id}`, TYPING_COALESCE_MS);
     markEmpty();
     if (obj.fit_width) {
@@ -213,7 +222,7 @@ function TextWindowImpl(p: TextWindowProps) {
     if (!c) return;
     const sel = document.getSelection();
     const anchor = sel?.anchorNode ?? null;
-    const anchorEl = anchor instanceof Element ? anchor : anchor?.parentElement ?? null;
+    const anchorEl = anchor instanceof Element ? anchor : (anchor?.parentElement ?? null);
     if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "u") {
       requestAnimationFrame(scheduleCommit);
       return;
@@ -285,7 +294,15 @@ function TextWindowImpl(p: TextWindowProps) {
     }
   };
 
-  const cls = ["text-window", p.selected ? "selected" : "", p.canvasHighlight ? "canvas-highlight" : "", p.showResize ? "resizable" : "", p.moving ? "moving" : "", initialEmpty ? "empty" : "", obj.fit_width ? "fit-width" : ""]
+  const cls = [
+    "text-window",
+    p.selected ? "selected" : "",
+    p.canvasHighlight ? "canvas-highlight" : "",
+    p.showResize ? "resizable" : "",
+    p.moving ? "moving" : "",
+    initialEmpty ? "empty" : "",
+    obj.fit_width ? "fit-width" : "",
+  ]
     .filter(Boolean)
     .join(" ");
   return (
@@ -293,7 +310,15 @@ function TextWindowImpl(p: TextWindowProps) {
       ref={boxRef}
       className={cls}
       data-oid={obj.id}
-      style={{ position: "absolute", left: obj.x, top: obj.y, width: obj.width, minHeight: obj.min_height ?? undefined, zIndex: 2 + obj.z, boxShadow: p.highlight ? "0 0 0 2px var(--warn)" : undefined }}
+      style={{
+        position: "absolute",
+        left: obj.x,
+        top: obj.y,
+        width: obj.width,
+        minHeight: obj.min_height ?? undefined,
+        zIndex: 2 + obj.z,
+        boxShadow: p.highlight ? "0 0 0 2px var(--warn)" : undefined,
+      }}
       onPointerDown={(e) => p.onPress?.(e, obj.id)}
     >
       <div className="drag-bar" />
@@ -314,15 +339,26 @@ function TextWindowImpl(p: TextWindowProps) {
         onInput={onInput}
         onBlur={onBlur}
         onKeyDown={onKeyDown}
-        onFocus={() => { if (!p.editable) contentRef.current?.blur(); else p.onEditStart?.(obj.id); }}
+        onFocus={() => {
+          if (!p.editable) contentRef.current?.blur();
+          else p.onEditStart?.(obj.id);
+        }}
       />
     </div>
   );
 }
 
 function same(a: TextWindowProps, b: TextWindowProps): boolean {
-  return a.obj === b.obj && a.selected === b.selected && a.canvasHighlight === b.canvasHighlight && a.editable === b.editable
-    && a.showResize === b.showResize && a.moving === b.moving && a.highlight === b.highlight && a.autoFocus === b.autoFocus;
+  return (
+    a.obj === b.obj &&
+    a.selected === b.selected &&
+    a.canvasHighlight === b.canvasHighlight &&
+    a.editable === b.editable &&
+    a.showResize === b.showResize &&
+    a.moving === b.moving &&
+    a.highlight === b.highlight &&
+    a.autoFocus === b.autoFocus
+  );
 }
 
 export const TextWindow = memo(TextWindowImpl, same);

@@ -28,7 +28,13 @@ export function isBelowText(content: HTMLElement, target: Element, y: number, sc
 }
 
 /** Empty paragraphs to add so the last one reaches the line at client y. */
-export function linesToAdd(y: number, bottom: number | null, top: number, lineHeight: number, lastEmptyBelow: boolean): number {
+export function linesToAdd(
+  y: number,
+  bottom: number | null,
+  top: number,
+  lineHeight: number,
+  lastEmptyBelow: boolean,
+): number {
   const from = bottom ?? top;
   const lines = Math.max(1, Math.round((y - from) / (lineHeight > 0 ? lineHeight : 14.67 * 1.5)));
   return Math.max(0, lastEmptyBelow ? lines - 1 : lines);
@@ -46,7 +52,9 @@ export function fillDownTo(content: HTMLElement, y: number): number {
   const lastEmptyBelow = !!last && !hasContent(last) && (b === null || last.getBoundingClientRect().top >= b - 1);
   const n = linesToAdd(y, b, content.getBoundingClientRect().top, lh, lastEmptyBelow);
   for (let i = 0; i < n; i++) content.insertAdjacentHTML("beforeend", EMPTY_PARAGRAPH);
-  const target = Array.from(content.children).filter((k) => k.classList.contains("p")).pop();
+  const target = Array.from(content.children)
+    .filter((k) => k.classList.contains("p"))
+    .pop();
   if (target) {
     const sel = document.getSelection();
     const r = document.createRange();

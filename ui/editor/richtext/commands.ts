@@ -29,12 +29,24 @@ export function cssColourHex(value: string | null | undefined): string | null {
     const a = m[4].endsWith("%") ? parseFloat(m[4]) / 100 : parseFloat(m[4]);
     if (a === 0) return null;
   }
-  return "#" + [m[1], m[2], m[3]].map((v) => Math.min(255, Math.round(parseFloat(v))).toString(16).padStart(2, "0")).join("");
+  return (
+    "#" +
+    [m[1], m[2], m[3]]
+      .map((v) =>
+        Math.min(255, Math.round(parseFloat(v)))
+          .toString(16)
+          .padStart(2, "0"),
+      )
+      .join("")
+  );
 }
 
 /** The first family of a computed font-family list, without quotes. */
 export function firstFamilyOf(value: string): string {
-  const f = value.split(",")[0]?.trim().replace(/^["']|["']$/g, "");
+  const f = value
+    .split(",")[0]
+    ?.trim()
+    .replace(/^["']|["']$/g, "");
   return f || DEFAULT_FONT;
 }
 
@@ -52,7 +64,7 @@ function caretElement(sel: Selection): Element | null {
     node = node.childNodes[Math.min(sel.anchorOffset, node.childNodes.length - 1)];
     while (node.firstChild) node = node.firstChild;
   }
-  return node instanceof Element ? node : node?.parentElement ?? null;
+  return node instanceof Element ? node : (node?.parentElement ?? null);
 }
 
 /** The format of text at `el` inside `content`; the webview's command states join in at the caret. */
@@ -66,7 +78,10 @@ function formatAt(el: Element, content: HTMLElement, commands: boolean): FormatS
   let highlight: string | null = null;
   for (let e: Element | null = el; e && content.contains(e); e = e.parentElement) {
     const bg = cssColourHex(getComputedStyle(e).backgroundColor);
-    if (bg) { highlight = bg; break; }
+    if (bg) {
+      highlight = bg;
+      break;
+    }
     if (e === content) break;
   }
   const px = parseFloat(cs.fontSize);
@@ -99,14 +114,24 @@ export function caretFormat(content: HTMLElement): FormatState | null {
  * would start the ribbon's tracking again).
  */
 export function windowFormat(content: HTMLElement): FormatState {
-  const walker = document.createTreeWalker(content, NodeFilter.SHOW_TEXT, { acceptNode: (n) => ((n.textContent ?? "").length ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP) });
+  const walker = document.createTreeWalker(content, NodeFilter.SHOW_TEXT, {
+    acceptNode: (n) => ((n.textContent ?? "").length ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP),
+  });
   const text = walker.nextNode();
   if (text?.parentElement) return formatAt(text.parentElement, content, false);
   const cs = getComputedStyle(content);
   return {
-    bold: false, italic: false, underline: false, strike: false, sub: false, sup: false,
-    font: firstFamilyOf(cs.fontFamily), size: Math.round((parseFloat(cs.fontSize) || 14.67) * 72 / 96),
-    color: cssColourHex(cs.color) ?? "#000000", highlight: null, bullet: null,
+    bold: false,
+    italic: false,
+    underline: false,
+    strike: false,
+    sub: false,
+    sup: false,
+    font: firstFamilyOf(cs.fontFamily),
+    size: Math.round(((parseFloat(cs.fontSize) || 14.67) * 72) / 96),
+    color: cssColourHex(cs.color) ?? "#000000",
+    highlight: null,
+    bullet: null,
   };
 }
 
@@ -120,7 +145,8 @@ export function applyFont(family: string): boolean {
     }
     span.style.fontFamily = family;
     if (!marker) return;
-    for (const d of Array.from(span.querySelectorAll<HTMLElement>("[style]"))) if (!d.closest(".tn-math")) d.style.fontFamily = "";
+    for (const d of Array.from(span.querySelectorAll<HTMLElement>("[style]")))
+      if (!d.closest(".tn-math")) d.style.fontFamily = "";
     for (const d of Array.from(span.querySelectorAll("font[face]"))) d.removeAttribute("face");
   });
 }
@@ -140,7 +166,7 @@ export function applyPaint(kind: "color" | "highlight", value: string | null, fa
 // ---- paragraphs and bullets ------------------------------------------------------
 
 function paragraphAt(node: Node | null, content: HTMLElement): HTMLElement | null {
-  const el = node instanceof Element ? node : node?.parentElement ?? null;
+  const el = node instanceof Element ? node : (node?.parentElement ?? null);
   const p = el?.closest<HTMLElement>(".p");
   return p && content.contains(p) ? p : null;
 }
@@ -148,12 +174,14 @@ function paragraphAt(node: Node | null, content: HTMLElement): HTMLElement | nul
 /** The paragraphs a selection touches: its ends' own, and the top-level ones it covers. */
 export function touchedParagraphs(content: HTMLElement, sel: Selection): HTMLElement[] {
   const out = new Set<HTMLElement>();
-  const a = paragraphAt(sel.anchorNode, content), f = paragraphAt(sel.focusNode, content);
+  const a = paragraphAt(sel.anchorNode, content),
+    f = paragraphAt(sel.focusNode, content);
   if (a) out.add(a);
   if (f) out.add(f);
   if (!sel.isCollapsed && sel.rangeCount) {
     const r = sel.getRangeAt(0);
-    for (const child of Array.from(content.children)) if (child instanceof HTMLElement && child.classList.contains("p") && r.intersectsNode(child)) out.add(child);
+    for (const child of Array.from(content.children))
+      if (child instanceof HTMLElement && child.classList.contains("p") && r.intersectsNode(child)) out.add(child);
   }
   return [...out].sort((x, y) => (x.compareDocumentPosition(y) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
 }
@@ -189,7 +217,9 @@ export function restyleBullets(paragraphs: readonly HTMLElement[], style: string
 
 /** Top-level paragraphs of a content. */
 export function topParagraphs(content: HTMLElement): HTMLElement[] {
-  return Array.from(content.children).filter((c): c is HTMLElement => c instanceof HTMLElement && c.classList.contains("p"));
+  return Array.from(content.children).filter(
+    (c): c is HTMLElement => c instanceof HTMLElement && c.classList.contains("p"),
+  );
 }
 
 /**
@@ -207,7 +237,12 @@ export function insertBlockAtCaret(content: HTMLElement, markup: string): Elemen
   while (top && top.parentNode !== content) top = top.parentNode;
   if (!top || !sel?.anchorNode || !content.contains(sel.anchorNode)) {
     content.append(...nodes);
-  } else if (top instanceof HTMLElement && top.classList.contains("p") && !(top.textContent ?? "").replace(/\u200b/g, "").trim() && !top.querySelector("img, .tn-math, table")) {
+  } else if (
+    top instanceof HTMLElement &&
+    top.classList.contains("p") &&
+    !(top.textContent ?? "").replace(/\u200b/g, "").trim() &&
+    !top.querySelector("img, .tn-math, table")
+  ) {
     top.replaceWith(...nodes);
   } else {
     (top as ChildNode).after(...nodes);

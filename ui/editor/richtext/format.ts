@@ -9,7 +9,7 @@ export interface SavedSelection {
 
 /** The content element holding a node, if it is a text window's. */
 export function contentOf(node: Node | null): HTMLElement | null {
-  const el = node instanceof Element ? node : node?.parentElement ?? null;
+  const el = node instanceof Element ? node : (node?.parentElement ?? null);
   return (el?.closest(".text-window .content") as HTMLElement | null) ?? null;
 }
 
@@ -41,7 +41,12 @@ export function repairUnderlineColours(content: HTMLElement): void {
     const pieces: Node[] = [];
     for (const child of Array.from(line.childNodes)) {
       const tag = line.tagName.toLowerCase();
-      if (child instanceof HTMLElement && child.tagName === "SPAN" && child.style.color && !child.classList.contains("tn-math")) {
+      if (
+        child instanceof HTMLElement &&
+        child.tagName === "SPAN" &&
+        child.style.color &&
+        !child.classList.contains("tn-math")
+      ) {
         const inner = document.createElement(tag);
         while (child.firstChild) inner.appendChild(child.firstChild);
         child.appendChild(inner);
@@ -115,6 +120,7 @@ export function applySize(points: number): boolean {
   return styleSelection((span, marker) => {
     span.style.fontSize = `${points}pt`;
     if (!marker) return;
-    for (const d of Array.from(span.querySelectorAll<HTMLElement>("[style]"))) if (!d.closest(".tn-math")) d.style.fontSize = "";
+    for (const d of Array.from(span.querySelectorAll<HTMLElement>("[style]")))
+      if (!d.closest(".tn-math")) d.style.fontSize = "";
   }, repairUnderlineColours);
 }

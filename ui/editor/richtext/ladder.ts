@@ -2,8 +2,20 @@
 // buttons.
 
 export const FONT_LIST = [
-  "Segoe UI", "Calibri", "Times New Roman", "Georgia", "Cambria", "Garamond", "Arial",
-  "Verdana", "Tahoma", "Trebuchet MS", "Consolas", "Courier New", "Comic Sans MS", "Impact",
+  "Segoe UI",
+  "Calibri",
+  "Times New Roman",
+  "Georgia",
+  "Cambria",
+  "Garamond",
+  "Arial",
+  "Verdana",
+  "Tahoma",
+  "Trebuchet MS",
+  "Consolas",
+  "Courier New",
+  "Comic Sans MS",
+  "Impact",
 ] as const;
 export const DEFAULT_FONT = "Segoe UI";
 export const DEFAULT_SIZE = 11;

@@ -6,7 +6,13 @@
 import type { Block, Paragraph, Run, TableBlock } from "../model";
 import { renderTex } from "./math";
 
-export const BULLET_GLYPHS: Readonly<Record<string, string>> = { disc: "•", circle: "◦", square: "▪", dash: "–", arrow: "➤" };
+export const BULLET_GLYPHS: Readonly<Record<string, string>> = {
+  disc: "•",
+  circle: "◦",
+  square: "▪",
+  dash: "–",
+  arrow: "➤",
+};
 export const INDENT_STEP = 22;
 export const MAX_INDENT = 8;
 export const DEFAULT_COLUMN_WIDTH = 120;
@@ -22,7 +28,11 @@ export function glyphOf(bullet: string): string {
 
 /** Text content: &, <, > and no-break spaces. */
 export function escapeText(s: string): string {
-  return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/\u00a0/g, "&nbsp;");
+  return s
+    .replace(/&/g, "&amp;")
+    .replace(/</g, "&lt;")
+    .replace(/>/g, "&gt;")
+    .replace(/\u00a0/g, "&nbsp;");
 }
 
 /** An attribute value inside double quotes. */
@@ -95,7 +105,8 @@ function indentOf(p: Paragraph): number {
 export function paragraphMarkup(p: Paragraph): string {
   const indent = indentOf(p);
   let attrs = ` class="p" data-indent="${indent}"`;
-  if (typeof p.bullet === "string" && p.bullet) attrs += ` data-bullet="${escapeAttr(p.bullet)}" data-glyph="${escapeAttr(glyphOf(p.bullet))}"`;
+  if (typeof p.bullet === "string" && p.bullet)
+    attrs += ` data-bullet="${escapeAttr(p.bullet)}" data-glyph="${escapeAttr(glyphOf(p.bullet))}"`;
   const styles: string[] = [];
   if (indent > 0) styles.push(`padding-left:${indent * INDENT_STEP}px`);
   if (typeof p.align === "string" && p.align !== "left" && ALIGNS.has(p.align)) styles.push(`text-align:${p.align}`);
@@ -123,19 +134,24 @@ export function tableMarkup(t: TableBlock): string {
       return `<tr>${cells}</tr>`;
     })
     .join("");
-  return `<table class="tnt" data-borders="${t.borders === false ? "false" : "true"}" contenteditable="false" style="width:${total}px"><colgroup>${cols}</colgroup><tbody>${rows}</tbody></table>`;
+  const borders = t.borders === false ? "false" : "true";
+  const open = `<table class="tnt" data-borders="${borders}" contenteditable="false" style="width:${total}px">`;
+  return `${open}<colgroup>${cols}</colgroup><tbody>${rows}</tbody></table>`;
 }
 
 /** The markup of a window's blocks; an empty list is the empty paragraph. */
 export function blocksToMarkup(blocks: readonly Block[] | undefined): string {
   const list = Array.isArray(blocks) ? blocks : [];
   if (list.length === 0) return EMPTY_PARAGRAPH;
-  return list.map((b) => (b?.kind === "table" ? tableMarkup(b as TableBlock) : paragraphMarkup(b as Paragraph))).join("");
+  return list
+    .map((b) => (b?.kind === "table" ? tableMarkup(b as TableBlock) : paragraphMarkup(b as Paragraph)))
+    .join("");
 }
 
 /** Plain text: paragraphs' runs joined; table rows by line, cells by " | ". */
 export function plainText(blocks: readonly Block[] | undefined): string {
-  const para = (p: Paragraph) => (Array.isArray(p.runs) ? p.runs : []).map((r) => (typeof r.text === "string" ? r.text : "")).join("");
+  const para = (p: Paragraph) =>
+    (Array.isArray(p.runs) ? p.runs : []).map((r) => (typeof r.text === "string" ? r.text : "")).join("");
   return (Array.isArray(blocks) ? blocks : [])
     .map((b) =>
       b.kind === "table"

@@ -48,13 +48,31 @@ function styleOf(el: Element): CSSStyleDeclaration | null {
 function elementAttrs(el: Element, inherited: Attrs): Attrs {
   const a: Attrs = { ...inherited };
   switch (el.tagName) {
-    case "B": case "STRONG": a.b = true; break;
-    case "I": case "EM": a.i = true; break;
-    case "U": a.u = true; break;
-    case "S": case "STRIKE": case "DEL": a.s = true; break;
-    case "SUB": a.sub = true; break;
-    case "SUP": a.sup = true; break;
-    case "MARK": if (a.hl === undefined) a.hl = MARK_HIGHLIGHT; break;
+    case "B":
+    case "STRONG":
+      a.b = true;
+      break;
+    case "I":
+    case "EM":
+      a.i = true;
+      break;
+    case "U":
+      a.u = true;
+      break;
+    case "S":
+    case "STRIKE":
+    case "DEL":
+      a.s = true;
+      break;
+    case "SUB":
+      a.sub = true;
+      break;
+    case "SUP":
+      a.sup = true;
+      break;
+    case "MARK":
+      if (a.hl === undefined) a.hl = MARK_HIGHLIGHT;
+      break;
     case "FONT": {
       const color = el.getAttribute("color");
       if (color) a.color = color.startsWith("#") ? color : (normalizeColor(color) ?? color);
@@ -191,7 +209,12 @@ function blockWithTable(el: Element, base: Attrs, out: Block[]): void {
     if (kept.length === 0) return;
     if (kept.length === 1 && kept[0].nodeType === 1 && isBlockEl(kept[0] as Element)) {
       const p = paragraphFrom(kept[0] as Element, base);
-      out.push({ ...p, indent: outer.indent !== 0 ? outer.indent : p.indent, bullet: outer.bullet ?? p.bullet, align: outer.align });
+      out.push({
+        ...p,
+        indent: outer.indent !== 0 ? outer.indent : p.indent,
+        bullet: outer.bullet ?? p.bullet,
+        align: outer.align,
+      });
       return;
     }
     const runs: Run[] = [];

@@ -4,7 +4,17 @@
 import { useEffect, type RefObject } from "react";
 import type { MenuItem } from "../contextMenu";
 import {
-  cellPosition, clearMarks, deleteColumn, deleteRow, deleteTable, insertColumn, insertRow, markRect, setColumnWidth, tableWidth, toggleBorders,
+  cellPosition,
+  clearMarks,
+  deleteColumn,
+  deleteRow,
+  deleteTable,
+  insertColumn,
+  insertRow,
+  markRect,
+  setColumnWidth,
+  tableWidth,
+  toggleBorders,
 } from "./tables";
 
 /** Pixels either side of a cell's right edge that count as its column's grip. */
@@ -32,7 +42,11 @@ interface Calls {
   grow(width: number): void;
 }
 
-export function useTablePointer(contentRef: RefObject<HTMLDivElement | null>, editable: boolean, calls: RefObject<Calls>) {
+export function useTablePointer(
+  contentRef: RefObject<HTMLDivElement | null>,
+  editable: boolean,
+  calls: RefObject<Calls>,
+) {
   useEffect(() => {
     const c = contentRef.current;
     if (!c || !editable) return;
@@ -50,7 +64,9 @@ export function useTablePointer(contentRef: RefObject<HTMLDivElement | null>, ed
         e.stopPropagation();
         calls.current?.snapshot("table-col-width", 0);
         table.classList.add("tnt-resizing");
-        const startX = e.clientX, start = colWidth(table, col), k = scale();
+        const startX = e.clientX,
+          start = colWidth(table, col),
+          k = scale();
         const move = (m: PointerEvent) => {
           setColumnWidth(table, col, Math.max(40, start + (m.clientX - startX) / k));
           calls.current?.grow(tableWidth(table) + 24);
@@ -97,7 +113,9 @@ export function useTablePointer(contentRef: RefObject<HTMLDivElement | null>, ed
       const cell = e.target instanceof Element ? e.target.closest("td") : null;
       c.style.cursor = cell && gripColumn(cell, e.clientX) !== null ? "col-resize" : "";
     };
-    const leave = () => { c.style.cursor = ""; };
+    const leave = () => {
+      c.style.cursor = "";
+    };
     c.addEventListener("pointerdown", down, true);
     c.addEventListener("pointermove", hover);
     c.addEventListener("pointerleave", leave);
@@ -140,13 +158,49 @@ export function tableMenuItems(cell: Element, calls: Calls): MenuItem[] {
   return [
     { label: "Insert row above", onClick: run("table-row", (t) => insertRow(t, pos.row)) },
     { label: "Insert row below", onClick: run("table-row", (t) => insertRow(t, pos.row + 1)) },
-    { label: "Insert column left", onClick: run("table-col", (t) => { insertColumn(t, pos.col); grown(t); }) },
-    { label: "Insert column right", onClick: run("table-col", (t) => { insertColumn(t, pos.col + 1); grown(t); }) },
+    {
+      label: "Insert column left",
+      onClick: run("table-col", (t) => {
+        insertColumn(t, pos.col);
+        grown(t);
+      }),
+    },
+    {
+      label: "Insert column right",
+      onClick: run("table-col", (t) => {
+        insertColumn(t, pos.col + 1);
+        grown(t);
+      }),
+    },
     "sep",
-    { label: "Delete row", danger: true, onClick: run("table-row", (t) => { clearMarks(t); caretInto(deleteRow(t, pos.row)); }) },
-    { label: "Delete column", danger: true, onClick: run("table-col", (t) => { clearMarks(t); caretInto(deleteColumn(t, pos.col)); }) },
-    { label: "Delete table", danger: true, onClick: run("table", (t) => { clearMarks(t); caretInto(deleteTable(t)); }) },
+    {
+      label: "Delete row",
+      danger: true,
+      onClick: run("table-row", (t) => {
+        clearMarks(t);
+        caretInto(deleteRow(t, pos.row));
+      }),
+    },
+    {
+      label: "Delete column",
+      danger: true,
+      onClick: run("table-col", (t) => {
+        clearMarks(t);
+        caretInto(deleteColumn(t, pos.col));
+      }),
+    },
+    {
+      label: "Delete table",
+      danger: true,
+      onClick: run("table", (t) => {
+        clearMarks(t);
+        caretInto(deleteTable(t));
+      }),
+    },
     "sep",
-    { label: first.getAttribute("data-borders") === "false" ? "Show borders" : "Hide borders", onClick: run("table-borders", (t) => toggleBorders(t)) },
+    {
+      label: first.getAttribute("data-borders") === "false" ? "Show borders" : "Hide borders",
+      onClick: run("table-borders", (t) => toggleBorders(t)),
+    },
   ];
 }

@@ -2,7 +2,19 @@
 import { describe, expect, it } from "vitest";
 import { blocksToMarkup } from "./markup";
 import { markupToBlocks } from "./read";
-import { cellAt, cellPosition, deleteColumn, deleteRow, insertColumn, insertRow, markRect, newTableMarkup, setColumnWidth, tableWidth, toggleBorders } from "./tables";
+import {
+  cellAt,
+  cellPosition,
+  deleteColumn,
+  deleteRow,
+  insertColumn,
+  insertRow,
+  markRect,
+  newTableMarkup,
+  setColumnWidth,
+  tableWidth,
+  toggleBorders,
+} from "./tables";
 import { contentIsEmpty } from "./TextWindow";
 
 function tableIn(html: string): { content: HTMLElement; table: HTMLElement } {
@@ -30,7 +42,9 @@ describe("table operations", () => {
   });
 
   it("columns stay at least 40 wide and a column without a width counts 120", () => {
-    const { table } = tableIn('<table class="tnt"><colgroup><col style="width:abc"><col style="width:60px"></colgroup><tbody><tr><td>a</td><td>b</td></tr></tbody></table>');
+    const { table } = tableIn(
+      '<table class="tnt"><colgroup><col style="width:abc"><col style="width:60px"></colgroup><tbody><tr><td>a</td><td>b</td></tr></tbody></table>',
+    );
     expect(tableWidth(table)).toBe(180);
     expect(setColumnWidth(table, 1, 10)).toBe(160);
   });

@@ -140,13 +140,16 @@ export function clearMarks(table: Element): void {
 export function markRect(table: Element, a: { row: number; col: number }, b: { row: number; col: number }): void {
   clearMarks(table);
   for (let r = Math.min(a.row, b.row); r <= Math.max(a.row, b.row); r++)
-    for (let c = Math.min(a.col, b.col); c <= Math.max(a.col, b.col); c++) cellAt(table, r, c)?.classList.add("tnt-sel");
+    for (let c = Math.min(a.col, b.col); c <= Math.max(a.col, b.col); c++)
+      cellAt(table, r, c)?.classList.add("tnt-sel");
 }
 
 /** Markup of a new table of rows × cols empty cells. */
 export function newTableMarkup(rows: number, cols: number): string {
-  const r = Math.max(1, Math.floor(rows)), c = Math.max(1, Math.floor(cols));
+  const r = Math.max(1, Math.floor(rows)),
+    c = Math.max(1, Math.floor(cols));
   const colgroup = `<colgroup>${`<col style="width:${DEFAULT_COLUMN_WIDTH}px">`.repeat(c)}</colgroup>`;
   const row = `<tr>${`<td contenteditable="true">${EMPTY_PARAGRAPH}</td>`.repeat(c)}</tr>`;
-  return `<table class="tnt" data-borders="true" contenteditable="false" style="width:${c * DEFAULT_COLUMN_WIDTH}px">${colgroup}<tbody>${row.repeat(r)}</tbody></table>`;
+  const open = `<table class="tnt" data-borders="true" contenteditable="false" style="width:${c * DEFAULT_COLUMN_WIDTH}px">`;
+  return `${open}${colgroup}<tbody>${row.repeat(r)}</tbody></table>`;
 }

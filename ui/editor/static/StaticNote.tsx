@@ -28,8 +28,19 @@ export interface StaticNoteProps {
 
 export function FoldIcon() {
   return (
-    <svg width={22} height={22} viewBox="0 0 24 24" aria-hidden="true" fill="none" stroke="currentColor" strokeWidth={1.6}>
-      <path d="M6 4.5h8.2L19 9.2V19a1.5 1.5 0 0 1-1.5 1.5h-11A1.5 1.5 0 0 1 5 19V6A1.5 1.5 0 0 1 6.5 4.5H6Z" strokeLinejoin="round" />
+    <svg
+      width={22}
+      height={22}
+      viewBox="0 0 24 24"
+      aria-hidden="true"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth={1.6}
+    >
+      <path
+        d="M6 4.5h8.2L19 9.2V19a1.5 1.5 0 0 1-1.5 1.5h-11A1.5 1.5 0 0 1 5 19V6A1.5 1.5 0 0 1 6.5 4.5H6Z"
+        strokeLinejoin="round"
+      />
       <path d="M14 4.8V9h4.2" strokeLinejoin="round" />
       <path d="M8 13h8M8 16.5h5" strokeLinecap="round" />
     </svg>
@@ -44,24 +55,64 @@ export function staticOrder(objects: readonly CanvasObject[]): CanvasObject[] {
     .map((e) => e.o);
 }
 
-function StaticObject({ o, media, view, stamp, mediaBase }: { o: CanvasObject; media: Record<string, MediaInfo> | undefined; view?: Rect | null; stamp: boolean; mediaBase?: string }) {
+function StaticObject({
+  o,
+  media,
+  view,
+  stamp,
+  mediaBase,
+}: {
+  o: CanvasObject;
+  media: Record<string, MediaInfo> | undefined;
+  view?: Rect | null;
+  stamp: boolean;
+  mediaBase?: string;
+}) {
   const z: CSSProperties = { position: "absolute", zIndex: 2 + o.z };
   switch (o.type) {
     case "text":
-      return <div className="content" data-oid={o.id} style={{ ...z, left: o.x, top: o.y, width: o.width, fontSize: "11pt", lineHeight: 1.5, padding: 0 }} dangerouslySetInnerHTML={{ __html: blocksToMarkup(o.blocks) }} />;
+      return (
+        <div
+          className="content"
+          data-oid={o.id}
+          style={{ ...z, left: o.x, top: o.y, width: o.width, fontSize: "11pt", lineHeight: 1.5, padding: 0 }}
+          dangerouslySetInnerHTML={{ __html: blocksToMarkup(o.blocks) }}
+        />
+      );
     case "image":
-      return media?.[o.media] ? <img data-oid={o.id} alt="" src={mediaUrl(o.media, mediaBase)} style={{ ...z, left: o.x, top: o.y, width: o.width, height: o.height }} /> : null;
+      return media?.[o.media] ? (
+        <img
+          data-oid={o.id}
+          alt=""
+          src={mediaUrl(o.media, mediaBase)}
+          style={{ ...z, left: o.x, top: o.y, width: o.width, height: o.height }}
+        />
+      ) : null;
     case "drawing":
       return <DrawingView obj={o} selected={false} onPress={() => {}} />;
     case "group": {
       const f = o as GroupObject;
       if (!f.collapsed) return null;
-      return <div className="fold-mark" data-oid={f.id} style={{ ...z, left: f.marker_x ?? f.x, top: f.marker_y ?? f.y, width: 28, height: 28 }}><FoldIcon /></div>;
+      return (
+        <div
+          className="fold-mark"
+          data-oid={f.id}
+          style={{ ...z, left: f.marker_x ?? f.x, top: f.marker_y ?? f.y, width: 28, height: 28 }}
+        >
+          <FoldIcon />
+        </div>
+      );
     }
     case "pdf":
-      return <PdfView obj={o} size={media?.[o.media]?.size ?? 0} zoom={1} view={view} stamp={stamp} mediaBase={mediaBase} />;
+      return (
+        <PdfView obj={o} size={media?.[o.media]?.size ?? 0} zoom={1} view={view} stamp={stamp} mediaBase={mediaBase} />
+      );
     case "file":
-      return <div className="file-chip" data-oid={o.id} style={{ ...z, left: o.x, top: o.y }}>{String(o.name ?? "")}</div>;
+      return (
+        <div className="file-chip" data-oid={o.id} style={{ ...z, left: o.x, top: o.y }}>
+          {String(o.name ?? "")}
+        </div>
+      );
     default:
       return null;
   }
@@ -71,16 +122,31 @@ export function StaticNote({ note, view, only, stamp, mediaBase }: StaticNotePro
   const canvas = note.doc.canvas as { objects?: CanvasObject[] } | undefined;
   const objects = Array.isArray(canvas?.objects) ? canvas.objects : [];
   const hidden = hiddenIds(objects);
-  const shown = staticOrder(objects).filter((o) => !hidden.has(o.id) && (isFold(o) || !only || o.type === "pdf" || only.ids.has(o.id)));
+  const shown = staticOrder(objects).filter(
+    (o) => !hidden.has(o.id) && (isFold(o) || !only || o.type === "pdf" || only.ids.has(o.id)),
+  );
   const clip = only && only.slots.length > 0 ? slotsClipPath(only.slots) : null;
-  const draw = (o: CanvasObject) => <StaticObject key={o.id} o={o} media={note.media} view={view} mediaBase={mediaBase} stamp={!!stamp?.has(o.id) && o.type === "pdf" && !(o.masks && o.masks.length)} />;
+  const draw = (o: CanvasObject) => (
+    <StaticObject
+      key={o.id}
+      o={o}
+      media={note.media}
+      view={view}
+      mediaBase={mediaBase}
+      stamp={!!stamp?.has(o.id) && o.type === "pdf" && !(o.masks && o.masks.length)}
+    />
+  );
   return (
     <div className="static-note">
       {shown.map((o) => {
         if (o.type !== "pdf" || !only) return draw(o);
         if (!clip) return null;
         return (
-          <div key={o.id} className="pdf-clip" style={{ position: "absolute", left: 0, top: 0, width: 0, height: 0, overflow: "visible", clipPath: clip }}>
+          <div
+            key={o.id}
+            className="pdf-clip"
+            style={{ position: "absolute", left: 0, top: 0, width: 0, height: 0, overflow: "visible", clipPath: clip }}
+          >
             {draw(o)}
           </div>
         );
@@ -94,20 +160,44 @@ export function StaticNote({ note, view, only, stamp, mediaBase }: StaticNotePro
  * its top-left corner, only while within 800 pixels of the visible part of
  * its scroll area.
  */
-export function LazyStaticPage(p: { note: StaticNoteProps["note"]; view?: Rect | null; scale: number; originX: number; originY: number; only?: OnlyFilter | null; onActivate?: () => void }) {
+export function LazyStaticPage(p: {
+  note: StaticNoteProps["note"];
+  view?: Rect | null;
+  scale: number;
+  originX: number;
+  originY: number;
+  only?: OnlyFilter | null;
+  onActivate?: () => void;
+}) {
   const box = useRef<HTMLDivElement>(null);
   const [near, setNear] = useState(false);
   useEffect(() => {
     const el = box.current;
     if (!el || typeof IntersectionObserver === "undefined") return setNear(true);
-    const io = new IntersectionObserver((entries) => setNear(entries.some((e) => e.isIntersecting)), { root: el.closest(".pdf-scroll"), rootMargin: "800px 0px" });
+    const io = new IntersectionObserver((entries) => setNear(entries.some((e) => e.isIntersecting)), {
+      root: el.closest(".pdf-scroll"),
+      rootMargin: "800px 0px",
+    });
     io.observe(el);
     return () => io.disconnect();
   }, []);
   return (
-    <div ref={box} className="pdf-static" style={{ position: "absolute", inset: 0, cursor: "text" }} onPointerDown={p.onActivate}>
+    <div
+      ref={box}
+      className="pdf-static"
+      style={{ position: "absolute", inset: 0, cursor: "text" }}
+      onPointerDown={p.onActivate}
+    >
       {near && (
-        <div style={{ position: "absolute", left: 0, top: 0, transformOrigin: "0 0", transform: `scale(${p.scale}) translate(${-p.originX}px, ${-p.originY}px)` }}>
+        <div
+          style={{
+            position: "absolute",
+            left: 0,
+            top: 0,
+            transformOrigin: "0 0",
+            transform: `scale(${p.scale}) translate(${-p.originX}px, ${-p.originY}px)`,
+          }}
+        >
           <StaticNote note={p.note} view={p.view} only={p.only} />
         </div>
       )}

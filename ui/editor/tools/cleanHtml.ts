@@ -4,7 +4,15 @@
 // data, since a remote picture would load in the main webview.
 
 const DROP = "script, style, meta, link, title, head, iframe, object, embed, svg, noscript, template";
-const STYLES = ["color", "font-family", "font-size", "font-weight", "font-style", "text-decoration-line", "vertical-align"];
+const STYLES = [
+  "color",
+  "font-family",
+  "font-size",
+  "font-weight",
+  "font-style",
+  "text-decoration-line",
+  "vertical-align",
+];
 const ATTRS = new Set(["href", "src", "alt", "colspan", "rowspan", "color", "face"]);
 
 /** Removes ASCII white space and control characters, as URL parsers do. */
@@ -44,7 +52,8 @@ export function cleanPastedHtml(html: string, parser: DOMParser = new DOMParser(
     for (const attr of [...el.attributes]) {
       const name = attr.name.toLowerCase();
       const ours = fromUs && (name === "class" || name.startsWith("data-") || name === "contenteditable");
-      if (name === "href" ? safeHref(attr.value) : name === "src" ? safeSrc(attr.value) : ATTRS.has(name) || ours) continue;
+      if (name === "href" ? safeHref(attr.value) : name === "src" ? safeSrc(attr.value) : ATTRS.has(name) || ours)
+        continue;
       el.removeAttribute(attr.name);
     }
     if (kept.length) el.setAttribute("style", kept.map(([n, v]) => `${n}: ${v}`).join("; "));

@@ -11,7 +11,10 @@ export const MARKER = "\u200btessarine-objects\u200b";
 export function isMarker(text: string | null | undefined): boolean {
   if (!text) return false;
   if (text === MARKER) return true;
-  const t = text.replace(/\u200b/g, "").trim().toLowerCase();
+  const t = text
+    .replace(/\u200b/g, "")
+    .trim()
+    .toLowerCase();
   return t === "tessarine-objects" || t === "tessarine-object";
 }
 
@@ -31,14 +34,19 @@ export function setClipboard(c: ObjectClipboard): void {
 }
 
 /** Copies the ids and the members of selected folds, in note order. */
-export function copyObjects(objects: readonly CanvasObject[], ids: readonly string[], media: Record<string, MediaInfo> = {}): ObjectClipboard {
+export function copyObjects(
+  objects: readonly CanvasObject[],
+  ids: readonly string[],
+  media: Record<string, MediaInfo> = {},
+): ObjectClipboard {
   const want = new Set(ids);
   for (const o of objects) if (want.has(o.id) && isFold(o)) for (const c of o.children ?? []) want.add(c);
   const copied = objects.filter((o) => want.has(o.id)).map((o) => structuredClone(o));
   const m: Record<string, MediaInfo> = {};
   for (const o of copied) {
     const key = (o as { media?: unknown }).media;
-    if ((o.type === "image" || o.type === "pdf" || o.type === "file") && typeof key === "string" && media[key]) m[key] = { ...media[key] };
+    if ((o.type === "image" || o.type === "pdf" || o.type === "file") && typeof key === "string" && media[key])
+      m[key] = { ...media[key] };
   }
   return { objects: copied, media: m };
 }
@@ -67,7 +75,8 @@ export function pasteObjects(
   let z = highestZ(objects);
   const nonFold = clip.objects.filter((o) => !isFold(o));
   const box = unionRects((nonFold.length ? nonFold : clip.objects).map((o) => objectBounds(o, heights)));
-  let dx = 24, dy = 24;
+  let dx = 24,
+    dy = 24;
   let target: string | null | undefined = undefined;
   if (press && box) {
     const [px, py] = press.point;
@@ -102,7 +111,11 @@ export function pasteObjects(
   let out: CanvasObject[] = [...objects];
   const loose = added.filter((o) => !isFold(o) && !inPastedFold.has(o.id));
   if (target !== undefined) {
-    out = adopt(out, target, loose.map((o) => o.id));
+    out = adopt(
+      out,
+      target,
+      loose.map((o) => o.id),
+    );
   } else {
     for (const o of loose) {
       const b = objectBounds(o, heights);

@@ -3,7 +3,9 @@ import { DEFAULT_DRAW_PREFS, HL_WIDTHS, parseDrawPrefs, PEN_WIDTHS, stepWidth } 
 
 describe("drawing preferences", () => {
   it("a bad field takes its default and the good ones stay", () => {
-    const p = parseDrawPrefs(JSON.stringify({ width: 3, hlWidth: 22, eraserMode: "shape", arrowHead: "fancy", hlOpacity: 0.9, color: 5 }));
+    const p = parseDrawPrefs(
+      JSON.stringify({ width: 3, hlWidth: 22, eraserMode: "shape", arrowHead: "fancy", hlOpacity: 0.9, color: 5 }),
+    );
     expect(p).toEqual({ ...DEFAULT_DRAW_PREFS, width: 2, hlWidth: 22, eraserMode: "shape", hlOpacity: 0.72 });
   });
 

@@ -20,8 +20,16 @@ export const PEN_WIDTHS = [0.5, 1, 2, 4, 8];
 export const HL_WIDTHS = [8, 14, 22];
 
 export const DEFAULT_DRAW_PREFS: DrawPrefs = {
-  color: null, width: 2, eraserMode: "area", eraserSize: "M", hlColor: "#ffe066", hlWidth: 14,
-  hlOpacity: 0.4, arrowMode: "free", arrowHead: "drawn", arrowBody: "single",
+  color: null,
+  width: 2,
+  eraserMode: "area",
+  eraserSize: "M",
+  hlColor: "#ffe066",
+  hlWidth: 14,
+  hlOpacity: 0.4,
+  arrowMode: "free",
+  arrowHead: "drawn",
+  arrowBody: "single",
 };
 
 function oneOf<T>(v: unknown, allowed: readonly T[], dflt: T): T {
@@ -38,7 +46,10 @@ export function parseDrawPrefs(text: string | null): DrawPrefs {
   if (!raw || typeof raw !== "object" || Array.isArray(raw)) return { ...DEFAULT_DRAW_PREFS };
   const r = raw as Record<string, unknown>;
   const d = DEFAULT_DRAW_PREFS;
-  const opacity = typeof r.hlOpacity === "number" && Number.isFinite(r.hlOpacity) ? Math.max(0.15, Math.min(0.72, r.hlOpacity)) : d.hlOpacity;
+  const opacity =
+    typeof r.hlOpacity === "number" && Number.isFinite(r.hlOpacity)
+      ? Math.max(0.15, Math.min(0.72, r.hlOpacity))
+      : d.hlOpacity;
   return {
     color: typeof r.color === "string" || r.color === null ? (r.color as string | null) : d.color,
     width: oneOf(r.width, PEN_WIDTHS, d.width),
@@ -61,7 +72,10 @@ export function loadDrawPrefs(storage: Pick<Storage, "getItem"> | undefined = gl
   }
 }
 
-export function saveDrawPrefs(prefs: DrawPrefs, storage: Pick<Storage, "setItem"> | undefined = globalThis.localStorage): void {
+export function saveDrawPrefs(
+  prefs: DrawPrefs,
+  storage: Pick<Storage, "setItem"> | undefined = globalThis.localStorage,
+): void {
   try {
     storage?.setItem(DRAW_PREFS_KEY, JSON.stringify(prefs));
   } catch {

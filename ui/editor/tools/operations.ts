@@ -6,7 +6,16 @@
 import { adopt, isFold, pruneChildren, foldFrame, indexById, type Heights } from "../geometry";
 import type { DrawingDraft } from "../geometry/finish";
 import type { Pt } from "../geometry/points";
-import { finiteOr, highestZ, newId, type CanvasObject, type DrawingObject, type GroupObject, type ImageObject, type TextObject } from "../model";
+import {
+  finiteOr,
+  highestZ,
+  newId,
+  type CanvasObject,
+  type DrawingObject,
+  type GroupObject,
+  type ImageObject,
+  type TextObject,
+} from "../model";
 
 export interface TextDefaults {
   font: string;
@@ -18,7 +27,13 @@ export function newTextWindow(at: Pt, z: number, d: TextDefaults, text = "", id 
   const run: Record<string, unknown> = { text, font: d.font, size: d.size };
   if (d.color) run.color = d.color;
   return {
-    id, type: "text", x: at[0], y: at[1] - 14, z, width: 120, fit_width: true,
+    id,
+    type: "text",
+    x: at[0],
+    y: at[1] - 14,
+    z,
+    width: 120,
+    fit_width: true,
     blocks: [{ kind: "p", indent: 0, bullet: null, align: "left", runs: [run as { text: string }] }],
   };
 }
@@ -33,7 +48,11 @@ export function drawingFrom(draft: DrawingDraft, objects: readonly CanvasObject[
 }
 
 /** Deletes ids and members of deleted folds; locked ids stay unless forced. */
-export function deleteObjects(objects: readonly CanvasObject[], ids: readonly string[], force: boolean): CanvasObject[] | null {
+export function deleteObjects(
+  objects: readonly CanvasObject[],
+  ids: readonly string[],
+  force: boolean,
+): CanvasObject[] | null {
   const byId = indexById(objects);
   const gone = new Set(ids.filter((id) => force || !byId.get(id)?.locked));
   if (gone.size === 0) return null;
@@ -59,7 +78,11 @@ export function restack(objects: readonly CanvasObject[], ids: readonly string[]
   return order.map((o, i) => ({ ...o, z: zs[i] }));
 }
 
-export function setLocked(objects: readonly CanvasObject[], ids: readonly string[] | "all", on: boolean): CanvasObject[] {
+export function setLocked(
+  objects: readonly CanvasObject[],
+  ids: readonly string[] | "all",
+  on: boolean,
+): CanvasObject[] {
   return objects.map((o) => {
     if (ids === "all" ? !o.locked : !ids.includes(o.id)) return o;
     const copy = { ...o, locked: on };
@@ -80,14 +103,23 @@ export function toggleFold(objects: readonly CanvasObject[], id: string, heights
 
 export function newFold(center: Pt, objects: readonly CanvasObject[], id = newId("g")): GroupObject {
   return {
-    id, type: "group", x: Math.round(center[0] - 170), y: Math.round(center[1] - 36), z: highestZ(objects) + 1,
-    width: 340, min_height: 96, collapsed: false, children: [],
+    id,
+    type: "group",
+    x: Math.round(center[0] - 170),
+    y: Math.round(center[1] - 36),
+    z: highestZ(objects) + 1,
+    width: 340,
+    min_height: 96,
+    collapsed: false,
+    children: [],
   };
 }
 
 /** Lays out the images of one join as a column at width `width`. */
 export function layoutJoin(objects: readonly CanvasObject[], join: string, width?: number): CanvasObject[] {
-  const imgs = objects.filter((o): o is ImageObject => o.type === "image" && o.join === join).sort((a, b) => a.y - b.y || a.x - b.x);
+  const imgs = objects
+    .filter((o): o is ImageObject => o.type === "image" && o.join === join)
+    .sort((a, b) => a.y - b.y || a.x - b.x);
   if (imgs.length === 0) return [...objects];
   const first = imgs[0];
   const W = Math.max(24, finiteOr(width ?? first.width, first.width) || 24);
@@ -101,10 +133,16 @@ export function layoutJoin(objects: readonly CanvasObject[], join: string, width
   return objects.map((o) => (placed.has(o.id) ? ({ ...o, ...placed.get(o.id) } as CanvasObject) : o));
 }
 
-export function joinImages(objects: readonly CanvasObject[], ids: readonly string[], joinId = newId("j")): { objects: CanvasObject[]; ids: string[] } | null {
+export function joinImages(
+  objects: readonly CanvasObject[],
+  ids: readonly string[],
+  joinId = newId("j"),
+): { objects: CanvasObject[]; ids: string[] } | null {
   const imgs = objects.filter((o): o is ImageObject => o.type === "image" && ids.includes(o.id));
   const joins = new Set(imgs.map((i) => i.join).filter(Boolean));
-  const all = objects.filter((o): o is ImageObject => o.type === "image" && (ids.includes(o.id) || (!!o.join && joins.has(o.join))));
+  const all = objects.filter(
+    (o): o is ImageObject => o.type === "image" && (ids.includes(o.id) || (!!o.join && joins.has(o.join))),
+  );
   if (all.length < 2) return null;
   const set = new Set(all.map((o) => o.id));
   const joined = objects.map((o) => (set.has(o.id) ? ({ ...o, join: joinId } as CanvasObject) : o));
@@ -112,7 +150,9 @@ export function joinImages(objects: readonly CanvasObject[], ids: readonly strin
 }
 
 export function separateImages(objects: readonly CanvasObject[], ids: readonly string[]): CanvasObject[] {
-  const joins = new Set(objects.filter((o): o is ImageObject => o.type === "image" && ids.includes(o.id) && !!o.join).map((o) => o.join));
+  const joins = new Set(
+    objects.filter((o): o is ImageObject => o.type === "image" && ids.includes(o.id) && !!o.join).map((o) => o.join),
+  );
   return objects.map((o) => {
     if (o.type !== "image" || !o.join || !joins.has(o.join)) return o;
     const { join: _j, ...rest } = o;

@@ -29,7 +29,10 @@ export interface PlaceContext {
   heights?: Heights;
 }
 
-export async function placePicture(stored: { key: string }, c: PlaceContext): Promise<{ objects: CanvasObject[]; id: string } | null> {
+export async function placePicture(
+  stored: { key: string },
+  c: PlaceContext,
+): Promise<{ objects: CanvasObject[]; id: string } | null> {
   const nat = await naturalSize(mediaUrl(stored.key, c.mediaBase));
   const { width, height } = fitPicture(nat.w, nat.h);
   let x: number, y: number;
@@ -41,7 +44,16 @@ export async function placePicture(stored: { key: string }, c: PlaceContext): Pr
     x = c.centre[0] - width / 2;
     y = c.centre[1] - height / 2;
   }
-  const img: ImageObject = { id: newId("i"), type: "image", x, y, z: highestZ(c.objects) + 1, media: stored.key, width, height };
+  const img: ImageObject = {
+    id: newId("i"),
+    type: "image",
+    x,
+    y,
+    z: highestZ(c.objects) + 1,
+    media: stored.key,
+    width,
+    height,
+  };
   const at = c.press?.point ?? [x + width / 2, y + height / 2];
   const fold = foldAt(c.objects, at[0], at[1], c.heights);
   const objects = [...c.objects, img];

@@ -29,7 +29,16 @@ describe("object clipboard", () => {
   });
 
   it("a pasted fold keeps its members under new ids and moves its marker", () => {
-    const fold = { id: "g_1", type: "group", x: 0, y: 0, z: 1, width: 300, children: ["i_1"], marker_x: 3 } as CanvasObject;
+    const fold = {
+      id: "g_1",
+      type: "group",
+      x: 0,
+      y: 0,
+      z: 1,
+      width: 300,
+      children: ["i_1"],
+      marker_x: 3,
+    } as CanvasObject;
     const objs = [fold, img("i_1", 20, 20)];
     const plan = pasteObjects(objs, copyObjects(objs, ["g_1"]), null, undefined, ids);
     const newFold = plan.added.find((o) => o.type === "group") as GroupObject;
@@ -44,11 +53,19 @@ describe("list operations", () => {
   it("send to back keeps the set of z values", () => {
     const objs = [img("a", 0, 0, { z: 2 }), img("b", 0, 0, { z: 5 }), img("c", 0, 0, { z: 9 })];
     const out = restack(objs, ["c"], false);
-    expect(out.map((o) => [o.id, o.z])).toEqual([["c", 2], ["a", 5], ["b", 9]]);
+    expect(out.map((o) => [o.id, o.z])).toEqual([
+      ["c", 2],
+      ["a", 5],
+      ["b", 9],
+    ]);
   });
 
   it("delete keeps locked objects unless forced and takes fold members along", () => {
-    const objs = [img("a", 0, 0, { locked: true }), { id: "g", type: "group", x: 0, y: 0, z: 0, width: 100, children: ["b"] } as CanvasObject, img("b", 0, 0)];
+    const objs = [
+      img("a", 0, 0, { locked: true }),
+      { id: "g", type: "group", x: 0, y: 0, z: 0, width: 100, children: ["b"] } as CanvasObject,
+      img("b", 0, 0),
+    ];
     expect(deleteObjects(objs, ["a"], false)).toBeNull();
     expect(deleteObjects(objs, ["a", "g"], false)!.map((o) => o.id)).toEqual(["a"]);
   });
@@ -61,7 +78,10 @@ describe("list operations", () => {
   it("joining images lays them out as one column 14 apart", () => {
     const objs = [img("a", 0, 100), img("b", 300, 0, { width: 80, height: 80 })];
     const out = joinImages(objs, ["a", "b"], "j_x")!.objects;
-    expect(out.map((o) => [o.x, o.y, (o as { width: number }).width, (o as { height: number }).height])).toEqual([[300, 94, 80, 40], [300, 0, 80, 80]]);
+    expect(out.map((o) => [o.x, o.y, (o as { width: number }).width, (o as { height: number }).height])).toEqual([
+      [300, 94, 80, 40],
+      [300, 0, 80, 80],
+    ]);
   });
 });
 
@@ -80,7 +100,9 @@ describe("pasted HTML", () => {
   });
 
   it("pasting our own clip keeps its classes and background", () => {
-    const out = cleanPastedHtml('<div data-tn-clip="1"><div class="p" data-indent="1" style="background-color: yellow">t</div></div>');
+    const out = cleanPastedHtml(
+      '<div data-tn-clip="1"><div class="p" data-indent="1" style="background-color: yellow">t</div></div>',
+    );
     expect(out).toBe('<div class="p" data-indent="1" style="background-color: yellow">t</div>');
   });
 });

@@ -75,13 +75,29 @@ function useAudio(id: string) {
   return { bind, playing, time, duration, toggle, seek };
 }
 
-function AudioChip({ obj, selected, showHandles, mediaBase, onPress, onResizePress, onMenu, onCollapse }: FileChipProps) {
+function AudioChip({
+  obj,
+  selected,
+  showHandles,
+  mediaBase,
+  onPress,
+  onResizePress,
+  onMenu,
+  onCollapse,
+}: FileChipProps) {
   const size = fileChipSize(obj);
   const audio = useAudio(obj.id);
   const collapsed = !!obj.collapsed;
   const down = useRef<{ x: number; y: number; part: "expand" | "play" } | null>(null);
   const stop = (e: React.SyntheticEvent) => e.stopPropagation();
-  const base = { position: "absolute" as const, left: obj.x, top: obj.y, width: size.w, height: size.h, zIndex: 2 + obj.z };
+  const base = {
+    position: "absolute" as const,
+    left: obj.x,
+    top: obj.y,
+    width: size.w,
+    height: size.h,
+    zIndex: 2 + obj.z,
+  };
   const source = <audio {...audio.bind} src={mediaUrl(obj.media, mediaBase)} preload="metadata" />;
 
   if (collapsed) {
@@ -98,10 +114,33 @@ function AudioChip({ obj, selected, showHandles, mediaBase, onPress, onResizePre
       else audio.toggle();
     };
     return (
-      <div className={`audio-collapsed${selected ? " selected" : ""}`} data-oid={obj.id} data-playing={audio.playing ? "1" : undefined} title={obj.name} style={base} onPointerUp={release}>
+      <div
+        className={`audio-collapsed${selected ? " selected" : ""}`}
+        data-oid={obj.id}
+        data-playing={audio.playing ? "1" : undefined}
+        title={obj.name}
+        style={base}
+        onPointerUp={release}
+      >
         <span className="audio-fill" style={{ width: `${Math.round(progress * 100)}%` }} />
-        <button type="button" className="audio-half expand" title="Expand" aria-label="Expand" onPointerDown={press("expand")}>♪</button>
-        <button type="button" className="audio-half play" title={audio.playing ? "Pause" : "Play"} aria-label={audio.playing ? "Pause" : "Play"} onPointerDown={press("play")}>{audio.playing ? "❚❚" : "▶"}</button>
+        <button
+          type="button"
+          className="audio-half expand"
+          title="Expand"
+          aria-label="Expand"
+          onPointerDown={press("expand")}
+        >
+          ♪
+        </button>
+        <button
+          type="button"
+          className="audio-half play"
+          title={audio.playing ? "Pause" : "Play"}
+          aria-label={audio.playing ? "Pause" : "Play"}
+          onPointerDown={press("play")}
+        >
+          {audio.playing ? "❚❚" : "▶"}
+        </button>
         {source}
       </div>
     );
@@ -109,24 +148,70 @@ function AudioChip({ obj, selected, showHandles, mediaBase, onPress, onResizePre
 
   const m = audioMeasures(size.w, size.h);
   return (
-    <div className={`file-chip audio${selected ? " selected" : ""}`} data-oid={obj.id} data-playing={audio.playing ? "1" : undefined} title={obj.name}
-      style={{ ...base, padding: m.padding, gap: m.gap, fontSize: m.text }} onPointerDown={(e) => onPress(e, obj.id)}>
+    <div
+      className={`file-chip audio${selected ? " selected" : ""}`}
+      data-oid={obj.id}
+      data-playing={audio.playing ? "1" : undefined}
+      title={obj.name}
+      style={{ ...base, padding: m.padding, gap: m.gap, fontSize: m.text }}
+      onPointerDown={(e) => onPress(e, obj.id)}
+    >
       <div className="audio-head" style={{ gap: m.gap }}>
-        <span className="audio-mark" style={{ fontSize: m.icon }} aria-hidden="true">♪</span>
+        <span className="audio-mark" style={{ fontSize: m.icon }} aria-hidden="true">
+          ♪
+        </span>
         <span className="chip-name">{obj.name}</span>
-        <button type="button" className="audio-more" title="More" aria-label="More" style={{ width: m.more, height: m.more }}
-          onPointerDown={(e) => { stop(e); onMenu?.(e, obj.id); }}>⋯</button>
+        <button
+          type="button"
+          className="audio-more"
+          title="More"
+          aria-label="More"
+          style={{ width: m.more, height: m.more }}
+          onPointerDown={(e) => {
+            stop(e);
+            onMenu?.(e, obj.id);
+          }}
+        >
+          ⋯
+        </button>
       </div>
       <div className="audio-player" style={{ gap: m.gap }} onPointerDown={stop}>
-        <button type="button" className="audio-play" title={audio.playing ? "Pause" : "Play"} aria-label={audio.playing ? "Pause" : "Play"}
-          style={{ width: m.play, height: m.play }} onClick={audio.toggle}>{audio.playing ? "❚❚" : "▶"}</button>
+        <button
+          type="button"
+          className="audio-play"
+          title={audio.playing ? "Pause" : "Play"}
+          aria-label={audio.playing ? "Pause" : "Play"}
+          style={{ width: m.play, height: m.play }}
+          onClick={audio.toggle}
+        >
+          {audio.playing ? "❚❚" : "▶"}
+        </button>
         <span className="audio-time">{timeText(audio.time)}</span>
-        <input type="range" className="audio-track" aria-label="Position" title="Position" min={0} max={audio.duration || 0} step={0.1}
-          value={Math.min(audio.time, audio.duration || 0)} style={{ height: m.track }} onChange={(e) => audio.seek(Number(e.target.value))} />
+        <input
+          type="range"
+          className="audio-track"
+          aria-label="Position"
+          title="Position"
+          min={0}
+          max={audio.duration || 0}
+          step={0.1}
+          value={Math.min(audio.time, audio.duration || 0)}
+          style={{ height: m.track }}
+          onChange={(e) => audio.seek(Number(e.target.value))}
+        />
         <span className="audio-time">{timeText(audio.duration)}</span>
       </div>
       {source}
-      {selected && showHandles && <div className="handle se" data-handle="se" onPointerDown={(e) => { stop(e); onResizePress?.(e, obj.id); }} />}
+      {selected && showHandles && (
+        <div
+          className="handle se"
+          data-handle="se"
+          onPointerDown={(e) => {
+            stop(e);
+            onResizePress?.(e, obj.id);
+          }}
+        />
+      )}
     </div>
   );
 }
@@ -136,9 +221,13 @@ export function FileChip(props: FileChipProps) {
   if (isAudioName(obj.name)) return <AudioChip {...props} />;
   const size = fileChipSize(obj);
   return (
-    <div className={`file-chip${selected ? " selected" : ""}`} data-oid={obj.id} title={obj.name}
+    <div
+      className={`file-chip${selected ? " selected" : ""}`}
+      data-oid={obj.id}
+      title={obj.name}
       style={{ position: "absolute", left: obj.x, top: obj.y, width: size.w, height: size.h, zIndex: 2 + obj.z }}
-      onPointerDown={(e) => onPress(e, obj.id)}>
+      onPointerDown={(e) => onPress(e, obj.id)}
+    >
       <DocIcon badge={chipBadge(obj.name)} />
       <span className="chip-text">
         <span className="chip-name">{obj.name}</span>

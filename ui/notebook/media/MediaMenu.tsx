@@ -38,15 +38,32 @@ export function MediaMenu({ actions, disabled }: { actions: MediaMenuActions; di
   }, [open]);
   return (
     <span className="media-menu" ref={box}>
-      <button type="button" className="rb-btn" data-command="media" title="Pdf, image, GIF or file" disabled={disabled} aria-expanded={open}
-        onMouseDown={(e) => e.preventDefault()} onClick={() => setOpen((o) => !o)}>
+      <button
+        type="button"
+        className="rb-btn"
+        data-command="media"
+        title="Pdf, image, GIF or file"
+        disabled={disabled}
+        aria-expanded={open}
+        onMouseDown={(e) => e.preventDefault()}
+        onClick={() => setOpen((o) => !o)}
+      >
         ▣ Media
       </button>
       {open && (
         <div className="media-items" role="menu">
           {ITEMS.map((it) => (
-            <button key={it.label} type="button" role="menuitem" title={it.title} onMouseDown={(e) => e.preventDefault()}
-              onClick={() => { setOpen(false); actions[it.run](); }}>
+            <button
+              key={it.label}
+              type="button"
+              role="menuitem"
+              title={it.title}
+              onMouseDown={(e) => e.preventDefault()}
+              onClick={() => {
+                setOpen(false);
+                actions[it.run]();
+              }}
+            >
               {it.label}
             </button>
           ))}

@@ -23,7 +23,10 @@ export interface MediaBackend {
   gifSearch(query: string): Promise<GifResult[]>;
   gifFetch(url: string): Promise<StoredMedia>;
   openDialog(options: OpenDialogOptions): Promise<string | string[] | null>;
-  saveDialog(options: { defaultPath: string; filters?: { name: string; extensions: string[] }[] }): Promise<string | null>;
+  saveDialog(options: {
+    defaultPath: string;
+    filters?: { name: string; extensions: string[] }[];
+  }): Promise<string | null>;
   /** A picture's natural size through its media address; fails with "Couldn't read that picture.". */
   pictureSize(item: StoredItem): Promise<{ w: number; h: number }>;
   /** Height ÷ width of every page; fails when the file is no readable PDF. */

@@ -15,7 +15,12 @@ function codeOf(e: unknown): string {
   return typeof e === "string" ? e : e instanceof Error ? e.message : "";
 }
 
-export async function openChipFile(note: NotePayload | null, be: MediaBackend, file: ChipFile, toast: (t: string) => void): Promise<void> {
+export async function openChipFile(
+  note: NotePayload | null,
+  be: MediaBackend,
+  file: ChipFile,
+  toast: (t: string) => void,
+): Promise<void> {
   if (!note?.media?.[file.media]) return toast(strings.fileMissing);
   try {
     const answer = await be.open(file.media, file.name);
@@ -25,11 +30,19 @@ export async function openChipFile(note: NotePayload | null, be: MediaBackend, f
   }
 }
 
-export async function saveChipFileAs(note: NotePayload | null, be: MediaBackend, file: ChipFile, toast: (t: string) => void): Promise<void> {
+export async function saveChipFileAs(
+  note: NotePayload | null,
+  be: MediaBackend,
+  file: ChipFile,
+  toast: (t: string) => void,
+): Promise<void> {
   if (!note?.media?.[file.media]) return toast(strings.fileMissing);
   const ext = extensionOf(file.name);
   try {
-    const dest = await be.saveDialog({ defaultPath: file.name, filters: ext ? [{ name: ext.toUpperCase(), extensions: [ext] }] : undefined });
+    const dest = await be.saveDialog({
+      defaultPath: file.name,
+      filters: ext ? [{ name: ext.toUpperCase(), extensions: [ext] }] : undefined,
+    });
     if (!dest) return;
     await be.saveAs(file.media, dest);
     toast(strings.fileSaved);
@@ -69,9 +82,13 @@ export const AUDIO_CONTROLS = "audio, .audio-player, .audio-play, .audio-more, .
 
 /** Collapses an audio chip to its pill, or expands it (the flag removed). */
 export function setAudioCollapsed(id: string, collapsed: boolean): Update {
-  return (n) => withObjects(n, objectsOf(n).map((o) => {
-    if (o.id !== id || o.type !== "file") return o;
-    const { collapsed: _old, ...rest } = o as FileObject;
-    return collapsed ? ({ ...rest, collapsed: true } as FileObject) : (rest as FileObject);
-  }));
+  return (n) =>
+    withObjects(
+      n,
+      objectsOf(n).map((o) => {
+        if (o.id !== id || o.type !== "file") return o;
+        const { collapsed: _old, ...rest } = o as FileObject;
+        return collapsed ? ({ ...rest, collapsed: true } as FileObject) : (rest as FileObject);
+      }),
+    );
 }

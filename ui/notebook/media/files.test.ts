@@ -1,18 +1,42 @@
 import { describe, expect, it } from "vitest";
-import { audioMeasures, chipBadge, chipWidth, extensionOf, fitPicture, isPastedPicture, sizeText, timeText } from "./files";
+import {
+  audioMeasures,
+  chipBadge,
+  chipWidth,
+  extensionOf,
+  fitPicture,
+  isPastedPicture,
+  sizeText,
+  timeText,
+} from "./files";
 import { mediaUrl } from "./mediaUrl";
 
 describe("size text", () => {
   it.each([
-    [0, "0 B"], [1023, "1023 B"], [1024, "1 KB"], [1100, "1 KB"], [1536, "2 KB"], [1_048_575, "1024 KB"],
-    [1_048_576, "1.0 MB"], [1_572_864, "1.5 MB"], [1_073_741_824, "1.0 GB"], [-5, "0 B"], [Number.NaN, "0 B"],
+    [0, "0 B"],
+    [1023, "1023 B"],
+    [1024, "1 KB"],
+    [1100, "1 KB"],
+    [1536, "2 KB"],
+    [1_048_575, "1024 KB"],
+    [1_048_576, "1.0 MB"],
+    [1_572_864, "1.5 MB"],
+    [1_073_741_824, "1.0 GB"],
+    [-5, "0 B"],
+    [Number.NaN, "0 B"],
   ])("%d bytes → %s", (n, text) => expect(sizeText(n)).toBe(text));
 });
 
 describe("names", () => {
   it.each([
-    ["Report.PDF", "pdf"], ["  song.mp3  ", "mp3"], ["archive.tar.gz", "gz"], ["noext", null], ["trailing.", null],
-    ["x.abcdefghijk", null], ["weird.p-f", null], ["", null],
+    ["Report.PDF", "pdf"],
+    ["  song.mp3  ", "mp3"],
+    ["archive.tar.gz", "gz"],
+    ["noext", null],
+    ["trailing.", null],
+    ["x.abcdefghijk", null],
+    ["weird.p-f", null],
+    ["", null],
   ])("extension of %j is %j", (name, ext) => expect(extensionOf(name)).toBe(ext));
 
   it("a pasted file is a picture only with an image type and a picture extension", () => {
@@ -51,8 +75,14 @@ describe("measures", () => {
     expect(audioMeasures(20, 10)).toEqual({ padding: 1.8, gap: 1.8, play: 9, text: 5, track: 1.5, more: 7, icon: 6 });
   });
 
-  it.each([[0, "0:00"], [65.9, "1:05"], [3599, "59:59"], [3600, "1:00:00"], [3725, "1:02:05"], [Number.NaN, "0:00"]])(
-    "%d s reads %s", (s, text) => expect(timeText(s)).toBe(text));
+  it.each([
+    [0, "0:00"],
+    [65.9, "1:05"],
+    [3599, "59:59"],
+    [3600, "1:00:00"],
+    [3725, "1:02:05"],
+    [Number.NaN, "0:00"],
+  ])("%d s reads %s", (s, text) => expect(timeText(s)).toBe(text));
 });
 
 describe("media addresses", () => {

@@ -39,7 +39,9 @@ export function isPdfItem(item: FileKind): boolean {
 }
 
 export function isPictureItem(item: FileKind): boolean {
-  return isPictureExtension(extensionOf(item.name ?? item.key)) || (PICTURE_MIMES as readonly string[]).includes(item.mime);
+  return (
+    isPictureExtension(extensionOf(item.name ?? item.key)) || (PICTURE_MIMES as readonly string[]).includes(item.mime)
+  );
 }
 
 /**
@@ -121,7 +123,13 @@ export interface AudioMeasures {
 }
 
 const AUDIO_PARTS: Record<keyof AudioMeasures, [number, number]> = {
-  padding: [6, 1.5], gap: [6, 1.5], play: [26, 9], text: [12, 5], track: [5, 1.5], more: [18, 7], icon: [16, 6],
+  padding: [6, 1.5],
+  gap: [6, 1.5],
+  play: [26, 9],
+  text: [12, 5],
+  track: [5, 1.5],
+  more: [18, 7],
+  icon: [16, 6],
 };
 
 /** The player's parts for its shown size, scaled from the 280 × 72 design. */

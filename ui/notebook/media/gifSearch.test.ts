@@ -26,7 +26,9 @@ describe("GIF search", () => {
 
   it("clearing asks at once and a late answer of an older text is dropped", async () => {
     let release!: (r: GifResult[]) => void;
-    const search = vi.fn((q: string) => (q === "dog" ? new Promise<GifResult[]>((r) => (release = r)) : Promise.resolve([gif("top")])));
+    const search = vi.fn((q: string) =>
+      q === "dog" ? new Promise<GifResult[]>((r) => (release = r)) : Promise.resolve([gif("top")]),
+    );
     const states: GifSearchState[] = [];
     const s = new GifSearch(search, (st) => states.push(st));
     s.change("dog");
@@ -41,7 +43,11 @@ describe("GIF search", () => {
 
   it("a failure empties the grid with its text; an empty answer says so", async () => {
     const states: GifSearchState[] = [];
-    const s = new GifSearch(async (q) => (q === "x" ? Promise.reject("GIF search is offline") : q === "y" ? Promise.reject(new Error("")) : []), (st) => states.push(st));
+    const s = new GifSearch(
+      async (q) =>
+        q === "x" ? Promise.reject("GIF search is offline") : q === "y" ? Promise.reject(new Error("")) : [],
+      (st) => states.push(st),
+    );
     s.change("x");
     await vi.advanceTimersByTimeAsync(220);
     expect(states.at(-1)).toEqual({ results: [], loading: false, message: "GIF search is offline" });
@@ -54,6 +60,12 @@ describe("GIF search", () => {
   });
 
   it("a pasted link is picked trimmed, without a size", () => {
-    expect(linkPick("  https://x/y.gif ")).toEqual({ id: "url", preview: "https://x/y.gif", url: "https://x/y.gif", w: 0, h: 0 });
+    expect(linkPick("  https://x/y.gif ")).toEqual({
+      id: "url",
+      preview: "https://x/y.gif",
+      url: "https://x/y.gif",
+      w: 0,
+      h: 0,
+    });
   });
 });

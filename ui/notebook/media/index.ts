@@ -1,5 +1,10 @@
 // What the notebook shell mounts of the media side. See README.md.
-export { useNotebookMedia, INSERT_MEDIA_EVENT, type NotebookMedia, type NotebookMediaOptions } from "./useNotebookMedia";
+export {
+  useNotebookMedia,
+  INSERT_MEDIA_EVENT,
+  type NotebookMedia,
+  type NotebookMediaOptions,
+} from "./useNotebookMedia";
 export { MediaMenu, DropOverlay, type MediaMenuActions } from "./MediaMenu";
 export { FileChip, AUDIO_TOGGLE_EVENT, type FileChipProps } from "./FileChip";
 export { openChipFile, saveChipFileAs, setAudioCollapsed } from "./chipActions";

@@ -6,8 +6,18 @@ import { importPathsAt, pasteFiles, type NoteTarget } from "./insert";
 
 function fakeBackend(over: Partial<MediaBackend> = {}): MediaBackend {
   return {
-    importPath: vi.fn(async (path: string) => ({ key: `media/${path.split("/").pop()}`, mime: "application/octet-stream", size: 5, name: "" })),
-    put: vi.fn(async (_b: Uint8Array, ext: string) => ({ key: `media/0000000000000000.${ext}`, mime: "application/octet-stream", size: 3, name: "" })),
+    importPath: vi.fn(async (path: string) => ({
+      key: `media/${path.split("/").pop()}`,
+      mime: "application/octet-stream",
+      size: 5,
+      name: "",
+    })),
+    put: vi.fn(async (_b: Uint8Array, ext: string) => ({
+      key: `media/0000000000000000.${ext}`,
+      mime: "application/octet-stream",
+      size: 3,
+      name: "",
+    })),
     open: vi.fn(async () => ({ how: "opened" })),
     saveAs: vi.fn(async () => {}),
     gifSearch: vi.fn(async () => []),
@@ -26,16 +36,35 @@ function target(note: NotePayload | null) {
   const labels: string[] = [];
   const t: NoteTarget = {
     note: () => current,
-    update: (fn: Update) => { current = fn(current!); },
+    update: (fn: Update) => {
+      current = fn(current!);
+    },
     snapshot: (label) => labels.push(label),
     view: () => null,
     toast: (s) => toasts.push(s),
   };
-  return { t, toasts, labels, get note() { return current; } };
+  return {
+    t,
+    toasts,
+    labels,
+    get note() {
+      return current;
+    },
+  };
 }
 
-const empty = (): NotePayload => ({ path: "/n/A.note", title: "A", display_title: "A", empty_named: false, created: "", modified: "", doc: { canvas: { objects: [] } }, media: {} });
-const file = (name: string, size: number, bytes = new Uint8Array([1, 2, 3])) => ({ name, size, type: "", arrayBuffer: vi.fn(async () => bytes.buffer) }) as unknown as File;
+const empty = (): NotePayload => ({
+  path: "/n/A.note",
+  title: "A",
+  display_title: "A",
+  empty_named: false,
+  created: "",
+  modified: "",
+  doc: { canvas: { objects: [] } },
+  media: {},
+});
+const file = (name: string, size: number, bytes = new Uint8Array([1, 2, 3])) =>
+  ({ name, size, type: "", arrayBuffer: vi.fn(async () => bytes.buffer) }) as unknown as File;
 
 describe("adding files", () => {
   it("a 120 MB pasted file is refused by name and never sent; the others arrive", async () => {
@@ -52,7 +81,14 @@ describe("adding files", () => {
   });
 
   it("a PDF whose pages cannot be read becomes a chip", async () => {
-    const be = fakeBackend({ importPath: vi.fn(async () => ({ key: "media/1111111111111111.pdf", mime: "application/pdf", size: 9, name: "slides.pdf" })) });
+    const be = fakeBackend({
+      importPath: vi.fn(async () => ({
+        key: "media/1111111111111111.pdf",
+        mime: "application/pdf",
+        size: 9,
+        name: "slides.pdf",
+      })),
+    });
     const h = target(empty());
     await importPathsAt(h.t, be, ["/home/u/slides.pdf"], { x: 0, y: 0 });
     expect(objectsOf(h.note!).map((o) => o.type)).toEqual(["file"]);
@@ -60,7 +96,9 @@ describe("adding files", () => {
   });
 
   it("each failing path is reported with its own text and a batch that all failed changes nothing", async () => {
-    const be = fakeBackend({ importPath: vi.fn(async (p: string) => Promise.reject(p.endsWith("dir") ? "file-folder" : "boom")) });
+    const be = fakeBackend({
+      importPath: vi.fn(async (p: string) => Promise.reject(p.endsWith("dir") ? "file-folder" : "boom")),
+    });
     const h = target(empty());
     const before = h.note;
     await importPathsAt(h.t, be, ["/a/dir", "/a/x.bin"]);
@@ -94,9 +132,18 @@ describe("file chips", () => {
 
   it("a program is only shown; error codes read as their texts", async () => {
     const toasts: string[] = [];
-    await openChipFile(withKey(), fakeBackend({ open: vi.fn(async () => ({ how: "shown" })) }), chip, (s) => toasts.push(s));
-    await openChipFile(withKey(), fakeBackend({ open: vi.fn(async () => Promise.reject("file-open-failed")) }), chip, (s) => toasts.push(s));
-    await openChipFile(withKey(), fakeBackend({ open: vi.fn(async () => Promise.reject("weird")) }), chip, (s) => toasts.push(s));
+    await openChipFile(withKey(), fakeBackend({ open: vi.fn(async () => ({ how: "shown" })) }), chip, (s) =>
+      toasts.push(s),
+    );
+    await openChipFile(
+      withKey(),
+      fakeBackend({ open: vi.fn(async () => Promise.reject("file-open-failed")) }),
+      chip,
+      (s) => toasts.push(s),
+    );
+    await openChipFile(withKey(), fakeBackend({ open: vi.fn(async () => Promise.reject("weird")) }), chip, (s) =>
+      toasts.push(s),
+    );
     expect(toasts).toEqual([
       "Programs and scripts don't run from a note. It's selected in the file manager instead.",
       "Couldn't open the file.",
@@ -108,14 +155,24 @@ describe("file chips", () => {
     const be = fakeBackend();
     const toasts: string[] = [];
     await saveChipFileAs(withKey(), be, chip, (s) => toasts.push(s));
-    expect(be.saveDialog).toHaveBeenCalledWith({ defaultPath: "run.sh", filters: [{ name: "SH", extensions: ["sh"] }] });
+    expect(be.saveDialog).toHaveBeenCalledWith({
+      defaultPath: "run.sh",
+      filters: [{ name: "SH", extensions: ["sh"] }],
+    });
     expect(be.saveAs).toHaveBeenCalledWith(chip.media, "/tmp/out.bin");
     expect(toasts).toEqual(["Saved."]);
   });
 
   it("a double press is two plain primary presses on one chip within 450 ms and 6 px", () => {
-    const p = (id: string, time: number, x = 0, extra: Partial<{ button: number; modifiers: boolean }> = {}) =>
-      ({ id, time, x, y: 0, button: 0, modifiers: false, ...extra });
+    const p = (id: string, time: number, x = 0, extra: Partial<{ button: number; modifiers: boolean }> = {}) => ({
+      id,
+      time,
+      x,
+      y: 0,
+      button: 0,
+      modifiers: false,
+      ...extra,
+    });
     const d = new DoublePress();
     expect([d.press(p("a", 0)), d.press(p("a", 450, 6))]).toEqual([false, true]);
     expect([d.press(p("a", 1000)), d.press(p("a", 1451))]).toEqual([false, false]);

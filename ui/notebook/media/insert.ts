@@ -8,10 +8,29 @@ import { strings } from "../../app/strings";
 import type { EditorHandle } from "../../editor/editorTypes";
 import type { Heights } from "../../editor/geometry/bounds";
 import { defaultNumbering } from "../../editor/pdf/pageOps";
-import { newId, objectsOf, withObjects, type CanvasObject, type MediaInfo, type NotePayload, type Snapshot, type Update } from "../../editor/model";
+import {
+  newId,
+  objectsOf,
+  withObjects,
+  type CanvasObject,
+  type MediaInfo,
+  type NotePayload,
+  type Snapshot,
+  type Update,
+} from "../../editor/model";
 import type { MediaBackend } from "./backend";
 import { baseName, extensionOf, fitPicture, isPdfItem, isPictureItem, MAX_FILE_BYTES, measureName } from "./files";
-import { adoptByCentre, pdfColumn, pictureColumn, placeItems, placementLabel, zAbove, type Point, type ProbedItem, type StoredItem } from "./layout";
+import {
+  adoptByCentre,
+  pdfColumn,
+  pictureColumn,
+  placeItems,
+  placementLabel,
+  zAbove,
+  type Point,
+  type ProbedItem,
+  type StoredItem,
+} from "./layout";
 
 /** The open note as the media steps see it. */
 export interface NoteTarget {
@@ -53,7 +72,10 @@ function asPaths(chosen: string | string[] | null): string[] {
 }
 
 /** Imports each path; failures keep the file's name and the error. */
-export async function importPaths(be: MediaBackend, paths: readonly string[]): Promise<{ items: StoredMedia[]; failed: { name: string; error: string }[] }> {
+export async function importPaths(
+  be: MediaBackend,
+  paths: readonly string[],
+): Promise<{ items: StoredMedia[]; failed: { name: string; error: string }[] }> {
   const items: StoredMedia[] = [];
   const failed: { name: string; error: string }[] = [];
   for (const path of paths) {
@@ -67,7 +89,11 @@ export async function importPaths(be: MediaBackend, paths: readonly string[]): P
   return { items, failed };
 }
 
-async function chooseAndImport(t: NoteTarget, be: MediaBackend, filter: { name: string; extensions: string[] }): Promise<StoredMedia[]> {
+async function chooseAndImport(
+  t: NoteTarget,
+  be: MediaBackend,
+  filter: { name: string; extensions: string[] },
+): Promise<StoredMedia[]> {
   const chosen = asPaths(await be.openDialog({ multiple: true, directory: false, filters: [filter] }));
   const { items, failed } = await importPaths(be, chosen);
   for (const f of failed) t.toast("Couldn't read " + f.name);
@@ -79,10 +105,12 @@ export async function insertPictures(t: NoteTarget, be: MediaBackend): Promise<v
   if (!t.note()) return;
   const items = await chooseAndImport(t, be, PICTURE_FILTER);
   if (items.length === 0) return;
-  const sized = await Promise.all(items.map(async (item) => {
-    const s = await be.pictureSize(item).catch(() => ({ w: 320, h: 220 }));
-    return { item, w: s.w, h: s.h };
-  }));
+  const sized = await Promise.all(
+    items.map(async (item) => {
+      const s = await be.pictureSize(item).catch(() => ({ w: 320, h: 220 }));
+      return { item, w: s.w, h: s.h };
+    }),
+  );
   const at = centreOr(t, { x: 360, y: 300 });
   t.snapshot("insert-image");
   t.update((n) => {
@@ -93,7 +121,11 @@ export async function insertPictures(t: NoteTarget, be: MediaBackend): Promise<v
   });
 }
 
-async function aspectsOf(t: NoteTarget, be: MediaBackend, items: StoredMedia[]): Promise<{ item: StoredItem; aspects: number[] }[]> {
+async function aspectsOf(
+  t: NoteTarget,
+  be: MediaBackend,
+  items: StoredMedia[],
+): Promise<{ item: StoredItem; aspects: number[] }[]> {
   const out: { item: StoredItem; aspects: number[] }[] = [];
   for (const item of items) {
     try {
@@ -121,7 +153,10 @@ export async function insertPdfs(t: NoteTarget, be: MediaBackend): Promise<void>
   t.update((n) => {
     const objects = objectsOf(n);
     const added = pdfColumn(objects, pdfs, at, numbering);
-    return addToNote(adoptByCentre([...objects, ...added], added, t.heights?.()), Object.assign({}, ...pdfs.map((p) => entry(p.item))))(n);
+    return addToNote(
+      adoptByCentre([...objects, ...added], added, t.heights?.()),
+      Object.assign({}, ...pdfs.map((p) => entry(p.item))),
+    )(n);
   });
 }
 
@@ -152,7 +187,12 @@ export async function probeItems(be: MediaBackend, items: readonly StoredItem[])
 }
 
 /** Stored items placed at a world point, else at the view centre. */
-export async function placeStored(t: NoteTarget, be: MediaBackend, items: readonly StoredItem[], at?: Point): Promise<void> {
+export async function placeStored(
+  t: NoteTarget,
+  be: MediaBackend,
+  items: readonly StoredItem[],
+  at?: Point,
+): Promise<void> {
   if (items.length === 0 || !t.note()) return;
   const probed = await probeItems(be, items);
   const point = at ?? centreOr(t, { x: 360, y: 240 });
@@ -165,7 +205,12 @@ export async function placeStored(t: NoteTarget, be: MediaBackend, items: readon
 }
 
 /** Paths from the dialog or a drop: imported, then placed at the point. */
-export async function importPathsAt(t: NoteTarget, be: MediaBackend, paths: readonly string[], at?: Point): Promise<void> {
+export async function importPathsAt(
+  t: NoteTarget,
+  be: MediaBackend,
+  paths: readonly string[],
+  at?: Point,
+): Promise<void> {
   if (!t.note()) {
     t.toast(strings.fileOpenNoteFirst);
     return;
@@ -236,7 +281,16 @@ export async function insertGif(t: NoteTarget, be: MediaBackend, gif: GifResult)
     t.snapshot("insert-image");
     t.update((n) => {
       const objects = objectsOf(n);
-      const img: CanvasObject = { id: newId("i"), type: "image", x: c.x - width / 2, y: c.y - height / 2, z: zAbove(objects), media: stored.key, width, height };
+      const img: CanvasObject = {
+        id: newId("i"),
+        type: "image",
+        x: c.x - width / 2,
+        y: c.y - height / 2,
+        z: zAbove(objects),
+        media: stored.key,
+        width,
+        height,
+      };
       return addToNote(adoptByCentre([...objects, img], [img], t.heights?.()), entry(stored))(n);
     });
   } catch (e) {

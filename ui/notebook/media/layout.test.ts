@@ -2,8 +2,14 @@ import { describe, expect, it } from "vitest";
 import type { CanvasObject, FileObject, GroupObject, ImageObject, PdfObject } from "../../editor/model";
 import { placeItems, placementLabel, type ProbedItem } from "./layout";
 
-const item = (name: string, mime = "application/octet-stream", size = 10) => ({ key: `media/${name}`, mime, size, name });
-const rect = (id: string, z: number): CanvasObject => ({ id, type: "image", x: 0, y: 0, z, media: "media/q.png", width: 10, height: 10 }) as CanvasObject;
+const item = (name: string, mime = "application/octet-stream", size = 10) => ({
+  key: `media/${name}`,
+  mime,
+  size,
+  name,
+});
+const rect = (id: string, z: number): CanvasObject =>
+  ({ id, type: "image", x: 0, y: 0, z, media: "media/q.png", width: 10, height: 10 }) as CanvasObject;
 
 describe("placing stored items at a point", () => {
   it("three pictures of different shapes share the first one's fitted width and stack 14 apart", () => {
@@ -38,7 +44,17 @@ describe("placing stored items at a point", () => {
     expect([b.width, b.height]).toEqual([280, 72]);
     expect([a.z, b.z]).toEqual([5, 6]);
     expect(a.id).toMatch(/^f_[0-9a-f]{16}$/);
-    expect(pdf).toMatchObject({ type: "pdf", x: -10, y: 200 - 26 + 124 + 20, z: -4, pages: [1, 2], layout: "stack", pageWidth: 620, gap: 14, numbering: "default" });
+    expect(pdf).toMatchObject({
+      type: "pdf",
+      x: -10,
+      y: 200 - 26 + 124 + 20,
+      z: -4,
+      pages: [1, 2],
+      layout: "stack",
+      pageWidth: 620,
+      gap: 14,
+      numbering: "default",
+    });
     expect(placementLabel(probed)).toBe("insert-pdf");
   });
 
@@ -54,7 +70,12 @@ describe("placing stored items at a point", () => {
 
   it("a new object inside an open fold joins it", () => {
     const fold: GroupObject = { id: "g_1", type: "group", x: 0, y: 0, z: 1, width: 800, min_height: 600, children: [] };
-    const p = placeItems([fold], [{ kind: "file", item: item("a.txt"), nameWidth: 100 }], { x: 200, y: 200 }, "default");
+    const p = placeItems(
+      [fold],
+      [{ kind: "file", item: item("a.txt"), nameWidth: 100 }],
+      { x: 200, y: 200 },
+      "default",
+    );
     const g = p.objects.find((o) => o.id === "g_1") as GroupObject;
     expect(g.children).toEqual([p.added[0].id]);
   });

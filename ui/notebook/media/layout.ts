@@ -6,7 +6,15 @@ import { adopt, foldAt } from "../../editor/geometry/folds";
 import type { Heights } from "../../editor/geometry/bounds";
 import { objectBounds } from "../../editor/geometry/bounds";
 import { pdfSize } from "../../editor/geometry/pdfLayout";
-import { highestZ, newId, type CanvasObject, type FileObject, type ImageObject, type MediaInfo, type PdfObject } from "../../editor/model";
+import {
+  highestZ,
+  newId,
+  type CanvasObject,
+  type FileObject,
+  type ImageObject,
+  type MediaInfo,
+  type PdfObject,
+} from "../../editor/model";
 import { chipWidth, fitPicture, isAudioName } from "./files";
 
 export interface Point {
@@ -49,11 +57,27 @@ export function zAbove(objects: readonly CanvasObject[]): number {
   return Math.max(1, highestZ(objects) + 1);
 }
 
-export function pdfObject(item: StoredItem, aspects: readonly number[], x: number, y: number, z: number, numbering: string): PdfObject {
+export function pdfObject(
+  item: StoredItem,
+  aspects: readonly number[],
+  x: number,
+  y: number,
+  z: number,
+  numbering: string,
+): PdfObject {
   return {
-    id: newId("p"), type: "pdf", x, y, z, media: item.key,
-    pages: aspects.map((_, i) => i + 1), aspects: [...aspects],
-    layout: "stack", pageWidth: PDF_PAGE_WIDTH, gap: PDF_GAP, numbering,
+    id: newId("p"),
+    type: "pdf",
+    x,
+    y,
+    z,
+    media: item.key,
+    pages: aspects.map((_, i) => i + 1),
+    aspects: [...aspects],
+    layout: "stack",
+    pageWidth: PDF_PAGE_WIDTH,
+    gap: PDF_GAP,
+    numbering,
   };
 }
 
@@ -61,7 +85,12 @@ export function pdfObject(item: StoredItem, aspects: readonly number[], x: numbe
  * PDF objects below everything: z from min(0, lowest z) − count upwards,
  * x = point x − 310, each next one 40 under the previous one's height.
  */
-export function pdfColumn(objects: readonly CanvasObject[], pdfs: readonly { item: StoredItem; aspects: number[] }[], at: Point, numbering: string): PdfObject[] {
+export function pdfColumn(
+  objects: readonly CanvasObject[],
+  pdfs: readonly { item: StoredItem; aspects: number[] }[],
+  at: Point,
+  numbering: string,
+): PdfObject[] {
   let z = Math.min(0, lowestZ(objects)) - pdfs.length;
   let y = at.y;
   return pdfs.map(({ item, aspects }) => {
@@ -76,7 +105,11 @@ export function pdfColumn(objects: readonly CanvasObject[], pdfs: readonly { ite
  * height kept to its shape (at least 1), 14 apart, the first top half the
  * first fitted height above `top`'s y, each centred on x.
  */
-export function pictureColumn(pictures: readonly { item: StoredItem; w: number; h: number }[], at: Point, zStart: number): ImageObject[] {
+export function pictureColumn(
+  pictures: readonly { item: StoredItem; w: number; h: number }[],
+  at: Point,
+  zStart: number,
+): ImageObject[] {
   if (pictures.length === 0) return [];
   const first = fitPicture(pictures[0].w, pictures[0].h);
   const width = first.width;
@@ -84,21 +117,51 @@ export function pictureColumn(pictures: readonly { item: StoredItem; w: number; 
   let z = zStart;
   return pictures.map(({ item, w, h }, i) => {
     const height = i === 0 ? first.height : Math.max(1, Math.round((width * Math.max(1, h)) / Math.max(1, w)));
-    const o: ImageObject = { id: newId("i"), type: "image", x: at.x - width / 2, y, z: z++, media: item.key, width, height };
+    const o: ImageObject = {
+      id: newId("i"),
+      type: "image",
+      x: at.x - width / 2,
+      y,
+      z: z++,
+      media: item.key,
+      width,
+      height,
+    };
     y += height + STACK_GAP;
     return o;
   });
 }
 
-export function fileChip(item: StoredItem, centreX: number, top: number, z: number, nameWidth: number | null): FileObject {
+export function fileChip(
+  item: StoredItem,
+  centreX: number,
+  top: number,
+  z: number,
+  nameWidth: number | null,
+): FileObject {
   const name = item.name || "file";
   const audio = isAudioName(name);
   const width = chipWidth(name, audio, nameWidth);
-  return { id: newId("f"), type: "file", x: centreX - width / 2, y: top, z, media: item.key, name, size: item.size, width, height: audio ? 72 : 52 };
+  return {
+    id: newId("f"),
+    type: "file",
+    x: centreX - width / 2,
+    y: top,
+    z,
+    media: item.key,
+    name,
+    size: item.size,
+    width,
+    height: audio ? 72 : 52,
+  };
 }
 
 /** Each new object joins the open fold under its centre, when there is one. */
-export function adoptByCentre(objects: CanvasObject[], added: readonly CanvasObject[], heights?: Heights): CanvasObject[] {
+export function adoptByCentre(
+  objects: CanvasObject[],
+  added: readonly CanvasObject[],
+  heights?: Heights,
+): CanvasObject[] {
   let out = objects;
   for (const o of added) {
     const b = objectBounds(o, heights);
@@ -119,7 +182,13 @@ function mediaEntries(items: readonly StoredItem[]): Record<string, MediaInfo> {
  * files as chips from 26 above it, 62 apart; then PDFs, 20 under the chips
  * when anything was placed, else at the point.
  */
-export function placeItems(objects: readonly CanvasObject[], probed: readonly ProbedItem[], at: Point, numbering: string, heights?: Heights): Placement {
+export function placeItems(
+  objects: readonly CanvasObject[],
+  probed: readonly ProbedItem[],
+  at: Point,
+  numbering: string,
+  heights?: Heights,
+): Placement {
   const pictures = probed.filter((p): p is Extract<ProbedItem, { kind: "picture" }> => p.kind === "picture");
   const files = probed.filter((p): p is Extract<ProbedItem, { kind: "file" }> => p.kind === "file");
   const pdfs = probed.filter((p): p is Extract<ProbedItem, { kind: "pdf" }> => p.kind === "pdf");

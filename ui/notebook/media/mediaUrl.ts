@@ -6,7 +6,11 @@ import { mediaUrl } from "../../common/mediaUrl";
 export { mediaUrl };
 
 /** The bytes of a key; any answer but success fails with "media-missing: " + key. */
-export async function readMediaBytes(key: string, base?: string | null, fetcher: typeof fetch = fetch): Promise<Uint8Array> {
+export async function readMediaBytes(
+  key: string,
+  base?: string | null,
+  fetcher: typeof fetch = fetch,
+): Promise<Uint8Array> {
   let response: Response;
   try {
     response = await fetcher(mediaUrl(key, base));

@@ -24,7 +24,13 @@ describe("a PDF dragged out of the Moodle pane", () => {
     const { d, ghosts } = deps();
     const t = new MoodleDragTracker(d);
     t.report({ token: 7, screen: { x: 400, y: 100 }, dropped: false, pages: 3, aspect: 1.4 });
-    expect(ghosts.at(-1)).toEqual({ x: 800 - 310, y: 200, pageWidth: 620, aspects: [1.4, 1.4, 1.4], preview: undefined });
+    expect(ghosts.at(-1)).toEqual({
+      x: 800 - 310,
+      y: 200,
+      pageWidth: 620,
+      aspects: [1.4, 1.4, 1.4],
+      preview: undefined,
+    });
     t.report({ token: 7, screen: { x: 300, y: 50 }, dropped: true, pages: 3, aspect: 1.4 });
     expect(d.insert).not.toHaveBeenCalled();
     t.report({ token: 7, screen: { x: 900, y: 900 }, dropped: true, pages: 3, aspect: 1.4, stored });

@@ -64,7 +64,17 @@ export class MoodleDragTracker {
     }
     if (!d.dropped) {
       const guess = Array.from({ length: Math.max(1, r.pages || 1) }, () => (r.aspect > 0 ? r.aspect : 1.294));
-      this.deps.onGhost(world ? { x: world.x - PDF_PAGE_WIDTH / 2, y: world.y, pageWidth: PDF_PAGE_WIDTH, aspects: d.aspects ?? guess, preview: d.preview } : null);
+      this.deps.onGhost(
+        world
+          ? {
+              x: world.x - PDF_PAGE_WIDTH / 2,
+              y: world.y,
+              pageWidth: PDF_PAGE_WIDTH,
+              aspects: d.aspects ?? guess,
+              preview: d.preview,
+            }
+          : null,
+      );
     }
     if (r.stored && !d.item) {
       d.item = r.stored;

@@ -30,7 +30,10 @@ export interface PlaceFileDecision {
   save: boolean;
 }
 
-export function decidePlaceFile(detail: Pick<PlaceFileDetail, "file" | "notePath">, open: OpenNoteState | null): PlaceFileDecision {
+export function decidePlaceFile(
+  detail: Pick<PlaceFileDetail, "file" | "notePath">,
+  open: OpenNoteState | null,
+): PlaceFileDecision {
   if (!open) return { answer: "booting", place: false, save: false };
   if (detail.notePath !== open.note.path) return { answer: "other", place: false, save: false };
   if (open.readOnly) return { answer: "booting", place: false, save: false };

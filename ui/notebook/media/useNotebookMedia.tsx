@@ -13,7 +13,17 @@ import { AUDIO_CONTROLS, DoublePress, openChipFile, saveChipFileAs, setAudioColl
 import { subscribeDragDrop } from "./drops";
 import { AUDIO_TOGGLE_EVENT } from "./FileChip";
 import { GifPicker } from "./GifPicker";
-import { addFilesFromDialog, dropPoint, importPathsAt, insertGif, insertPdfs, insertPictures, pasteFiles, placeStored, type NoteTarget } from "./insert";
+import {
+  addFilesFromDialog,
+  dropPoint,
+  importPathsAt,
+  insertGif,
+  insertPdfs,
+  insertPictures,
+  pasteFiles,
+  placeStored,
+  type NoteTarget,
+} from "./insert";
 import { pdfColumn, type Point, type StoredItem } from "./layout";
 import { DropOverlay, type MediaMenuActions } from "./MediaMenu";
 import { MoodleDragTracker, type DragGhost, type MoodleDragReport } from "./moodleDrag";
@@ -85,21 +95,27 @@ export function useNotebookMedia(o: NotebookMediaOptions): NotebookMedia {
   const [ghost, setGhost] = useState<DragGhost | null>(null);
 
   // Calls made later always see the current note and callbacks.
-  const live: NoteTarget = useMemo(() => ({
-    note: () => tRef.current.note(),
-    update: (fn) => tRef.current.update(fn),
-    snapshot: (l, c) => tRef.current.snapshot(l, c),
-    view: () => tRef.current.view(),
-    heights: () => tRef.current.heights?.(),
-    toast: (s) => tRef.current.toast(s),
-  }), []);
+  const live: NoteTarget = useMemo(
+    () => ({
+      note: () => tRef.current.note(),
+      update: (fn) => tRef.current.update(fn),
+      snapshot: (l, c) => tRef.current.snapshot(l, c),
+      view: () => tRef.current.view(),
+      heights: () => tRef.current.heights?.(),
+      toast: (s) => tRef.current.toast(s),
+    }),
+    [],
+  );
 
-  const menu: MediaMenuActions = useMemo(() => ({
-    insertPdfs: () => void insertPdfs(live, be),
-    insertPictures: () => void insertPictures(live, be),
-    openGifPicker: () => setGifOpen(true),
-    addFiles: () => void addFilesFromDialog(live, be),
-  }), [live, be]);
+  const menu: MediaMenuActions = useMemo(
+    () => ({
+      insertPdfs: () => void insertPdfs(live, be),
+      insertPictures: () => void insertPictures(live, be),
+      openGifPicker: () => setGifOpen(true),
+      addFiles: () => void addFilesFromDialog(live, be),
+    }),
+    [live, be],
+  );
 
   // Window events from other panes.
   useEffect(() => {
@@ -111,7 +127,10 @@ export function useNotebookMedia(o: NotebookMediaOptions): NotebookMedia {
       const detail = (e as CustomEvent<PlaceFileDetail>).detail;
       if (!detail?.file || typeof detail.file.key !== "string") return;
       const note = live.note();
-      const decision = decidePlaceFile(detail, note ? { note, readOnly: opts.current.readOnly, dirty: opts.current.dirty() } : null);
+      const decision = decidePlaceFile(
+        detail,
+        note ? { note, readOnly: opts.current.readOnly, dirty: opts.current.dirty() } : null,
+      );
       const finish = async () => {
         if (decision.place) await placeStored(live, be, [{ ...detail.file, name: detail.file.name ?? undefined }]);
         if (decision.save) opts.current.runSave();
@@ -128,24 +147,28 @@ export function useNotebookMedia(o: NotebookMediaOptions): NotebookMedia {
   }, [live, be]);
 
   // Files dragged in from the system.
-  useEffect(() => subscribeDragDrop((p) => {
-    switch (p.type) {
-      case "enter":
-      case "over":
-        setDragging(!!live.note());
-        break;
-      case "leave":
-        setDragging(false);
-        break;
-      case "drop": {
-        setDragging(false);
-        if (!Array.isArray(p.paths) || p.paths.length === 0) return;
-        const at = p.position ? dropPoint(live.view(), p.position, window.devicePixelRatio || 1) : undefined;
-        void importPathsAt(live, be, p.paths, at);
-        break;
-      }
-    }
-  }), [live, be]);
+  useEffect(
+    () =>
+      subscribeDragDrop((p) => {
+        switch (p.type) {
+          case "enter":
+          case "over":
+            setDragging(!!live.note());
+            break;
+          case "leave":
+            setDragging(false);
+            break;
+          case "drop": {
+            setDragging(false);
+            if (!Array.isArray(p.paths) || p.paths.length === 0) return;
+            const at = p.position ? dropPoint(live.view(), p.position, window.devicePixelRatio || 1) : undefined;
+            void importPathsAt(live, be, p.paths, at);
+            break;
+          }
+        }
+      }),
+    [live, be],
+  );
 
   // Two quick presses on a chip open its file.
   useEffect(() => {
@@ -157,7 +180,17 @@ export function useNotebookMedia(o: NotebookMediaOptions): NotebookMedia {
       const chip = el.closest<HTMLElement>(".file-chip[data-oid]");
       if (!chip) return;
       const id = chip.dataset.oid!;
-      if (!double.press({ id, time: e.timeStamp, x: e.clientX, y: e.clientY, button: e.button, modifiers: e.ctrlKey || e.shiftKey || e.metaKey })) return;
+      if (
+        !double.press({
+          id,
+          time: e.timeStamp,
+          x: e.clientX,
+          y: e.clientY,
+          button: e.button,
+          modifiers: e.ctrlKey || e.shiftKey || e.metaKey,
+        })
+      )
+        return;
       const obj = objectsOf(live.note() ?? ({ doc: {} } as never)).find((x) => x.id === id);
       if (obj?.type === "file") void openChipFile(live.note(), be, obj as FileObject, live.toast);
     };
@@ -165,41 +198,53 @@ export function useNotebookMedia(o: NotebookMediaOptions): NotebookMedia {
     return () => window.removeEventListener("pointerdown", down, true);
   }, [live, be]);
 
-  const tracker = useMemo(() => new MoodleDragTracker({
-    worldAt: (screen) => {
-      const c = screenToClient(screen);
-      const wrap = opts.current.canvasRef?.current?.getBoundingClientRect();
-      if (wrap && (c.x < wrap.left || c.x > wrap.right || c.y < wrap.top || c.y > wrap.bottom)) return null;
-      return live.view()?.point(c.x, c.y) ?? null;
-    },
-    readAspects: (item) => be.pdfAspects(item),
-    readPreview: (item) => firstPagePicture(item, opts.current.mediaBase),
-    insert: (at, item, aspects) => {
-      if (!live.note()) return;
-      const numbering = defaultNumbering();
-      live.snapshot("insert-pdf");
-      live.update((n) => {
-        const objects = objectsOf(n);
-        const added = pdfColumn(objects, [{ item, aspects }], at, numbering);
-        return { ...withObjects(n, [...objects, ...added]), media: { ...(n.media ?? {}), [item.key]: { mime: item.mime, size: item.size } } };
-      });
-    },
-    toast: (s) => live.toast(s),
-    onGhost: setGhost,
-  }), [live, be]);
+  const tracker = useMemo(
+    () =>
+      new MoodleDragTracker({
+        worldAt: (screen) => {
+          const c = screenToClient(screen);
+          const wrap = opts.current.canvasRef?.current?.getBoundingClientRect();
+          if (wrap && (c.x < wrap.left || c.x > wrap.right || c.y < wrap.top || c.y > wrap.bottom)) return null;
+          return live.view()?.point(c.x, c.y) ?? null;
+        },
+        readAspects: (item) => be.pdfAspects(item),
+        readPreview: (item) => firstPagePicture(item, opts.current.mediaBase),
+        insert: (at, item, aspects) => {
+          if (!live.note()) return;
+          const numbering = defaultNumbering();
+          live.snapshot("insert-pdf");
+          live.update((n) => {
+            const objects = objectsOf(n);
+            const added = pdfColumn(objects, [{ item, aspects }], at, numbering);
+            return {
+              ...withObjects(n, [...objects, ...added]),
+              media: { ...(n.media ?? {}), [item.key]: { mime: item.mime, size: item.size } },
+            };
+          });
+        },
+        toast: (s) => live.toast(s),
+        onGhost: setGhost,
+      }),
+    [live, be],
+  );
 
   const wrapMenu = (show: ShowMenu | undefined): ShowMenu | undefined => {
     if (!show) return show;
     return (client, items) => {
       const el = document.elementFromPoint(client.x, client.y);
       const chip = el?.closest<HTMLElement>("[data-oid]");
-      const obj = chip ? objectsOf(live.note() ?? ({ doc: {} } as never)).find((x) => x.id === chip.dataset.oid) : undefined;
+      const obj = chip
+        ? objectsOf(live.note() ?? ({ doc: {} } as never)).find((x) => x.id === chip.dataset.oid)
+        : undefined;
       if (obj?.type !== "file") return show(client, items);
       const file = obj as FileObject;
       const own: MenuItem[] = [];
       if (isAudioName(file.name)) {
         const playing = chip?.dataset.playing === "1";
-        own.push({ label: playing ? "Pause" : "Play", onClick: () => window.dispatchEvent(new CustomEvent(AUDIO_TOGGLE_EVENT, { detail: file.id })) });
+        own.push({
+          label: playing ? "Pause" : "Play",
+          onClick: () => window.dispatchEvent(new CustomEvent(AUDIO_TOGGLE_EVENT, { detail: file.id })),
+        });
         own.push({
           label: file.collapsed ? "Expand" : "Collapse",
           onClick: () => {
@@ -216,7 +261,13 @@ export function useNotebookMedia(o: NotebookMediaOptions): NotebookMedia {
 
   const overlays = (
     <>
-      {gifOpen && <GifPicker search={(q) => be.gifSearch(q)} onClose={() => setGifOpen(false)} onPick={(g: GifResult) => void insertGif(live, be, g)} />}
+      {gifOpen && (
+        <GifPicker
+          search={(q) => be.gifSearch(q)}
+          onClose={() => setGifOpen(false)}
+          onPick={(g: GifResult) => void insertGif(live, be, g)}
+        />
+      )}
       <DropOverlay visible={dragging} />
     </>
   );

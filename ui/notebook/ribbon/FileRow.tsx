@@ -13,16 +13,54 @@ export function FileRow(p: RibbonProps) {
   return (
     <div className="rb-section" data-tab="File" role="toolbar" aria-label="File">
       <label className="rb-switch" title="Auto-save">
-        <input type="checkbox" checked={p.settings.autosave} onChange={(e) => saveSetting(p, { autosave: e.target.checked })} />
+        <input
+          type="checkbox"
+          checked={p.settings.autosave}
+          onChange={(e) => saveSetting(p, { autosave: e.target.checked })}
+        />
         <span>Auto-save</span>
       </label>
-      <button type="button" className="rb-btn" data-command="save" title={saveTitle} disabled={!p.note || p.readOnly} onClick={p.onSave}>Save</button>
-      <button type="button" className="rb-btn" data-command="export" title="Export note" disabled={!p.note} onClick={p.onExport}>⇪ Export note</button>
+      <button
+        type="button"
+        className="rb-btn"
+        data-command="save"
+        title={saveTitle}
+        disabled={!p.note || p.readOnly}
+        onClick={p.onSave}
+      >
+        Save
+      </button>
+      <button
+        type="button"
+        className="rb-btn"
+        data-command="export"
+        title="Export note"
+        disabled={!p.note}
+        onClick={p.onExport}
+      >
+        ⇪ Export note
+      </button>
       {p.mode === "notebook" && (
-        <button type="button" className="rb-btn" data-command="export-multiple" title={p.hasNotes ? "Notes above the first separator, or every note" : strings.noNotesToExport}
-          disabled={!p.hasNotes} onClick={p.onExportMultiple}>⇪ Export multiple</button>
+        <button
+          type="button"
+          className="rb-btn"
+          data-command="export-multiple"
+          title={p.hasNotes ? "Notes above the first separator, or every note" : strings.noNotesToExport}
+          disabled={!p.hasNotes}
+          onClick={p.onExportMultiple}
+        >
+          ⇪ Export multiple
+        </button>
       )}
-      <button type="button" className="rb-btn" data-command="import-markdown" title={strings.importMarkdownTitle} onClick={p.onImportMarkdown}>Import Markdown</button>
+      <button
+        type="button"
+        className="rb-btn"
+        data-command="import-markdown"
+        title={strings.importMarkdownTitle}
+        onClick={p.onImportMarkdown}
+      >
+        Import Markdown
+      </button>
     </div>
   );
 }

@@ -23,17 +23,53 @@ export function addFold(p: Pick<RibbonProps, "note" | "readOnly" | "snapshot" | 
 
 function FoldButton(p: RibbonProps) {
   return (
-    <button type="button" className="rb-btn" data-command="fold" title="Collapsible note — draw and type inside it" disabled={!p.note || p.readOnly}
-      onPointerDown={keep} onMouseDown={keep} onClick={() => addFold(p)}>▤ Fold</button>
+    <button
+      type="button"
+      className="rb-btn"
+      data-command="fold"
+      title="Collapsible note — draw and type inside it"
+      disabled={!p.note || p.readOnly}
+      onPointerDown={keep}
+      onMouseDown={keep}
+      onClick={() => addFold(p)}
+    >
+      ▤ Fold
+    </button>
   );
 }
 
 function EditRow(p: RibbonProps) {
   return (
     <div className="rb-section" data-tab="Edit" role="toolbar" aria-label="Edit">
-      <button type="button" className="rb-btn" data-command="undo" title="Undo (Ctrl+Z)" onPointerDown={keep} onMouseDown={keep} onClick={p.onUndo}>↶</button>
-      <button type="button" className="rb-btn" data-command="redo" title="Redo (Ctrl+Y)" onPointerDown={keep} onMouseDown={keep} onClick={p.onRedo}>↷</button>
-      <EditRibbon snapshot={p.snapshot} onToast={p.toast} markedId={p.markedId} onUpdate={p.update} center={() => p.view()?.center() ?? null} />
+      <button
+        type="button"
+        className="rb-btn"
+        data-command="undo"
+        title="Undo (Ctrl+Z)"
+        onPointerDown={keep}
+        onMouseDown={keep}
+        onClick={p.onUndo}
+      >
+        ↶
+      </button>
+      <button
+        type="button"
+        className="rb-btn"
+        data-command="redo"
+        title="Redo (Ctrl+Y)"
+        onPointerDown={keep}
+        onMouseDown={keep}
+        onClick={p.onRedo}
+      >
+        ↷
+      </button>
+      <EditRibbon
+        snapshot={p.snapshot}
+        onToast={p.toast}
+        markedId={p.markedId}
+        onUpdate={p.update}
+        center={() => p.view()?.center() ?? null}
+      />
       <FoldButton {...p} />
       <MediaMenu actions={p.media} disabled={!p.note || p.readOnly} />
     </div>
@@ -70,21 +106,46 @@ function ViewRow(p: RibbonProps) {
       <span className="rb-group">
         <span className="rb-label">Theme</span>
         {THEMES.map((t) => (
-          <button key={t.value} type="button" className={`rb-btn${theme === t.value ? " on" : ""}`} title={t.title} aria-pressed={theme === t.value}
+          <button
+            key={t.value}
+            type="button"
+            className={`rb-btn${theme === t.value ? " on" : ""}`}
+            title={t.title}
+            aria-pressed={theme === t.value}
             onClick={() => {
               document.documentElement.dataset.theme = t.value;
               saveSetting(p, { theme: t.value });
-            }}>{t.text}</button>
+            }}
+          >
+            {t.text}
+          </button>
         ))}
       </span>
       <span className="rb-group" title="Background of this note (not printed)">
         <span className="rb-label">Paper</span>
         {PAPERS.map((v) => (
-          <button key={v} type="button" className={`rb-btn${paper === v ? " on" : ""}`} data-paper={v} title="Background of this note (not printed)"
-            aria-pressed={paper === v} disabled={!p.note || p.readOnly} onClick={() => setPaper(v)}>{v[0].toUpperCase() + v.slice(1)}</button>
+          <button
+            key={v}
+            type="button"
+            className={`rb-btn${paper === v ? " on" : ""}`}
+            data-paper={v}
+            title="Background of this note (not printed)"
+            aria-pressed={paper === v}
+            disabled={!p.note || p.readOnly}
+            onClick={() => setPaper(v)}
+          >
+            {v[0].toUpperCase() + v.slice(1)}
+          </button>
         ))}
       </span>
-      <button type="button" className="rb-btn" title={strings.fullscreen} onClick={() => window.dispatchEvent(new Event(FULLSCREEN_EVENT))}>Full screen</button>
+      <button
+        type="button"
+        className="rb-btn"
+        title={strings.fullscreen}
+        onClick={() => window.dispatchEvent(new Event(FULLSCREEN_EVENT))}
+      >
+        Full screen
+      </button>
     </div>
   );
 }
@@ -93,8 +154,18 @@ export function RibbonTabs({ state }: Pick<RibbonProps, "state">) {
   return (
     <div className="rb-tabs" role="tablist">
       {TABS.map((t) => (
-        <button key={t} type="button" role="tab" className={`rb-tab${state.tabs.has(t) ? " on" : ""}`} aria-selected={state.tabs.has(t)} title={tabTitle(t)}
-          data-tab={t} onClick={(e) => state.clickTab(t, e.ctrlKey || e.metaKey)}>{t}</button>
+        <button
+          key={t}
+          type="button"
+          role="tab"
+          className={`rb-tab${state.tabs.has(t) ? " on" : ""}`}
+          aria-selected={state.tabs.has(t)}
+          title={tabTitle(t)}
+          data-tab={t}
+          onClick={(e) => state.clickTab(t, e.ctrlKey || e.metaKey)}
+        >
+          {t}
+        </button>
       ))}
     </div>
   );

@@ -11,9 +11,16 @@ import type { Tool } from "./tabs";
 function fakeState(tool: Tool = "pen") {
   const calls: string[] = [];
   const state = {
-    tabs: new Set(["Edit"]), clickTab: () => {}, tool, prefs: { ...DEFAULT_DRAW_PREFS }, setPrefs: () => {},
-    chooseTool: (t: Tool) => calls.push(`tool:${t}`), stepWidth: (d: number) => calls.push(`width:${d}`),
-    lastDrawn: null, justDrawn: null, editorProps: {} as never,
+    tabs: new Set(["Edit"]),
+    clickTab: () => {},
+    tool,
+    prefs: { ...DEFAULT_DRAW_PREFS },
+    setPrefs: () => {},
+    chooseTool: (t: Tool) => calls.push(`tool:${t}`),
+    stepWidth: (d: number) => calls.push(`width:${d}`),
+    lastDrawn: null,
+    justDrawn: null,
+    editorProps: {} as never,
   } as unknown as RibbonState;
   return { state, calls };
 }
@@ -21,8 +28,20 @@ function fakeState(tool: Tool = "pen") {
 let chord: ((c: { x: number; y: number }) => void) | null = null;
 function Host({ state, press }: { state: RibbonState; press(x: number, y: number): void }) {
   const w = useToolWheel({
-    state, note: null, readOnly: false, selection: [], update: () => {}, snapshot: () => {}, settings: { theme: "mix" } as Settings,
-    view: () => ({ press, center: () => ({ x: 0, y: 0 }), point: () => ({ x: 0, y: 0 }), reveal: () => {}, focus: () => {} }),
+    state,
+    note: null,
+    readOnly: false,
+    selection: [],
+    update: () => {},
+    snapshot: () => {},
+    settings: { theme: "mix" } as Settings,
+    view: () => ({
+      press,
+      center: () => ({ x: 0, y: 0 }),
+      point: () => ({ x: 0, y: 0 }),
+      reveal: () => {},
+      focus: () => {},
+    }),
   });
   chord = w.onToolChord;
   return <>{w.element}</>;

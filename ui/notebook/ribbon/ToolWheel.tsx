@@ -6,7 +6,10 @@ import { ToolOptions } from "./drawControls";
 import type { RibbonProps } from "./ribbonTypes";
 import { HUB_SETTINGS_MS, popoverPlace, WHEEL_BUTTONS, wheelOffset, type WheelAction } from "./wheel";
 
-type WheelProps = Pick<RibbonProps, "state" | "note" | "readOnly" | "selection" | "update" | "snapshot" | "settings" | "view">;
+type WheelProps = Pick<
+  RibbonProps,
+  "state" | "note" | "readOnly" | "selection" | "update" | "snapshot" | "settings" | "view"
+>;
 
 interface Open {
   at: { x: number; y: number };
@@ -47,8 +50,13 @@ export function DrawSettingsPopover(p: WheelProps & { point: { x: number; y: num
   }, [p.point, p.state.tool]);
   usePressOutside(box, true, () => p.onClose());
   return (
-    <div ref={box} className="draw-settings-pop" role="dialog" aria-label="Tool settings"
-      style={{ position: "fixed", left: place?.left ?? -9999, top: place?.top ?? -9999 }}>
+    <div
+      ref={box}
+      className="draw-settings-pop"
+      role="dialog"
+      aria-label="Tool settings"
+      style={{ position: "fixed", left: place?.left ?? -9999, top: place?.top ?? -9999 }}
+    >
       <ToolOptions {...p} compact />
     </div>
   );
@@ -69,26 +77,56 @@ function ToolWheel(p: WheelProps & { open: Open; onClose(): void; onSettings(poi
     else if ("width" in a) p.state.stepWidth(a.width);
     else window.dispatchEvent(new KeyboardEvent("keydown", { key: "Delete", code: "Delete", bubbles: true }));
   };
-  const current = p.state.tool === "pen" ? "Draw" : WHEEL_BUTTONS.find((b) => "tool" in b.action && b.action.tool === p.state.tool)?.label;
+  const current =
+    p.state.tool === "pen"
+      ? "Draw"
+      : WHEEL_BUTTONS.find((b) => "tool" in b.action && b.action.tool === p.state.tool)?.label;
   return (
-    <div ref={box} className="tool-wheel" role="menu" aria-label="Tool wheel" style={{ position: "fixed", left: at.x, top: at.y }}>
+    <div
+      ref={box}
+      className="tool-wheel"
+      role="menu"
+      aria-label="Tool wheel"
+      style={{ position: "fixed", left: at.x, top: at.y }}
+    >
       {WHEEL_BUTTONS.map((b, i) => {
         const o = wheelOffset(i);
         return (
-          <button key={b.label} type="button" role="menuitem" className={`wheel-btn${current === b.label ? " on" : ""}`} title={b.label} aria-label={b.label}
-            style={{ left: o.x, top: o.y }} onClick={() => act(b.action)}>{b.label}</button>
+          <button
+            key={b.label}
+            type="button"
+            role="menuitem"
+            className={`wheel-btn${current === b.label ? " on" : ""}`}
+            title={b.label}
+            aria-label={b.label}
+            style={{ left: o.x, top: o.y }}
+            onClick={() => act(b.action)}
+          >
+            {b.label}
+          </button>
         );
       })}
-      <button type="button" className="wheel-hub" title="Tool settings" aria-label="Tool settings" onClick={() => {
-        p.onClose();
-        if (performance.now() - p.open.time <= HUB_SETTINGS_MS) p.onSettings({ x: at.x, y: at.y - 8 });
-      }}>⚙</button>
+      <button
+        type="button"
+        className="wheel-hub"
+        title="Tool settings"
+        aria-label="Tool settings"
+        onClick={() => {
+          p.onClose();
+          if (performance.now() - p.open.time <= HUB_SETTINGS_MS) p.onSettings({ x: at.x, y: at.y - 8 });
+        }}
+      >
+        ⚙
+      </button>
     </div>
   );
 }
 
 /** The wheel for the editor's `onToolChord`, and what to render. */
-export function useToolWheel(p: WheelProps): { onToolChord(client: { x: number; y: number }): void; element: React.ReactNode } {
+export function useToolWheel(p: WheelProps): {
+  onToolChord(client: { x: number; y: number }): void;
+  element: React.ReactNode;
+} {
   const [open, setOpen] = useState<Open | null>(null);
   const [settings, setSettings] = useState<{ x: number; y: number } | null>(null);
   return {

@@ -40,7 +40,9 @@ export function editorDrawProps(tool: Tool, drawOpen: boolean, p: DrawPrefs, the
 
 /** The width actions ([ and ]): the marker's list for the marker, else the pen's. */
 export function stepToolWidth(tool: Tool, p: DrawPrefs, dir: 1 | -1): DrawPrefs {
-  return tool === "highlighter" ? { ...p, hlWidth: stepWidth(HL_WIDTHS, p.hlWidth, dir) } : { ...p, width: stepWidth(PEN_WIDTHS, p.width, dir) };
+  return tool === "highlighter"
+    ? { ...p, hlWidth: stepWidth(HL_WIDTHS, p.hlWidth, dir) }
+    : { ...p, width: stepWidth(PEN_WIDTHS, p.width, dir) };
 }
 
 /** A style change of the Draw row; each field present is applied. */
@@ -62,7 +64,8 @@ export function restyleItem(item: DrawingItem, c: StyleChange): DrawingItem {
   if (c.width !== undefined) next.width = c.width;
   if (c.opacity !== undefined && next.kind === "stroke" && next.highlighter) next = { ...next, opacity: c.opacity };
   if (hasHead(next)) {
-    if (c.arrowHead !== undefined && (next.head_style ?? "none") !== "none") next = { ...next, head_style: c.arrowHead };
+    if (c.arrowHead !== undefined && (next.head_style ?? "none") !== "none")
+      next = { ...next, head_style: c.arrowHead };
     if (c.arrowBody !== undefined) {
       if (c.arrowBody === "double") next = { ...next, body: "double" };
       else {
@@ -75,7 +78,11 @@ export function restyleItem(item: DrawingItem, c: StyleChange): DrawingItem {
 }
 
 /** The drawings among `ids` restyled; null when none of them is a drawing. */
-export function restyleDrawings(objects: readonly CanvasObject[], ids: readonly string[], c: StyleChange): CanvasObject[] | null {
+export function restyleDrawings(
+  objects: readonly CanvasObject[],
+  ids: readonly string[],
+  c: StyleChange,
+): CanvasObject[] | null {
   const wanted = new Set(ids);
   let changed = false;
   const out = objects.map((o) => {
@@ -89,7 +96,9 @@ export function restyleDrawings(objects: readonly CanvasObject[], ids: readonly 
 /** "Last": the current colour and width, and for arrows with a head or tail also head and body. */
 export function lastStyle(tool: Tool, p: DrawPrefs, theme: string, item: DrawingItem | undefined): StyleChange {
   const hl = tool === "highlighter" || (item?.kind === "stroke" && !!item.highlighter);
-  const c: StyleChange = hl ? { color: p.hlColor, width: p.hlWidth, opacity: p.hlOpacity } : { color: inkColor(p.color, theme), width: p.width };
+  const c: StyleChange = hl
+    ? { color: p.hlColor, width: p.hlWidth, opacity: p.hlOpacity }
+    : { color: inkColor(p.color, theme), width: p.width };
   if (item && hasHead(item)) {
     c.arrowHead = p.arrowHead;
     c.arrowBody = p.arrowBody;
@@ -117,13 +126,20 @@ function isFixed(kind: LastKind, color: string): boolean {
 }
 
 /** The tool's last custom colour, or null. */
-export function lastToolColor(kind: LastKind, storage: Pick<Storage, "getItem"> | undefined = globalThis.localStorage): string | null {
+export function lastToolColor(
+  kind: LastKind,
+  storage: Pick<Storage, "getItem"> | undefined = globalThis.localStorage,
+): string | null {
   const c = readLast(storage)[kind];
   return typeof c === "string" && COLOR_FORM.test(c) && !isFixed(kind, c) ? c : null;
 }
 
 /** A custom colour becomes the tool's last one; its fixed swatches are not recorded. */
-export function recordToolColor(kind: LastKind, color: string, storage: Pick<Storage, "getItem" | "setItem"> | undefined = globalThis.localStorage): void {
+export function recordToolColor(
+  kind: LastKind,
+  color: string,
+  storage: Pick<Storage, "getItem" | "setItem"> | undefined = globalThis.localStorage,
+): void {
   if (!COLOR_FORM.test(color) || isFixed(kind, color)) return;
   try {
     storage?.setItem(LAST_COLORS_KEY, JSON.stringify({ ...readLast(storage), [kind]: color }));

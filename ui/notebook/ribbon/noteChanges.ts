@@ -1,6 +1,15 @@
 // Changes the ribbon makes to the note itself: a new fold, the paper.
 
-import { highestZ, newId, objectsOf, withObjects, type GroupObject, type Json, type JsonObject, type NotePayload } from "../../editor/model";
+import {
+  highestZ,
+  newId,
+  objectsOf,
+  withObjects,
+  type GroupObject,
+  type Json,
+  type JsonObject,
+  type NotePayload,
+} from "../../editor/model";
 
 export const PAPERS = ["blank", "dots", "lines", "grid"] as const;
 export type Paper = (typeof PAPERS)[number];
@@ -9,8 +18,15 @@ export type Paper = (typeof PAPERS)[number];
 export function newFold(note: NotePayload, centre: { x: number; y: number } | null): GroupObject {
   const c = centre ?? { x: 360, y: 280 };
   return {
-    id: newId("g"), type: "group", x: Math.round(c.x - 170), y: Math.round(c.y - 36), z: Math.max(1, highestZ(objectsOf(note)) + 1),
-    width: 340, min_height: 96, collapsed: false, children: [],
+    id: newId("g"),
+    type: "group",
+    x: Math.round(c.x - 170),
+    y: Math.round(c.y - 36),
+    z: Math.max(1, highestZ(objectsOf(note)) + 1),
+    width: 340,
+    min_height: 96,
+    collapsed: false,
+    children: [],
   };
 }
 

@@ -2,7 +2,15 @@ import { describe, expect, it } from "vitest";
 import { DEFAULT_DRAW_PREFS, parseDrawPrefs } from "../../editor/tools/drawPrefs";
 import type { CanvasObject, NotePayload } from "../../editor/model";
 import { cycleColour } from "./colour";
-import { editorDrawProps, lastStyle, lastToolColor, recordToolColor, restyleDrawings, stepToolWidth, LAST_COLORS_KEY } from "./drawing";
+import {
+  editorDrawProps,
+  lastStyle,
+  lastToolColor,
+  recordToolColor,
+  restyleDrawings,
+  stepToolWidth,
+  LAST_COLORS_KEY,
+} from "./drawing";
 import { newFold, paperOf, withPaper } from "./noteChanges";
 import { clickTab, orderedTabs, tabsForTool, type TabName } from "./tabs";
 import { popoverPlace, WHEEL_BUTTONS, wheelOffset } from "./wheel";
@@ -31,8 +39,17 @@ describe("drawing preferences as the editor gets them", () => {
 
   it("the marker draws with its own colour and width; the tool is select while Draw is closed", () => {
     const p = { ...DEFAULT_DRAW_PREFS, eraserSize: "L" as const };
-    expect(editorDrawProps("highlighter", true, p, "mix")).toMatchObject({ tool: "highlighter", drawColor: "#ffe066", drawWidth: 14, eraserRadius: 24 });
-    expect(editorDrawProps("pen", false, p, "dark")).toMatchObject({ tool: "select", drawColor: "#ece7df", drawWidth: 2 });
+    expect(editorDrawProps("highlighter", true, p, "mix")).toMatchObject({
+      tool: "highlighter",
+      drawColor: "#ffe066",
+      drawWidth: 14,
+      eraserRadius: 24,
+    });
+    expect(editorDrawProps("pen", false, p, "dark")).toMatchObject({
+      tool: "select",
+      drawColor: "#ece7df",
+      drawWidth: 2,
+    });
     expect(editorDrawProps("pen", true, { ...p, color: "#d64545" }, "dark").drawColor).toBe("#d64545");
   });
 
@@ -43,17 +60,46 @@ describe("drawing preferences as the editor gets them", () => {
   });
 });
 
-const drawing = (id: string, item: Record<string, unknown>): CanvasObject => ({ id, type: "drawing", x: 0, y: 0, z: 1, item }) as unknown as CanvasObject;
-const stroke = (hl = false) => ({ kind: "stroke", points: [[0, 0]], width: 2, color: "#000", ...(hl ? { highlighter: true, opacity: 0.4 } : {}) });
-const arrow = (head: string, body?: string) => ({ kind: "arrow", tail: [0, 0], head: [9, 9], c1: [0, 0], c2: [9, 9], width: 2, color: "#000", head_style: head, tail_style: "none", ...(body ? { body } : {}) });
+const drawing = (id: string, item: Record<string, unknown>): CanvasObject =>
+  ({ id, type: "drawing", x: 0, y: 0, z: 1, item }) as unknown as CanvasObject;
+const stroke = (hl = false) => ({
+  kind: "stroke",
+  points: [[0, 0]],
+  width: 2,
+  color: "#000",
+  ...(hl ? { highlighter: true, opacity: 0.4 } : {}),
+});
+const arrow = (head: string, body?: string) => ({
+  kind: "arrow",
+  tail: [0, 0],
+  head: [9, 9],
+  c1: [0, 0],
+  c2: [9, 9],
+  width: 2,
+  color: "#000",
+  head_style: head,
+  tail_style: "none",
+  ...(body ? { body } : {}),
+});
 
 describe("restyling drawings", () => {
-  const objs = [drawing("pen", stroke()), drawing("hl", stroke(true)), drawing("arr", arrow("drawn", "double")), drawing("line", arrow("none")),
-    { id: "t", type: "text", x: 0, y: 0, z: 1, width: 9, blocks: [] } as CanvasObject];
-  const item = (list: CanvasObject[] | null, id: string) => (list!.find((o) => o.id === id) as unknown as { item: Record<string, unknown> }).item;
+  const objs = [
+    drawing("pen", stroke()),
+    drawing("hl", stroke(true)),
+    drawing("arr", arrow("drawn", "double")),
+    drawing("line", arrow("none")),
+    { id: "t", type: "text", x: 0, y: 0, z: 1, width: 9, blocks: [] } as CanvasObject,
+  ];
+  const item = (list: CanvasObject[] | null, id: string) =>
+    (list!.find((o) => o.id === id) as unknown as { item: Record<string, unknown> }).item;
 
   it("opacity touches only marker strokes; head and body only arrows with a head; single removes the body", () => {
-    const out = restyleDrawings(objs, ["pen", "hl", "arr", "line", "t"], { color: "#3f7fd6", opacity: 0.6, arrowHead: "full", arrowBody: "single" });
+    const out = restyleDrawings(objs, ["pen", "hl", "arr", "line", "t"], {
+      color: "#3f7fd6",
+      opacity: 0.6,
+      arrowHead: "full",
+      arrowBody: "single",
+    });
     expect(item(out, "pen")).toEqual({ ...stroke(), color: "#3f7fd6" });
     expect(item(out, "hl")).toMatchObject({ color: "#3f7fd6", opacity: 0.6 });
     expect(item(out, "arr")).toEqual({ ...arrow("full"), color: "#3f7fd6" });
@@ -66,10 +112,24 @@ describe("restyling drawings", () => {
   });
 
   it("Last takes the marker's style for a marker stroke and arrow choices only for arrows", () => {
-    const p = { ...DEFAULT_DRAW_PREFS, color: "#4caf6d", width: 4, arrowHead: "open" as const, arrowBody: "double" as const };
+    const p = {
+      ...DEFAULT_DRAW_PREFS,
+      color: "#4caf6d",
+      width: 4,
+      arrowHead: "open" as const,
+      arrowBody: "double" as const,
+    };
     expect(lastStyle("pen", p, "mix", stroke(true) as never)).toEqual({ color: "#ffe066", width: 14, opacity: 0.4 });
-    expect(lastStyle("pen", p, "mix", arrow("drawn") as never)).toEqual({ color: "#4caf6d", width: 4, arrowHead: "open", arrowBody: "double" });
-    expect(lastStyle("line", { ...p, color: null }, "dark", arrow("none") as never)).toEqual({ color: "#ece7df", width: 4 });
+    expect(lastStyle("pen", p, "mix", arrow("drawn") as never)).toEqual({
+      color: "#4caf6d",
+      width: 4,
+      arrowHead: "open",
+      arrowBody: "double",
+    });
+    expect(lastStyle("line", { ...p, color: null }, "dark", arrow("none") as never)).toEqual({
+      color: "#ece7df",
+      width: 4,
+    });
   });
 });
 
@@ -92,7 +152,15 @@ describe("last custom colours", () => {
 
 describe("the note's paper and folds", () => {
   const note = (canvas: Record<string, unknown>): NotePayload =>
-    ({ path: "/a.note", title: "a", display_title: "a", empty_named: false, created: "", modified: "", doc: { canvas } }) as unknown as NotePayload;
+    ({
+      path: "/a.note",
+      title: "a",
+      display_title: "a",
+      empty_named: false,
+      created: "",
+      modified: "",
+      doc: { canvas },
+    }) as unknown as NotePayload;
 
   it("dots is stored by removing the key", () => {
     const lined = withPaper(note({ objects: [], paper: "grid" }), "lines");
@@ -103,14 +171,32 @@ describe("the note's paper and folds", () => {
   });
 
   it("a fold sits at the view centre minus (170, 36), one above the highest z", () => {
-    expect(newFold(note({ objects: [{ id: "a", z: 4 }] }), { x: 500.4, y: 300 })).toMatchObject({ type: "group", x: 330, y: 264, z: 5, width: 340, min_height: 96, collapsed: false, children: [] });
+    expect(newFold(note({ objects: [{ id: "a", z: 4 }] }), { x: 500.4, y: 300 })).toMatchObject({
+      type: "group",
+      x: 330,
+      y: 264,
+      z: 5,
+      width: 340,
+      min_height: 96,
+      collapsed: false,
+      children: [],
+    });
     expect(newFold(note({ objects: [{ id: "a", z: -7 }] }), null)).toMatchObject({ x: 190, y: 244, z: 1 });
   });
 });
 
 describe("the tool wheel", () => {
   it("reads clockwise from the top, 86 px out", () => {
-    expect(WHEEL_BUTTONS.map((b) => b.label)).toEqual(["Select", "Draw", "Delete", "Increase size", "Arrow", "Decrease size", "Line", "Lasso"]);
+    expect(WHEEL_BUTTONS.map((b) => b.label)).toEqual([
+      "Select",
+      "Draw",
+      "Delete",
+      "Increase size",
+      "Arrow",
+      "Decrease size",
+      "Line",
+      "Lasso",
+    ]);
     expect(wheelOffset(0)).toEqual({ x: 0, y: -86 });
     expect(wheelOffset(2)).toEqual({ x: 86, y: 0 });
     expect(wheelOffset(4).y).toBe(86);
@@ -134,21 +220,55 @@ describe("colours", () => {
 
 describe("style changes reach the note", () => {
   const base = (objects: CanvasObject[]): NotePayload =>
-    ({ path: "/a.note", title: "a", display_title: "a", empty_named: false, created: "", modified: "", doc: { canvas: { objects } } }) as unknown as NotePayload;
+    ({
+      path: "/a.note",
+      title: "a",
+      display_title: "a",
+      empty_named: false,
+      created: "",
+      modified: "",
+      doc: { canvas: { objects } },
+    }) as unknown as NotePayload;
 
-  function props(note: NotePayload, selection: string[], justDrawn: string | null, lastDrawn: string | null, readOnly = false) {
+  function props(
+    note: NotePayload,
+    selection: string[],
+    justDrawn: string | null,
+    lastDrawn: string | null,
+    readOnly = false,
+  ) {
     let current = note;
     const labels: string[] = [];
     let saved: unknown = null;
     const p = {
-      state: { prefs: DEFAULT_DRAW_PREFS, tool: "pen", justDrawn, lastDrawn, setPrefs: (n: unknown) => (saved = n) } as never,
-      note, readOnly, selection, settings: { theme: "mix" } as never,
+      state: {
+        prefs: DEFAULT_DRAW_PREFS,
+        tool: "pen",
+        justDrawn,
+        lastDrawn,
+        setPrefs: (n: unknown) => (saved = n),
+      } as never,
+      note,
+      readOnly,
+      selection,
+      settings: { theme: "mix" } as never,
       update: (fn: (n: NotePayload) => NotePayload) => (current = fn(current)),
       snapshot: (l: string) => labels.push(l),
     };
-    return { p, labels, get note() { return current; }, get saved() { return saved; } };
+    return {
+      p,
+      labels,
+      get note() {
+        return current;
+      },
+      get saved() {
+        return saved;
+      },
+    };
   }
-  const colourOf = (n: NotePayload, id: string) => ((n.doc.canvas as { objects: { id: string; item: { color: string } }[] }).objects.find((o) => o.id === id)!.item.color);
+  const colourOf = (n: NotePayload, id: string) =>
+    (n.doc.canvas as { objects: { id: string; item: { color: string } }[] }).objects.find((o) => o.id === id)!.item
+      .color;
 
   it("a colour change restyles the selection, else the drawing just made; a read-only note is left alone", async () => {
     const { applyDrawChange } = await import("./drawControls");

@@ -4,7 +4,18 @@
 export const TABS = ["File", "Edit", "Draw", "View"] as const;
 export type TabName = (typeof TABS)[number];
 
-export const TOOLS = ["select", "lasso", "pen", "highlighter", "smart", "eraser", "rect", "ellipse", "line", "arrow"] as const;
+export const TOOLS = [
+  "select",
+  "lasso",
+  "pen",
+  "highlighter",
+  "smart",
+  "eraser",
+  "rect",
+  "ellipse",
+  "line",
+  "arrow",
+] as const;
 export type Tool = (typeof TOOLS)[number];
 
 export function isTool(v: unknown): v is Tool {

@@ -22,14 +22,23 @@ export const WHEEL_BUTTONS: readonly { label: string; action: WheelAction }[] = 
 /** The centre of button i, relative to the wheel's centre. */
 export function wheelOffset(i: number): { x: number; y: number } {
   const a = ((-90 + 45 * i) * Math.PI) / 180;
-  return { x: Math.round(WHEEL_RADIUS * Math.cos(a) * 100) / 100, y: Math.round(WHEEL_RADIUS * Math.sin(a) * 100) / 100 };
+  return {
+    x: Math.round(WHEEL_RADIUS * Math.cos(a) * 100) / 100,
+    y: Math.round(WHEEL_RADIUS * Math.sin(a) * 100) / 100,
+  };
 }
 
 /**
  * The pop-over's top-left: centred on the point, its bottom 14 px above it,
  * kept 12 px inside the window.
  */
-export function popoverPlace(point: { x: number; y: number }, w: number, h: number, winW: number, winH: number): { left: number; top: number } {
+export function popoverPlace(
+  point: { x: number; y: number },
+  w: number,
+  h: number,
+  winW: number,
+  winH: number,
+): { left: number; top: number } {
   const clamp = (v: number, max: number) => Math.max(12, Math.min(v, max - 12));
   return { left: clamp(point.x - w / 2, winW - w), top: clamp(point.y - 14 - h, winH - h) };
 }
