@@ -27,6 +27,7 @@ Registry Registry::with_all_commands()
     register_media_commands(registry);
     register_md_import_commands(registry);
     register_search_commands(registry);
+    register_chat_commands(registry);
     return registry;
 }
 

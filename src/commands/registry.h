@@ -55,5 +55,6 @@ void register_state_commands(Registry& registry);
 void register_media_commands(Registry& registry);
 void register_md_import_commands(Registry& registry);
 void register_search_commands(Registry& registry);
+void register_chat_commands(Registry& registry);
 
 } // namespace tn::commands

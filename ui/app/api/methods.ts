@@ -22,6 +22,7 @@ import type {
   GnbSibling,
   GnbState,
   GnbUploadResult,
+  GoogleStatus,
   HomeState,
   HomeTile,
   ImportResult,
@@ -181,6 +182,14 @@ export const methodTable = {
   ),
   assistant_open: def<(host: string, url: string) => null>("host", "url"),
   assistant_selection: def<(host: string) => string>("host"),
+  assistant_focus: def<(host: string) => null>("host"),
+
+  // The Google sign-in page.
+  google_show: def<(x: number, y: number, w: number, h: number) => null>("x", "y", "w", "h"),
+  google_capture: def<() => string>(),
+  google_hide: def<() => null>(),
+  google_forget: def<() => string>(),
+  google_status: def<() => GoogleStatus>(),
 
   // GIF search.
   gif_search: def<(query: string) => GifResult[]>("query"),
