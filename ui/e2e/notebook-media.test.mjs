@@ -216,12 +216,21 @@ describe("media in the notebook shell", () => {
     );
     stub.requests.length = 0;
 
-    await search.sendKeys("c");
-    await sleep(100);
-    await search.sendKeys("a");
-    await sleep(100);
-    await search.sendKeys("t");
-    const lastKey = Date.now();
+    // The three keys are typed by the page's own timers, 100 ms apart: one
+    // driver call per key can take longer than the 220 ms pause on a busy
+    // machine, which would be a real pause to the picker.
+    const lastKey = await driver.executeAsyncScript(
+      `const [input, done] = arguments;
+       const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+       const type = (text) => {
+         setValue.call(input, text);
+         input.dispatchEvent(new Event("input", { bubbles: true }));
+       };
+       type("c");
+       setTimeout(() => type("ca"), 100);
+       setTimeout(() => { type("cat"); done(Date.now()); }, 200);`,
+      search,
+    );
     await sleep(800);
     assert.deepEqual(
       stub.requests.map((r) => new URL(r.url, "http://x").searchParams.get("q")),
