@@ -65,6 +65,7 @@ import { DRAG_LABELS, dragStep, handleDrag, scaleBox, type ObjectDrag } from "./
 import { useCanvasMenu } from "./canvasMenu";
 import { TextWindow } from "./richtext/TextWindow";
 import { useTextWindowCalls } from "./textWindowCalls";
+import { errorText } from "../common/errors";
 
 const noop = () => {};
 
@@ -555,9 +556,7 @@ export function CanvasEditor(props: EditorProps) {
           Math.hypot(e.clientX - last.x, e.clientY - last.y) < 6
         ) {
           chipPress.current = null;
-          p.media
-            ?.openFile?.(obj.media, obj.name)
-            .catch((err) => p.onToast?.(String(err instanceof Error ? err.message : err)));
+          p.media?.openFile?.(obj.media, obj.name).catch((err) => p.onToast?.(errorText(err)));
           return true;
         }
       }

@@ -5,8 +5,15 @@
 // row, the canvas or the PDF preview, and the find bar.
 
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "react";
-import { api, type NotebookUiState, type NotebookView, type NotePayload, type NoteSummary } from "../app/api";
-import { invoke } from "../app/bridge";
+import {
+  api,
+  invokeHost,
+  putMedia,
+  type NotebookUiState,
+  type NotebookView,
+  type NotePayload,
+  type NoteSummary,
+} from "../app/api";
 import { ConfirmDialog, type ConfirmState } from "../app/dialogs/ConfirmDialog";
 import type { NotebookShellProps } from "../app/screens";
 import { strings } from "../app/strings";
@@ -18,6 +25,8 @@ import { objectBounds, type Heights } from "../editor/geometry/bounds";
 import { EditHistory } from "../editor/history";
 import { objectsOf, type Json, type JsonObject } from "../editor/model";
 import { useEditorMenu } from "../editor/useEditorMenu";
+import { errorText } from "../common/errors";
+import { parentFolder } from "../common/paths";
 import { useNotebookMedia } from "./media";
 import { Ribbon, RibbonTabs, useRibbonState, useToolWheel } from "./ribbon";
 import { cameraFor, cameraToSend, CAMERA_SAVE_EVERY_MS, noteKey, noteToOpen, remember } from "./cameras";
@@ -41,15 +50,6 @@ import { NotebookHeader } from "./NotebookHeader";
 import "./notebook.css";
 
 const DEFAULT_LIST_WIDTH = 224;
-
-function errorText(error: unknown): string {
-  return typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
-}
-
-function parentFolder(path: string): string {
-  const i = path.lastIndexOf("/");
-  return i > 0 ? path.slice(0, i) : path;
-}
 
 function withUiDefaults(ui: NotebookUiState | null | undefined): NotebookUiState {
   const next: NotebookUiState = { ...(ui ?? {}) };
@@ -369,7 +369,7 @@ export function NotebookShell(props: NotebookShellProps) {
       setMoodleSuggested(true);
       return;
     }
-    invoke<boolean>("moodle_suggest", { path }).then(
+    api.moodleSuggest(path).then(
       (yes) => alive.current && setMoodleSuggested(yes === true),
       () => undefined,
     );
@@ -579,7 +579,7 @@ export function NotebookShell(props: NotebookShellProps) {
 
   const importMarkdown = useCallback(async () => {
     try {
-      const picked = await invoke<string | string[] | null>("plugin:dialog|open", {
+      const picked = await invokeHost("plugin:dialog|open", {
         multiple: false,
         directory: false,
         filters: [{ name: "Markdown", extensions: ["md"] }],
@@ -590,7 +590,7 @@ export function NotebookShell(props: NotebookShellProps) {
       const dest =
         propsRef.current.mode === "notebook"
           ? propsRef.current.path
-          : parentFolder(noteRef.current?.path ?? propsRef.current.path);
+          : (parentFolder(noteRef.current?.path ?? propsRef.current.path) ?? propsRef.current.path);
       const result = await api.importMarkdown(src, dest);
       await saver.guard(async () => {
         await refreshList();
@@ -700,8 +700,8 @@ export function NotebookShell(props: NotebookShellProps) {
         dragGhost={media.dragGhost}
         showMenu={media.wrapMenu(showMenu)}
         media={{
-          clipboardImage: () => invoke("clipboard_image"),
-          put: (bytes, ext) => invoke("media_put", bytes, { headers: { "x-ext": ext } }),
+          clipboardImage: () => api.clipboardImage(),
+          put: (bytes, ext) => putMedia(bytes, ext),
         }}
       />
     ) : null;

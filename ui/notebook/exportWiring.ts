@@ -3,9 +3,8 @@
 // the shell's own save and UI-state writes.
 
 import { useCallback, useMemo, useRef, type ReactNode } from "react";
-import { api } from "../app/api";
+import { api, invokeHost } from "../app/api";
 import { activityList } from "../app/activity/activityList";
-import { invoke } from "../app/bridge";
 import { useExportDialog, type ExportContext } from "../export/ExportDialog";
 import type { ConfirmChoice } from "../export/exportRunner";
 import type { ExportDefaults } from "../export/exportPlan";
@@ -40,12 +39,12 @@ export function exportContext(w: ExportWiring): ExportContext {
     },
     pickers: {
       saveFile: (proposed, filterName, extension) =>
-        invoke<string | null>("plugin:dialog|save", {
+        invokeHost("plugin:dialog|save", {
           defaultPath: proposed,
           filters: [{ name: filterName, extensions: [extension] }],
         }),
       pickFolder: async (start) => {
-        const answer = await invoke<string | string[] | null>("plugin:dialog|open", {
+        const answer = await invokeHost("plugin:dialog|open", {
           directory: true,
           multiple: false,
           defaultPath: start,

@@ -7,6 +7,7 @@ import { api, type NotebookView, type NotePayload, type NoteSummary, type Settin
 import type { ConfirmState } from "../app/dialogs/ConfirmDialog";
 import { neighbourAfterDelete } from "./noteList";
 import type { NoteSaver } from "./saving";
+import { errorText } from "../common/errors";
 
 export interface NoteFilesDeps {
   current(): NotePayload | null;
@@ -23,10 +24,6 @@ export interface NoteFilesDeps {
   onSettings(next: Settings): void;
   setTitleText(text: string): void;
   titleInput: RefObject<HTMLInputElement | null>;
-}
-
-function errorText(error: unknown): string {
-  return typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
 }
 
 export function useNoteFiles(deps: NoteFilesDeps) {

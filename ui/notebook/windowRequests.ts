@@ -13,6 +13,7 @@ import {
   type Snapshot,
   type TextObject,
 } from "../editor/model";
+import { fileName } from "../common/paths";
 import { markdownBlocks } from "./markdown";
 
 export interface WindowRequestTarget {
@@ -23,10 +24,6 @@ export interface WindowRequestTarget {
 }
 
 type Done = ((found: boolean) => void) | undefined;
-
-function fileNameOf(s: string): string {
-  return s.slice(Math.max(s.lastIndexOf("/"), s.lastIndexOf("\\")) + 1).toLowerCase();
-}
 
 /** The file name a citation title names: the part after its last " - ". */
 export function citedName(title: string): string {
@@ -70,7 +67,7 @@ export function useWindowRequests(target: WindowRequestTarget): void {
     const onCited = (e: Event) => {
       const { title, done } = ((e as CustomEvent).detail ?? {}) as { title?: unknown; done?: Done };
       const name = typeof title === "string" ? citedName(title) : "";
-      reveal(name ? pdfs().find((o) => fileNameOf(o.media) === name) : undefined, done);
+      reveal(name ? pdfs().find((o) => fileName(o.media).toLowerCase() === name) : undefined, done);
     };
     const onShowPdf = (e: Event) => {
       const { key, done } = ((e as CustomEvent).detail ?? {}) as { key?: unknown; done?: Done };
