@@ -29,11 +29,11 @@ import {
   type ChecklistItem,
 } from "./checklistModel";
 import "./checklist.css";
+import { onWindowEvent } from "../app/windowEvents";
 
 export const SAVE_DELAY_MS = 400;
 export const ERASE_FOLD_MS = 520;
 export const ERASE_REMOVE_MS = 720;
-export const SETTINGS_CHANGED_EVENT = "tessarine-settings-changed";
 const DROP_GAP = 10;
 
 export interface ChecklistAnchor {
@@ -151,9 +151,9 @@ export function ChecklistWindow({ onClose, anchor }: ChecklistWindowProps) {
         }
       });
     };
-    window.addEventListener(SETTINGS_CHANGED_EVENT, onSettings);
+    const stopListening = onWindowEvent("tessarine-settings-changed", onSettings);
     return () => {
-      window.removeEventListener(SETTINGS_CHANGED_EVENT, onSettings);
+      stopListening();
       flush();
       alive.current = false;
     };

@@ -66,6 +66,7 @@ import { useCanvasMenu } from "./canvasMenu";
 import { TextWindow } from "./richtext/TextWindow";
 import { useTextWindowCalls } from "./textWindowCalls";
 import { errorText } from "../common/errors";
+import { onWindowEvent } from "../app/windowEvents";
 
 const noop = () => {};
 
@@ -211,8 +212,7 @@ export function CanvasEditor(props: EditorProps) {
     const read = () =>
       (propsRef.current.readSettings ?? readEditorSettings)().then((s) => (settings.current = s), noop);
     read();
-    window.addEventListener("tessarine-settings-changed", read);
-    return () => window.removeEventListener("tessarine-settings-changed", read);
+    return onWindowEvent("tessarine-settings-changed", read);
   }, []);
 
   // ---- context of the input machine ------------------------------------------

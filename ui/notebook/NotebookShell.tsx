@@ -18,6 +18,7 @@ import { ConfirmDialog, type ConfirmState } from "../app/dialogs/ConfirmDialog";
 import type { NotebookShellProps } from "../app/screens";
 import { strings } from "../app/strings";
 import { useBackendEvent } from "../app/useEvent";
+import { sendWindowEvent } from "../app/windowEvents";
 import { CanvasEditor } from "../editor/CanvasEditor";
 import { startCamera, type Camera } from "../editor/camera";
 import type { EditorHandle, LiveCamera } from "../editor/editorTypes";
@@ -384,6 +385,12 @@ export function NotebookShell(props: NotebookShellProps) {
       api.gitSyncNoteClosed(openPath).catch(() => undefined);
     };
   }, [openPath]);
+
+  // The frame hears which note the canvas shows, once its editor is in place.
+  useEffect(() => {
+    sendWindowEvent("tn:note-shown", { path: openPath });
+  }, [openPath, loadCount]);
+  useEffect(() => () => sendWindowEvent("tn:note-shown", { path: null }), []);
 
   useBackendEvent("git-sync-changed", (paths) => {
     if (!Array.isArray(paths)) return;
