@@ -178,7 +178,7 @@ export function ChecklistWindow({ onClose, anchor }: ChecklistWindowProps) {
     const x = anchor ? anchor.left : window.innerWidth - 320 - 24;
     const y = (anchor ? anchor.bottom : 48) + DROP_GAP;
     setPlace(clampPlace(x, y, size, viewport()));
-    // Only the opening place comes from the anchor; later changes of it are not followed.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only the opening place comes from the anchor
   }, []);
 
   useEffect(() => {

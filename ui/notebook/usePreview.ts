@@ -119,7 +119,7 @@ export function usePreview(d: PreviewDeps) {
   const isOpen = d.preview !== null;
   useEffect(() => {
     if (isOpen) void refresh();
-    // Only a change of orientation while open rebuilds.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a change of orientation while open rebuilds
   }, [orientation]);
 
   // Content below the last page adds pages, at most 30 per change.
