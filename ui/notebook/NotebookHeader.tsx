@@ -5,6 +5,7 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import type { HomeTile } from "../app/api";
 import { strings } from "../app/strings";
 import { nameColour } from "../common/nameColour";
+import { sendWindowEvent } from "../app/windowEvents";
 
 export interface NotebookHeaderProps {
   name: string;
@@ -130,7 +131,7 @@ export function NotebookHeader(p: NotebookHeaderProps) {
           className="nb-study"
           data-tour="nb-ask"
           title="Ask, Quiz me, study sheets, quiz results and the AI to use (Ctrl+J)"
-          onClick={() => window.dispatchEvent(new Event("tn:study-menu"))}
+          onClick={() => sendWindowEvent("tn:study-menu")}
         >
           ✦ Study
         </button>

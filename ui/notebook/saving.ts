@@ -6,6 +6,7 @@
 // driven with fake timers and fake commands.
 
 import type { NoteCreated, NotePayload } from "../app/api";
+import { errorText } from "../common/errors";
 
 export const AUTOSAVE_DELAY_MS = 5000;
 export const POINTER_RECHECK_MS = 300;
@@ -47,10 +48,6 @@ export function savablePayload(note: NotePayload): NotePayload {
   if (!objects.some((o) => o && o.type === "pdf" && o.pending === true)) return note;
   const kept = objects.filter((o) => !(o && o.type === "pdf" && o.pending === true));
   return { ...note, doc: { ...note.doc, canvas: { ...(canvas as object), objects: kept } as never } };
-}
-
-function errorText(error: unknown): string {
-  return typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
 }
 
 export class NoteSaver {

@@ -342,6 +342,20 @@ export interface GnbUploadResult {
   cancelled: boolean;
 }
 
+/** One box of the export's page list (compute_pdf_pages). */
+export interface PdfPageBox {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+  scale?: number;
+  ox?: number;
+  oy?: number;
+  clip?: boolean;
+  ids?: string[] | null;
+  pdf_slots?: unknown[] | null;
+}
+
 /** A stored media file as the media store reports it. */
 export interface StoredMedia {
   key: string;
