@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Table, records_note_payload,
                 + R"(,"media":{},"read_only":false,"disk_stamp":{"size":3,"modified_ns":"17","sha256":"ab"}})" },
         Case { Road::Text, R"(["p","t","d",true,"c","m",)" + doc + R"(,{},false,[],[3,"17","ab"]])",
             R"({"path":"p","title":"t","display_title":"d","empty_named":true,"created":"c","modified":"m","doc":)"
-                + doc_written + R"(,"media":{},"read_only":false,"disk_stamp":{"size":3,"modified_ns":"17","sha256":"ab"}})" },
+                + doc_written
+                + R"(,"media":{},"read_only":false,"disk_stamp":{"size":3,"modified_ns":"17","sha256":"ab"}})" },
         Case { Road::Value, "{" + seven + R"(,"disk_stamp":{"size":3,"sha256":"ab"}})",
             "error: missing field `modified_ns`" },
         Case { Road::Text, "5", "error: invalid type: integer `5`, expected struct NotePayload at line 1 column 1" },
