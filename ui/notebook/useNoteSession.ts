@@ -100,6 +100,16 @@ export function useNoteSession(deps: NoteSessionDeps) {
     [setNote],
   );
 
+  const refreshList = useCallback(async () => {
+    if (propsRef.current.mode !== "notebook") return;
+    try {
+      const nb = await api.openNotebook(propsRef.current.path);
+      if (alive.current) setNotebook(nb);
+    } catch (error) {
+      toast(errorText(error));
+    }
+  }, [toast]);
+
   const saver = useMemo(
     () =>
       new NoteSaver(
@@ -122,7 +132,7 @@ export function useNoteSession(deps: NoteSessionDeps) {
             });
             return choice === "ok" ? "save" : choice === "alt" ? "discard" : "cancel";
           },
-          saved: (answer) =>
+          saved: (answer) => {
             setNotebook((nb) =>
               nb
                 ? {
@@ -132,11 +142,14 @@ export function useNoteSession(deps: NoteSessionDeps) {
                     ),
                   }
                 : nb,
-            ),
+            );
+            // The version found on disk was kept as a note of its own.
+            if (answer.changed_on_disk_copy) void refreshList();
+          },
           changed: () => redraw(),
         },
       ),
-    [toast, updateNote, confirm],
+    [toast, updateNote, confirm, refreshList],
   );
 
   const history = useMemo(
@@ -219,16 +232,6 @@ export function useNoteSession(deps: NoteSessionDeps) {
   }, []);
 
   // ---- loading ---------------------------------------------------------------
-
-  const refreshList = useCallback(async () => {
-    if (propsRef.current.mode !== "notebook") return;
-    try {
-      const nb = await api.openNotebook(propsRef.current.path);
-      if (alive.current) setNotebook(nb);
-    } catch (error) {
-      toast(errorText(error));
-    }
-  }, [toast]);
 
   /** Loads a note (or shows none) and resets everything that belongs to the previous one. */
   const loadNote = useCallback(
