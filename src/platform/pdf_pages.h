@@ -12,6 +12,14 @@
 
 namespace tn::platform {
 
+// Packed 8-bit RGB, rows top to bottom, no padding.
+struct RgbPixels {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::string rgb;
+};
+
+// One open document; use it from one thread at a time.
 class PdfPages {
 public:
     virtual ~PdfPages() = default;
@@ -20,6 +28,8 @@ public:
     virtual Result<std::pair<float, float>> page_size(uint32_t index) const = 0;
     // The whole page scaled to exactly width x height pixels on white, as PNG.
     virtual Result<std::string> render_png(uint32_t index, uint32_t width, uint32_t height) const = 0;
+    // The same page as raw pixels, without the PNG encoding.
+    virtual Result<RgbPixels> render_rgb(uint32_t index, uint32_t width, uint32_t height) const = 0;
 };
 
 class PdfRenderer {
@@ -27,6 +37,8 @@ public:
     virtual ~PdfRenderer() = default;
     // The bytes are copied; the pages outlive the call's buffer.
     virtual Result<std::unique_ptr<PdfPages>> open(std::string_view pdf) const = 0;
+    // Without the copy: the bytes must outlive the pages.
+    virtual Result<std::unique_ptr<PdfPages>> open_borrowed(std::string_view pdf) const { return open(pdf); }
 };
 
 // The installed renderer, or the poppler one of platform/linux when linked.
