@@ -46,22 +46,9 @@ Result<void> write_markdown(const std::string& text, const std::filesystem::path
     return {};
 }
 
-} // namespace
-
-std::string title_block_text(const NoteExportEntry& entry)
+Result<void> save_pdf_bytes(
+    const std::string& bytes, const std::filesystem::path& dest, const BeforeReplace& before_replace)
 {
-    return entry.title_header.value_or(entry.title);
-}
-
-bool is_markdown_format(const std::string& format)
-{
-    return format == "md" || format == "ai" || format == "md-ai" || format == "ai.md";
-}
-
-Result<void> save_pdf_document(
-    const pdf::PdfDocument& document, const std::filesystem::path& dest, const BeforeReplace& before_replace)
-{
-    std::string bytes = document.serialise();
     TRY(create_parent(dest));
     auto failed = [&](const atomic::FileError& cause) {
         return Error(atomic::FileError("create " + dest.string(), cause).chain_text());
@@ -86,6 +73,30 @@ Result<void> save_pdf_document(
     if (replaced.is_error())
         return failed(replaced.error());
     return {};
+}
+
+} // namespace
+
+std::string title_block_text(const NoteExportEntry& entry)
+{
+    return entry.title_header.value_or(entry.title);
+}
+
+bool is_markdown_format(const std::string& format)
+{
+    return format == "md" || format == "ai" || format == "md-ai" || format == "ai.md";
+}
+
+Result<void> save_pdf_document(
+    const pdf::PdfDocument& document, const std::filesystem::path& dest, const BeforeReplace& before_replace)
+{
+    return save_pdf_bytes(document.serialise(), dest, before_replace);
+}
+
+Result<void> save_pdf_document(
+    pdf::PdfDocument&& document, const std::filesystem::path& dest, const BeforeReplace& before_replace)
+{
+    return save_pdf_bytes(document.serialise_releasing_pictures(), dest, before_replace);
 }
 
 Result<pdf::PdfDocument> build_export_document(
@@ -185,7 +196,7 @@ Result<void> export_pdf(const std::vector<NoteExportEntry>& notes, const std::fi
     if (notes.empty())
         return Error("no notes to export");
     pdf::PdfDocument document = TRY(build_export_document(notes, page_numbers, export_date, cancelled));
-    return save_pdf_document(document, dest, before_replace);
+    return save_pdf_document(std::move(document), dest, before_replace);
 }
 
 Result<void> export_note_file(const NoteContents& contents, const std::string& title, const std::filesystem::path& dest,

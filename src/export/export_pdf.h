@@ -65,6 +65,9 @@ Result<void> export_merged(const std::vector<NoteExportEntry>& notes, const std:
 // Serialises the document and writes it atomically, its folder created first.
 Result<void> save_pdf_document(
     const pdf::PdfDocument& document, const std::filesystem::path& dest, const BeforeReplace& before_replace = {});
+// The same for a document not needed afterwards: its pictures go as they are written.
+Result<void> save_pdf_document(
+    pdf::PdfDocument&& document, const std::filesystem::path& dest, const BeforeReplace& before_replace = {});
 
 // The title block text of an entry: its header when given, else its title.
 std::string title_block_text(const NoteExportEntry& entry);

@@ -82,7 +82,7 @@ Result<PdfRasterCache::Picture> PdfRasterCache::render(const Key& key, std::stri
     auto picture = std::make_shared<pdf::EncodedImage>();
     picture->width = pixels.width;
     picture->height = pixels.height;
-    picture->rgb = pdf::deflate_bytes(pixels.rgb);
+    picture->rgb = pdf::deflate_bytes(pixels.rgb());
     return Picture(std::move(picture));
 }
 

@@ -24,7 +24,7 @@ Result<platform::RgbPixels> PdfPageRenderer::render(
         std::scoped_lock lock(m_mutex);
         m_idle[key].push_back(std::move(document));
     }
-    if (pixels.is_ok() && pixels.value().rgb.empty())
+    if (pixels.is_ok() && pixels.value().rgb().empty())
         return Error("pdf page rendered empty");
     return pixels;
 }

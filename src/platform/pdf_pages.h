@@ -16,7 +16,14 @@ namespace tn::platform {
 struct RgbPixels {
     uint32_t width = 0;
     uint32_t height = 0;
-    std::string rgb;
+    // Not a string: a page is megabytes that the renderer overwrites whole,
+    // so they are never filled with zeros first.
+    std::unique_ptr<unsigned char[]> data;
+
+    std::string_view rgb() const
+    {
+        return { reinterpret_cast<const char*>(data.get()), data ? static_cast<size_t>(width) * height * 3 : 0 };
+    }
 };
 
 // One open document; use it from one thread at a time.

@@ -76,7 +76,7 @@ TEST(LectureExport, PagesLookAsBeforeAndTheFileIsValid)
     for (size_t page = 0; page < now.size(); ++page) {
         ASSERT_EQ(now[page].width, before[page].width);
         ASSERT_EQ(now[page].height, before[page].height);
-        const std::string &a = now[page].rgb, &b = before[page].rgb;
+        std::string_view a = now[page].rgb(), b = before[page].rgb();
         size_t far = 0;
         double sum = 0;
         for (size_t i = 0; i < a.size(); ++i) {

@@ -96,6 +96,16 @@ void PdfDocument::add_page(const PageOps& page)
 
 std::string PdfDocument::serialise() const
 {
+    return serialise_into(nullptr);
+}
+
+std::string PdfDocument::serialise_releasing_pictures()
+{
+    return serialise_into(&m_images);
+}
+
+std::string PdfDocument::serialise_into(std::vector<std::shared_ptr<const EncodedImage>>* release) const
+{
     // Object numbers: 1 catalogue, 2 page tree, 3 info, 4 resources, then
     // fonts, the graphics state, images (each with its mask), pages and
     // contents. The numbers are given out first, so that every object can be
@@ -162,7 +172,8 @@ std::string PdfDocument::serialise() const
     }
     if (m_multiply)
         write_object("<< /Type /ExtGState /BM /Multiply >>");
-    for (const auto& image : m_images) {
+    for (size_t i = 0; i < m_images.size(); ++i) {
+        const auto& image = m_images[i];
         std::string size = "/Width " + std::to_string(image->width) + " /Height " + std::to_string(image->height);
         std::string mask;
         if (!image->alpha.empty()) {
@@ -174,6 +185,8 @@ std::string PdfDocument::serialise() const
         write_stream("/Type /XObject /Subtype /Image " + size
                 + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode" + mask,
             image->rgb);
+        if (release)
+            (*release)[i].reset();
     }
     for (const FinishedPage& page : m_pages) {
         write_stream("/Filter /FlateDecode", deflate_content(content_stream(page.ops)));

@@ -59,8 +59,13 @@ public:
 
     // The whole file.
     std::string serialise() const;
+    // The same, letting go of each picture once it is in the file: the
+    // pictures and the file are then never both whole in memory.
+    std::string serialise_releasing_pictures();
 
 private:
+    std::string serialise_into(std::vector<std::shared_ptr<const EncodedImage>>* release) const;
+
     std::string m_title;
     // Images are kept compressed from the moment they are added: a long
     // export holds hundreds of page pictures.

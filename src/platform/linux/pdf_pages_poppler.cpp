@@ -71,8 +71,9 @@ public:
         // cairo draws into our buffer, which is then packed in place from
         // 32-bit pixels to 24-bit RGB: one page buffer, no copy.
         int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, static_cast<int>(width));
-        RgbPixels pixels { width, height, std::string(static_cast<size_t>(stride) * height, '\0') };
-        auto* data = reinterpret_cast<unsigned char*>(pixels.rgb.data());
+        RgbPixels pixels { width, height,
+            std::unique_ptr<unsigned char[]>(new unsigned char[static_cast<size_t>(stride) * height]) };
+        unsigned char* data = pixels.data.get();
         cairo_surface_t* surface = TRY(render_surface(index, width, height, data, stride));
         cairo_surface_destroy(surface);
         size_t out = 0;
@@ -85,7 +86,6 @@ public:
                 data[out++] = static_cast<unsigned char>(pixel);
             }
         }
-        pixels.rgb.resize(out);
         return pixels;
     }
 
