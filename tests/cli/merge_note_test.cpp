@@ -79,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(Merge, MergeTable,
         MergeCase { "added_on_both_sides_differently", {}, { obj("n", 1) }, { obj("n", 2) }, {},
             "notes/a.note: 1 object(s) changed on both sides (n)" },
         MergeCase { "repeated_id_is_not_guessed", { obj("d", 1) }, { obj("d", 1), obj("d", 2) }, { obj("d", 1) }, {},
-            "notes/a.note: 1 object id(s) used more than once (d)" }),
+            "notes/a.note: 1 object id(s) used more than once (d)" },
+        MergeCase { "repeats_on_both_sides_listed_once_in_first_repeat_order", {},
+            { obj("d", 1), obj("d", 2), obj("c", 1), obj("d", 3), obj("c", 2) },
+            { obj("e", 1), obj("c", 1), obj("e", 2), obj("c", 2), obj("b", 1), obj("b", 2) }, {},
+            "notes/a.note: 4 object id(s) used more than once (d, c, e, b)" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class MergeNote : public ::testing::Test {
