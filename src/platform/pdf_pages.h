@@ -12,17 +12,38 @@
 
 namespace tn::platform {
 
+// Megabytes for one rendered page, mapped from the system and given back
+// whole when freed: pages rendered one after another on several threads
+// would otherwise pile up in the allocator's per-thread heaps. Not filled
+// with zeros first (the renderer overwrites all of it).
+class PageBuffer {
+public:
+    PageBuffer() = default;
+    explicit PageBuffer(size_t size);
+    ~PageBuffer();
+    PageBuffer(PageBuffer&& other) noexcept;
+    PageBuffer& operator=(PageBuffer&& other) noexcept;
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+
+    unsigned char* data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    unsigned char* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 // Packed 8-bit RGB, rows top to bottom, no padding.
 struct RgbPixels {
     uint32_t width = 0;
     uint32_t height = 0;
-    // Not a string: a page is megabytes that the renderer overwrites whole,
-    // so they are never filled with zeros first.
-    std::unique_ptr<unsigned char[]> data;
+    PageBuffer buffer;
 
     std::string_view rgb() const
     {
-        return { reinterpret_cast<const char*>(data.get()), data ? static_cast<size_t>(width) * height * 3 : 0 };
+        return { reinterpret_cast<const char*>(buffer.data()),
+            buffer.data() ? static_cast<size_t>(width) * height * 3 : 0 };
     }
 };
 

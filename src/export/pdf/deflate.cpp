@@ -1,5 +1,7 @@
 #include "src/export/pdf/deflate.h"
 
+#include "src/platform/pdf_pages.h"
+
 #include <libdeflate.h>
 
 #include <memory>
@@ -30,14 +32,14 @@ std::string deflate_bytes(std::string_view data)
     libdeflate_compressor* deflater = compressor();
     if (!deflater)
         return {};
-    // Left uninitialised: the bound is far above what pictures need, and
-    // pages never written never become resident.
+    // Mapped, not filled: the bound is far above what pictures need, pages
+    // never written never become resident, and the whole goes back at once.
     size_t bound = libdeflate_zlib_compress_bound(deflater, data.size());
-    std::unique_ptr<char[]> out(new char[bound]);
-    size_t size = libdeflate_zlib_compress(deflater, data.data(), data.size(), out.get(), bound);
+    platform::PageBuffer out(bound);
+    size_t size = libdeflate_zlib_compress(deflater, data.data(), data.size(), out.data(), bound);
     if (size == 0)
         return {};
-    return std::string(out.get(), size);
+    return std::string(reinterpret_cast<const char*>(out.data()), size);
 }
 
 } // namespace tn::pdf

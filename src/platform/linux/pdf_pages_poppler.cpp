@@ -71,9 +71,8 @@ public:
         // cairo draws into our buffer, which is then packed in place from
         // 32-bit pixels to 24-bit RGB: one page buffer, no copy.
         int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, static_cast<int>(width));
-        RgbPixels pixels { width, height,
-            std::unique_ptr<unsigned char[]>(new unsigned char[static_cast<size_t>(stride) * height]) };
-        unsigned char* data = pixels.data.get();
+        RgbPixels pixels { width, height, PageBuffer(static_cast<size_t>(stride) * height) };
+        unsigned char* data = pixels.buffer.data();
         cairo_surface_t* surface = TRY(render_surface(index, width, height, data, stride));
         cairo_surface_destroy(surface);
         size_t out = 0;
