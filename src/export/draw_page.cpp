@@ -131,7 +131,9 @@ void draw_pdf_object(pdf::PdfDocument& document, pdf::PageOps& page, const note:
         double x = at.x, y = at.y;
         Result<PdfRasterCache::Picture> picture = cache.picture(at.key, pdf);
         if (picture.is_error()) {
-            std::cerr << "pdf page " << r.page << " of " << object.media << ": " << picture.error().text() << "\n";
+            // A cancelled export ends at the next page; nothing to report.
+            if (!cache.cancelled())
+                std::cerr << "pdf page " << r.page << " of " << object.media << ": " << picture.error().text() << "\n";
             return;
         }
         place_encoded_image(document, page, picture.release_value(), frame, x, y, r.w, r.h);

@@ -136,8 +136,11 @@ Result<pdf::PdfDocument> build_export_document(
     PdfRasterCache cache;
     std::vector<PdfRasterCache::Request> pictures;
     for (const Planned& note : plan) {
-        for (const ExportPage& p : note.pages)
+        for (const ExportPage& p : note.pages) {
+            if (cancelled && cancelled())
+                return Error(kExportCancelled);
             list_pdf_pictures(note.visible, note.entry->contents->media, region_of(p), width_rule(p), pictures);
+        }
     }
     cache.render_ahead(std::move(pictures), cancelled);
 

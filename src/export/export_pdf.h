@@ -40,9 +40,6 @@ struct NoteExportEntry {
 // and before they replace it; an error keeps the destination as it was.
 using BeforeReplace = std::function<Result<void>()>;
 
-// What a PDF export answers when `cancelled` stopped it; nothing is written.
-inline constexpr const char* kExportCancelled = "Export cancelled";
-
 // The whole document in memory: every note paginated and drawn, with title
 // blocks, page numbers and dates as asked. The pages of PDF objects are
 // rendered ahead in parallel; `cancelled` is asked between pages.

@@ -4,6 +4,8 @@
 #include "src/runtime/runtime.h"
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 #include <thread>
 
 namespace tn::exporting {
@@ -14,6 +16,8 @@ namespace {
 constexpr uint64_t kPixelBudget = 192ull << 20;
 // Rendered pages the workers may finish ahead of the writer, per worker.
 constexpr size_t kAheadPerWorker = 2;
+// How often a writer waiting for a page looks whether the export was cancelled.
+constexpr auto kCancelPoll = std::chrono::milliseconds(50);
 
 size_t worker_count(const std::vector<PdfRasterCache::Request>& order)
 {
@@ -28,90 +32,158 @@ size_t worker_count(const std::vector<PdfRasterCache::Request>& order)
     return std::min({ cores, by_memory, order.size() });
 }
 
-} // namespace
+// Buffers a worker keeps from page to page.
+struct Scratch {
+    platform::PageBuffer pixels;
+    platform::PageBuffer deflated;
+};
 
-PdfRasterCache::~PdfRasterCache()
-{
-    std::unique_lock lock(m_mutex);
-    m_stopping = true;
-    m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_workers == 0; });
-}
-
-void PdfRasterCache::render_ahead(std::vector<Request> order, CancelCheck cancelled)
-{
-    size_t workers = worker_count(order);
-    {
-        std::scoped_lock lock(m_mutex);
-        m_order = std::move(order);
-        m_cancelled = std::move(cancelled);
-        m_next = 0;
-        m_window = workers * kAheadPerWorker;
-        m_workers += workers;
-    }
-    for (size_t i = 0; i < workers; ++i)
-        runtime::Runtime::process().spawn([this] { work(); });
-}
-
-void PdfRasterCache::work()
-{
-    std::unique_lock lock(m_mutex);
-    while (true) {
-        m_changed.wait(lock, [&] { return m_stopping || m_next >= m_order.size() || m_next < m_taken + m_window; });
-        if (m_stopping || m_next >= m_order.size() || (m_cancelled && m_cancelled()))
-            break;
-        const Request& request = m_order[m_next++];
-        auto [slot, added] = m_slots.try_emplace(request.key);
-        if (!added)
-            continue; // the writer, or an earlier request, has it
-        lock.unlock();
-        Result<Picture> result = render(request.key, request.pdf);
-        lock.lock();
-        slot->second.result.emplace(std::move(result));
-        slot->second.ready = true;
-        m_changed.notify_all();
-    }
-    --m_workers;
-    m_changed.notify_all();
-}
-
-Result<PdfRasterCache::Picture> PdfRasterCache::render(const Key& key, std::string_view pdf)
+Result<PdfRasterCache::Picture> render_picture(
+    PdfPageRenderer& renderer, const PdfRasterCache::Key& key, std::string_view pdf, Scratch& scratch)
 {
     auto [media, page, width] = key;
-    platform::RgbPixels pixels = TRY(m_renderer.render(media, pdf, page, width));
+    platform::RgbPixels pixels = TRY(renderer.render(media, pdf, page, width, std::move(scratch.pixels)));
     auto picture = std::make_shared<pdf::EncodedImage>();
     picture->width = pixels.width;
     picture->height = pixels.height;
-    picture->rgb = pdf::deflate_bytes(pixels.rgb());
-    return Picture(std::move(picture));
+    picture->rgb = pdf::deflate_bytes(pixels.rgb(), scratch.deflated);
+    scratch.pixels = std::move(pixels.buffer);
+    return PdfRasterCache::Picture(std::move(picture));
+}
+
+} // namespace
+
+struct PdfRasterCache::State {
+    struct Slot {
+        bool ready = false;
+        std::optional<Result<Picture>> result;
+    };
+    struct Announced {
+        Key key;
+        std::shared_ptr<const std::string> pdf;
+    };
+
+    // Its documents read the copies in `pdfs`, which live as long as it.
+    std::map<std::string, std::shared_ptr<const std::string>> pdfs;
+    PdfPageRenderer renderer;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<Key, Slot> slots;
+    std::vector<Announced> order;
+    std::set<Key> announced;
+    std::set<Key> asked; // by the writer
+    CancelCheck cancelled;
+    size_t next = 0; // the next of `order` a worker takes
+    size_t taken = 0; // distinct pages the writer asked for
+    size_t window = 0;
+    bool stopping = false;
+
+    bool is_cancelled() const { return stopping || (cancelled && cancelled()); }
+
+    static void work(const std::shared_ptr<State>& state)
+    {
+        Scratch scratch;
+        std::unique_lock lock(state->mutex);
+        while (true) {
+            state->changed.wait(lock, [&] {
+                return state->stopping || state->next >= state->order.size()
+                    || state->next < state->taken + state->window;
+            });
+            if (state->next >= state->order.size() || state->is_cancelled())
+                break;
+            const Announced& request = state->order[state->next++];
+            auto [slot, added] = state->slots.try_emplace(request.key);
+            if (!added)
+                continue; // the writer, or an earlier request, has it
+            lock.unlock();
+            // The writer waits for this page: it gets an answer whatever happens.
+            std::optional<Result<Picture>> result;
+            try {
+                result.emplace(render_picture(state->renderer, request.key, *request.pdf, scratch));
+            } catch (const std::exception& error) {
+                result.emplace(Error(std::string("render page: ") + error.what()));
+            }
+            lock.lock();
+            slot->second.result = std::move(result);
+            slot->second.ready = true;
+            state->changed.notify_all();
+        }
+    }
+};
+
+PdfRasterCache::PdfRasterCache()
+    : m_state(std::make_shared<State>())
+{
+}
+
+PdfRasterCache::~PdfRasterCache()
+{
+    std::scoped_lock lock(m_state->mutex);
+    m_state->stopping = true;
+    m_state->changed.notify_all();
+}
+
+void PdfRasterCache::render_ahead(const std::vector<Request>& order, CancelCheck cancelled)
+{
+    size_t workers = worker_count(order);
+    {
+        std::scoped_lock lock(m_state->mutex);
+        for (const Request& request : order) {
+            auto& copy = m_state->pdfs[std::get<0>(request.key)];
+            if (!copy)
+                copy = std::make_shared<const std::string>(request.pdf);
+            m_state->order.push_back({ request.key, copy });
+            m_state->announced.insert(request.key);
+        }
+        m_state->cancelled = std::move(cancelled);
+        m_state->window = workers * kAheadPerWorker;
+    }
+    for (size_t i = 0; i < workers; ++i)
+        runtime::Runtime::process().spawn([state = m_state] { State::work(state); });
 }
 
 Result<PdfRasterCache::Picture> PdfRasterCache::picture(const Key& key, std::string_view pdf)
 {
-    std::unique_lock lock(m_mutex);
-    auto [slot, added] = m_slots.try_emplace(key);
-    if (!slot->second.taken) {
+    std::unique_lock lock(m_state->mutex);
+    if (m_state->asked.insert(key).second) {
         // The writer moved on: the workers may render one page further.
-        slot->second.taken = true;
-        ++m_taken;
-        m_changed.notify_all();
+        ++m_state->taken;
+        m_state->changed.notify_all();
     }
-    if (added) {
-        lock.unlock();
-        Result<Picture> result = render(key, pdf);
-        lock.lock();
-        slot->second.result.emplace(std::move(result));
-        slot->second.ready = true;
-        m_changed.notify_all();
+    // An announced page is left to the workers, so that a cancel never
+    // waits for a page the writer renders itself.
+    if (!m_state->announced.count(key)) {
+        auto [slot, added] = m_state->slots.try_emplace(key);
+        if (added) {
+            lock.unlock();
+            Scratch scratch;
+            Result<Picture> result = render_picture(m_inline, key, pdf, scratch);
+            lock.lock();
+            slot->second.result.emplace(std::move(result));
+            slot->second.ready = true;
+            m_state->changed.notify_all();
+        }
     }
-    m_changed.wait(lock, [&] { return slot->second.ready; });
-    return *slot->second.result;
+    while (true) {
+        auto slot = m_state->slots.find(key);
+        if (slot != m_state->slots.end() && slot->second.ready)
+            return *slot->second.result;
+        if (m_state->is_cancelled())
+            return Error(kExportCancelled);
+        m_state->changed.wait_for(lock, kCancelPoll);
+    }
+}
+
+bool PdfRasterCache::cancelled() const
+{
+    std::scoped_lock lock(m_state->mutex);
+    return m_state->is_cancelled();
 }
 
 size_t PdfRasterCache::size() const
 {
-    std::scoped_lock lock(m_mutex);
-    return m_slots.size();
+    std::scoped_lock lock(m_state->mutex);
+    return m_state->slots.size();
 }
 
 } // namespace tn::exporting

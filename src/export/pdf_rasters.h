@@ -27,6 +27,8 @@ namespace tn::exporting {
 
 // True once the export should stop.
 using CancelCheck = std::function<bool()>;
+// What a PDF export answers when it was cancelled; nothing is written.
+inline constexpr const char* kExportCancelled = "Export cancelled";
 
 class PdfRasterCache {
 public:
@@ -34,44 +36,32 @@ public:
     using Picture = std::shared_ptr<const pdf::EncodedImage>;
     struct Request {
         Key key;
-        std::string_view pdf; // must outlive the cache
+        std::string_view pdf;
     };
 
-    PdfRasterCache() = default;
-    // Waits for the renders in flight (at most one page per worker).
+    PdfRasterCache();
+    // Does not wait for the renders in flight: the workers own what they
+    // use, a copy of each PDF they render included, and end after their page.
     ~PdfRasterCache();
     PdfRasterCache(const PdfRasterCache&) = delete;
     PdfRasterCache& operator=(const PdfRasterCache&) = delete;
 
     // Starts rendering these pages in the background, in the order the
     // writer will ask for them; none after `cancelled` answers true.
-    void render_ahead(std::vector<Request> order, CancelCheck cancelled = {});
+    void render_ahead(const std::vector<Request>& order, CancelCheck cancelled = {});
     // The page's picture (or its render error), waiting for it when it is
-    // being rendered ahead.
+    // being rendered ahead. The bytes must outlive the cache. Once the export
+    // is cancelled it stops waiting and answers an error.
     Result<Picture> picture(const Key& key, std::string_view pdf);
+    bool cancelled() const;
     // Pages rendered or being rendered.
     size_t size() const;
 
 private:
-    struct Slot {
-        bool ready = false;
-        bool taken = false; // asked for by the writer
-        std::optional<Result<Picture>> result;
-    };
-    Result<Picture> render(const Key& key, std::string_view pdf);
-    void work();
-
-    PdfPageRenderer m_renderer;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::map<Key, Slot> m_slots;
-    std::vector<Request> m_order;
-    CancelCheck m_cancelled;
-    size_t m_next = 0; // the next of m_order a worker takes
-    size_t m_taken = 0; // distinct pages the writer asked for
-    size_t m_window = 0;
-    size_t m_workers = 0; // running
-    bool m_stopping = false;
+    struct State;
+    std::shared_ptr<State> m_state;
+    // Pages nobody announced, over the caller's bytes, on the caller's thread.
+    PdfPageRenderer m_inline;
 };
 
 } // namespace tn::exporting

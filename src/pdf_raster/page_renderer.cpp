@@ -5,7 +5,7 @@
 namespace tn::exporting {
 
 Result<platform::RgbPixels> PdfPageRenderer::render(
-    const std::string& key, std::string_view pdf, uint32_t page, uint32_t width)
+    const std::string& key, std::string_view pdf, uint32_t page, uint32_t width, platform::PageBuffer reuse)
 {
     std::unique_ptr<platform::PdfPages> document;
     {
@@ -19,7 +19,8 @@ Result<platform::RgbPixels> PdfPageRenderer::render(
     if (!document)
         document = TRY(platform::pdf_renderer()->open_borrowed(pdf));
     PageRaster raster = TRY(page_raster(*document, page, width));
-    Result<platform::RgbPixels> pixels = document->render_rgb(raster.index, raster.width, raster.height);
+    Result<platform::RgbPixels> pixels
+        = document->render_rgb(raster.index, raster.width, raster.height, std::move(reuse));
     {
         std::scoped_lock lock(m_mutex);
         m_idle[key].push_back(std::move(document));

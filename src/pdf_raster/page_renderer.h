@@ -23,7 +23,9 @@ public:
     // The page (from 1; 0 is taken as 1) `width` pixels wide (0 is taken as
     // 1), its height by raster_height; the errors of render_pdf_page_png.
     // Several threads may call it at once.
-    Result<platform::RgbPixels> render(const std::string& key, std::string_view pdf, uint32_t page, uint32_t width);
+    // `reuse`: a buffer from an earlier page, used when large enough.
+    Result<platform::RgbPixels> render(
+        const std::string& key, std::string_view pdf, uint32_t page, uint32_t width, platform::PageBuffer reuse = {});
 
 private:
     std::mutex m_mutex;

@@ -56,8 +56,10 @@ public:
     virtual Result<std::pair<float, float>> page_size(uint32_t index) const = 0;
     // The whole page scaled to exactly width x height pixels on white, as PNG.
     virtual Result<std::string> render_png(uint32_t index, uint32_t width, uint32_t height) const = 0;
-    // The same page as raw pixels, without the PNG encoding.
-    virtual Result<RgbPixels> render_rgb(uint32_t index, uint32_t width, uint32_t height) const = 0;
+    // The same page as raw pixels, without the PNG encoding; into `reuse`
+    // when it is large enough (a caller rendering page after page keeps one).
+    virtual Result<RgbPixels> render_rgb(
+        uint32_t index, uint32_t width, uint32_t height, PageBuffer reuse = {}) const = 0;
 };
 
 class PdfRenderer {

@@ -1,7 +1,5 @@
 #include "src/export/pdf/deflate.h"
 
-#include "src/platform/pdf_pages.h"
-
 #include <libdeflate.h>
 
 #include <memory>
@@ -29,17 +27,24 @@ libdeflate_compressor* compressor()
 
 std::string deflate_bytes(std::string_view data)
 {
+    platform::PageBuffer scratch;
+    return deflate_bytes(data, scratch);
+}
+
+std::string deflate_bytes(std::string_view data, platform::PageBuffer& scratch)
+{
     libdeflate_compressor* deflater = compressor();
     if (!deflater)
         return {};
-    // Mapped, not filled: the bound is far above what pictures need, pages
-    // never written never become resident, and the whole goes back at once.
+    // Mapped, not filled: the bound is far above what pictures need, and
+    // pages never written never become resident.
     size_t bound = libdeflate_zlib_compress_bound(deflater, data.size());
-    platform::PageBuffer out(bound);
-    size_t size = libdeflate_zlib_compress(deflater, data.data(), data.size(), out.data(), bound);
+    if (scratch.size() < bound)
+        scratch = platform::PageBuffer(bound);
+    size_t size = libdeflate_zlib_compress(deflater, data.data(), data.size(), scratch.data(), bound);
     if (size == 0)
         return {};
-    return std::string(reinterpret_cast<const char*>(out.data()), size);
+    return std::string(reinterpret_cast<const char*>(scratch.data()), size);
 }
 
 } // namespace tn::pdf

@@ -5,9 +5,11 @@
 #include "src/platform/pdf_pages.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <poppler.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace tn::platform {
 
@@ -64,14 +66,15 @@ public:
         return png;
     }
 
-    Result<RgbPixels> render_rgb(uint32_t index, uint32_t width, uint32_t height) const override
+    Result<RgbPixels> render_rgb(uint32_t index, uint32_t width, uint32_t height, PageBuffer reuse) const override
     {
         if (width > max_surface_side || height > max_surface_side)
             return Error(too_large(width, height));
         // cairo draws into our buffer, which is then packed in place from
         // 32-bit pixels to 24-bit RGB: one page buffer, no copy.
         int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, static_cast<int>(width));
-        RgbPixels pixels { width, height, PageBuffer(static_cast<size_t>(stride) * height) };
+        size_t needed = static_cast<size_t>(stride) * height;
+        RgbPixels pixels { width, height, reuse.size() >= needed ? std::move(reuse) : PageBuffer(needed) };
         unsigned char* data = pixels.buffer.data();
         cairo_surface_t* surface = TRY(render_surface(index, width, height, data, stride));
         cairo_surface_destroy(surface);
@@ -154,6 +157,10 @@ public:
 private:
     static Result<std::unique_ptr<PdfPages>> open_over(std::shared_ptr<std::string> bytes, std::string_view pdf)
     {
+        // Documents render on several threads at once; fontconfig set up by
+        // two of them at the same moment loses one half-built configuration.
+        static std::once_flag fonts;
+        std::call_once(fonts, [] { FcInit(); });
         GBytes* gbytes = g_bytes_new_static(pdf.data(), pdf.size());
         GError* error = nullptr;
         PopplerDocument* document = poppler_document_new_from_bytes(gbytes, nullptr, &error);
