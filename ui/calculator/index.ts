@@ -1,0 +1,9 @@
+// The calculator. Importing this module registers its card as the frame's
+// "calculator" screen, which the Home and notebook headers toggle.
+
+import { registerScreen } from "../app/screens";
+import { CalculatorCard } from "./CalculatorCard";
+
+registerScreen("calculator", CalculatorCard);
+
+export { CalculatorCard };
