@@ -176,6 +176,7 @@ export function CalculatorCard({ onClose }: CalculatorProps) {
     if (REPEATING.has(key)) {
       repeatDelay.current = window.setTimeout(() => {
         repeatDelay.current = null;
+        press(key);
         repeatEvery.current = window.setInterval(() => press(key), REPEAT_EVERY_MS);
       }, REPEAT_DELAY_MS);
     }

@@ -10,8 +10,16 @@ export function babs(x: bigint): bigint {
 export function bgcd(a: bigint, b: bigint): bigint {
   a = babs(a);
   b = babs(b);
-  if (a < b) [a, b] = [b, a];
-  while (b !== 0n) [a, b] = [b, a % b];
+  if (a < b) {
+    const x = a;
+    a = b;
+    b = x;
+  }
+  while (b !== 0n) {
+    const r = a % b;
+    a = b;
+    b = r;
+  }
   return a;
 }
 

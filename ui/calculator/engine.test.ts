@@ -252,6 +252,8 @@ describe("applications", () => {
     const calc = solve("{inv}1", "2=3=9=");
     expect(answers(calc)).toEqual(["X = 6"]);
     expect(calc.vars.X.v).toBe(6);
+    // The fraction key wraps the number typed into a cell.
+    expect(answers(solve("{inv}2", "1/2=3/4=9="))).toEqual(["X = (27)/(2)"]);
   });
 
   it("makes tables and refuses too many rows", () => {

@@ -206,7 +206,8 @@ export class Calculator {
     }
     if (layer === "shift" && key === "menu") return openSetup(this);
     if (key === "menu" && isAppOverlay(this.overlay)) return openAppMenu(this, this.overlay);
-    if (this.overlay) return this.overlayKey(key, layer);
+    // A wrap set for this key (or by INS) is used by a grid or input, never kept past an overlay.
+    if (this.overlay) return this.overlayKey(key, layer, this.takeWrap());
     if (key === "menu") return openAppMenu(this);
     if (this.sto) {
       this.sto = false;
@@ -229,7 +230,7 @@ export class Calculator {
     if (action) this.run(action, wrap);
   }
 
-  takeWrap(): boolean {
+  private takeWrap(): boolean {
     const wrap = this.insWrap;
     this.insWrap = false;
     return wrap;
@@ -249,7 +250,7 @@ export class Calculator {
     }
   }
 
-  private overlayKey(key: KeyId, layer: Layer): void {
+  private overlayKey(key: KeyId, layer: Layer, wrap: boolean): void {
     const o = this.overlay!;
     switch (o.kind) {
       case "error":
@@ -289,7 +290,7 @@ export class Calculator {
       case "menu":
         return menuKey(this, o, key);
       default:
-        return appOverlayKey(this, o, key, layer, this.takeWrap());
+        return appOverlayKey(this, o, key, layer, wrap);
     }
   }
 

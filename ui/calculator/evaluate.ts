@@ -83,13 +83,13 @@ const TRIG: Record<string, [TrigKind, boolean]> = {
 };
 
 function evalNode(node: Node, c: Ctx): CalcValue {
-  // The clock is read on every sixteenth node: cheap enough for a million-term Σ.
-  if (c.deadline && (++c.ticks.n & 15) === 0) checkDeadline(c.deadline);
+  // The clock is read on every 256th node: cheap enough for a million-term Σ.
+  if (c.deadline && (++c.ticks.n & 255) === 0) checkDeadline(c.deadline);
   switch (node.k) {
-    case "num": {
-      node.value ??= parseFloat(node.text);
-      return fn.finish(node.value, c.exact ? exact_from_decimal_text(node.text) : null, c.exact);
-    }
+    case "num":
+      // Values are never changed in place, so a number's value is made once per parse.
+      if (c.exact) return (node.exact ??= fn.finish(parseFloat(node.text), exact_from_decimal_text(node.text)));
+      return (node.float ??= fn.finish(parseFloat(node.text), null, false));
     case "var":
       if (node.name === "X" && c.x) return c.x;
       return c.env.vars[node.name] ?? fn.ZERO;

@@ -120,7 +120,8 @@ export function addFractions(a: bigint, b: bigint, c: bigint, d: bigint): Ration
   const t = a * (d / g) + c * (b / g);
   if (t === 0n) return { n: 0n, d: 1n };
   const g2 = bgcd(t, g);
-  return { n: t / g2, d: (b / g) * (d / g2) };
+  const bg = b / g;
+  return g2 === 1n ? { n: t, d: bg * d } : { n: t / g2, d: bg * (d / g2) };
 }
 
 /** Merges terms with the same radicand and powers and drops those that become zero. */

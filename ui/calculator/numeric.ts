@@ -3,7 +3,7 @@
 // and by a count, and gives up with a Time Out instead of freezing the page.
 
 import { CalcError } from "./errors";
-import { exAdd, type CalcValue, type Exact } from "./exact";
+import { addFractions, asRational, exAdd, exRational, type CalcValue, type Exact, type Rational } from "./exact";
 
 export interface Deadline {
   now(): number;
@@ -153,16 +153,30 @@ export function sumSeries(
 ): CalcValue {
   if (end - start + 1 > SUM_MAX_TERMS) throw new CalcError("Time Out");
   let exact: Exact | null = end - start <= SUM_EXACT_TERMS ? [] : null;
+  // Rational terms are added as one fraction, the common case of a long exact sum.
+  let fraction: Rational | null = exact ? { n: 0n, d: 1n } : null;
   let total = 0;
   let carry = 0;
   for (let k = start; k <= end; k++) {
-    checkDeadline(deadline);
+    if ((k - start) % 256 === 0) checkDeadline(deadline);
     const value = term(k, exact !== null);
     const t = total + value.v;
     carry += Math.abs(total) >= Math.abs(value.v) ? total - t + value.v : value.v - t + total;
     total = t;
-    if (exact !== null) exact = value.ex ? exAdd(exact, value.ex) : null;
+    if (exact === null) continue;
+    if (!value.ex) {
+      exact = null;
+      continue;
+    }
+    const r = fraction && asRational(value.ex);
+    if (fraction && r) fraction = addFractions(fraction.n, fraction.d, r.n, r.d);
+    else {
+      if (fraction) exact = exAdd(exact, exRational(fraction.n, fraction.d));
+      fraction = null;
+      exact = exAdd(exact, value.ex);
+    }
   }
+  if (exact && fraction) exact = exAdd(exact, exRational(fraction.n, fraction.d));
   return { v: total + carry, ex: exact };
 }
 

@@ -2,6 +2,7 @@
 // parsed in turn; every syntax error names the slot and index it was found at.
 
 import { CalcError } from "./errors";
+import type { CalcValue } from "./exact";
 import { isTemplate, isVariable, type Slot, type Template, type TemplateName, type VarName } from "./expr";
 
 export const FUNCTION_OPENERS = [
@@ -52,7 +53,7 @@ export interface Place {
 export type BinaryOp = "+" | "-" | "×" | "÷" | "nPr" | "nCr" | "imp";
 
 export type Node =
-  | { k: "num"; text: string; value?: number }
+  | { k: "num"; text: string; exact?: CalcValue; float?: CalcValue }
   | { k: "var"; name: VarName }
   | { k: "const"; id: string; at: Place }
   | { k: "ans" }
