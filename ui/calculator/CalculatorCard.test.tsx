@@ -161,6 +161,21 @@ describe("keyboard", () => {
     expect(saved.history).toEqual([{ expr: [["frac", ["1"], ["2"]]], val: { v: 0.5, ex: [["1", "2", "1", 0, 0]] } }]);
   });
 
+  it("holds the focus in a read-only field, so fields-aware canvas keys stay off", () => {
+    const { card } = open();
+    const focus = () => document.activeElement as HTMLInputElement;
+    expect(focus().tagName).toBe("INPUT");
+    expect(focus().readOnly).toBe(true);
+    expect(card.contains(focus())).toBe(true);
+    act(() => void focus().blur());
+    pointer(card.querySelector('[data-key="7"]')!, "pointerdown");
+    expect(focus().className).toBe("calc-keys");
+    const backspace = new KeyboardEvent("keydown", { key: "Backspace", bubbles: true, cancelable: true });
+    act(() => void focus().dispatchEvent(backspace));
+    expect(backspace.defaultPrevented).toBe(true);
+    expect(expression(card)).toBe("");
+  });
+
   it("closes when the engine asks (SHIFT AC)", () => {
     const { card, onClose } = open();
     pointer(card.querySelector('[data-key="shift"]')!, "pointerdown");

@@ -101,6 +101,7 @@ export function CalculatorCard({ onClose }: CalculatorProps) {
   const [scale, setScale] = useState(() => initialTextScale(readStorage(TEXT_KEY)));
   const [lit, setLit] = useState<KeyId | null>(null);
   const card = useRef<HTMLDivElement>(null);
+  const keys = useRef<HTMLInputElement>(null);
   const screen = useRef<HTMLDivElement>(null);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
@@ -128,8 +129,15 @@ export function CalculatorCard({ onClose }: CalculatorProps) {
     setLit(null);
   }, []);
 
+  /**
+   * The keyboard focus sits in a read-only field inside the card, so the
+   * canvas and the notebook, which leave fields alone, never take the
+   * calculator's Backspace, Delete or arrows as edits of a selection.
+   */
+  const focusCard = useCallback(() => keys.current?.focus({ preventScroll: true }), []);
+
   useEffect(() => {
-    card.current?.focus();
+    focusCard();
     const resize = () => setWidth((w) => clampWidth(w, window.innerHeight));
     window.addEventListener("resize", resize);
     return () => {
@@ -138,15 +146,19 @@ export function CalculatorCard({ onClose }: CalculatorProps) {
       if (repeatEvery.current !== null) window.clearInterval(repeatEvery.current);
       if (flash.current !== null) window.clearTimeout(flash.current);
     };
-  }, []);
+  }, [focusCard]);
 
-  const changeScale = useCallback((delta: number) => {
-    setScale((s) => {
-      const next = clampTextScale(s + delta);
-      writeStorage(TEXT_KEY, String(next));
-      return next;
-    });
-  }, []);
+  const changeScale = useCallback(
+    (delta: number) => {
+      focusCard();
+      setScale((s) => {
+        const next = clampTextScale(s + delta);
+        writeStorage(TEXT_KEY, String(next));
+        return next;
+      });
+    },
+    [focusCard],
+  );
 
   // Ctrl + wheel sizes the text; plain wheel pages menus, answers and grids. Not passive, to keep the page still.
   useEffect(() => {
@@ -169,7 +181,7 @@ export function CalculatorCard({ onClose }: CalculatorProps) {
   }, [calc, changeScale, press]);
 
   const pointerPress = (key: KeyId) => {
-    card.current?.focus();
+    focusCard();
     stopRepeat();
     press(key);
     setLit(key);
@@ -281,14 +293,17 @@ export function CalculatorCard({ onClose }: CalculatorProps) {
       ref={card}
       className="calc-card"
       style={{ ...style, fontSize: fontPx }}
-      tabIndex={-1}
       role="dialog"
       aria-label="Calculator"
       onKeyDown={keyDown}
+      onPointerDown={(e) => {
+        if (!(e.target instanceof HTMLButtonElement)) focusCard();
+      }}
       onPointerUp={stopRepeat}
       onPointerCancel={stopRepeat}
       onPointerLeave={stopRepeat}
     >
+      <input ref={keys} className="calc-keys" readOnly aria-label="Calculator keys" tabIndex={-1} />
       <div className="calc-strip top" title="Drag to move" onPointerDown={startDrag}>
         <button
           type="button"
@@ -323,6 +338,10 @@ export function CalculatorCard({ onClose }: CalculatorProps) {
         </button>
       </div>
       <div className="calc-body" style={{ aspectRatio: `${BODY_W} / ${BODY_H}` }}>
+        <div className="calc-brand" aria-hidden="true">
+          <span>TESSARINE</span>
+          <span />
+        </div>
         <div
           ref={screen}
           className="calc-display"

@@ -108,19 +108,19 @@ function TemplateView({ t, cursor, line }: { t: Template } & ViewProps) {
       return <sup className="cs-sup">{s(0)}</sup>;
     case "logb":
       return (
-        <span>
+        <span className="cs-row">
           log<sub className="cs-sub">{s(0)}</sub>({s(1)})
         </span>
       );
     case "pow10":
       return (
-        <span>
+        <span className="cs-row">
           10<sup className="cs-sup">{s(0)}</sup>
         </span>
       );
     case "powe":
       return (
-        <span>
+        <span className="cs-row">
           <i>e</i>
           <sup className="cs-sup">{s(0)}</sup>
         </span>
@@ -129,7 +129,7 @@ function TemplateView({ t, cursor, line }: { t: Template } & ViewProps) {
       return <span className="cs-abs">{s(0)}</span>;
     case "integ":
       return (
-        <span>
+        <span className="cs-row">
           {bigOp("∫", s(2), s(1))}
           {s(0)}
           <i>dx</i>
@@ -146,7 +146,7 @@ function TemplateView({ t, cursor, line }: { t: Template } & ViewProps) {
       );
     case "sum":
       return (
-        <span>
+        <span className="cs-row">
           {bigOp(
             "Σ",
             s(2),
@@ -159,7 +159,7 @@ function TemplateView({ t, cursor, line }: { t: Template } & ViewProps) {
       );
     case "e10":
       return (
-        <span>
+        <span className="cs-row">
           ×10<sup className="cs-sup">{s(0)}</sup>
         </span>
       );

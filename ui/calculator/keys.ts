@@ -153,7 +153,7 @@ export const KEYS = {
     shift: ins("Ran#"),
     alpha: ins("RanInt#("),
   },
-  e10: { cap: "×10^x", shiftLegend: "π", alphaLegend: "e", plain: tpl("e10"), shift: ins("π"), alpha: ins("e") },
+  e10: { cap: "×10ˣ", shiftLegend: "π", alphaLegend: "e", plain: tpl("e10"), shift: ins("π"), alpha: ins("e") },
   ans: { cap: "Ans", shiftLegend: "%", plain: ins("Ans"), shift: ins("%") },
   eq: { cap: "=", shiftLegend: "≈", plain: cmd("EQ"), shift: cmd("APPROX") },
 } satisfies Record<string, KeyDef>;

@@ -47,6 +47,7 @@ describe("the calculator from Home", () => {
     await openFromHome(driver);
     await typeKeys(driver, "1/2=");
     await driver.wait(until.elementLocated(By.css(`${CARD} .calc-result .cs-frac`)), 10000);
+    await driver.sleep(300);
     await screenshot(driver, "calculator-fraction");
 
     await closeCard(driver);
@@ -121,6 +122,8 @@ describe("the calculator from the notebook header", () => {
     await driver.wait(until.elementLocated(By.css(CARD)), 10000);
     await typeKeys(driver, "6:2(1+2)=");
     await driver.wait(async () => (await text(driver, `${CARD} .calc-result`)) === "1", 10000);
+    // The display paints a moment after the text is in place.
+    await driver.sleep(300);
     await screenshot(driver, "calculator-notebook");
     await button.click();
     await driver.wait(async () => (await driver.findElements(By.css(CARD))).length === 0, 10000);
