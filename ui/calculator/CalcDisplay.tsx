@@ -3,7 +3,7 @@
 
 import { useLayoutEffect, useRef, type ReactNode, type RefObject } from "react";
 import { cellText, charText, decimalComma, slot_text, value_nodes } from "./display";
-import type { Calculator } from "./engine";
+import type { CalcEngine } from "./engine";
 import type { CalcValue } from "./exact";
 import { isEmpty, VARIABLES } from "./expr";
 import { itemNumber, pageSize } from "./menus";
@@ -13,12 +13,12 @@ import { SlotView } from "./SlotView";
 import { lineInput, type AnswerPart, type Overlay } from "./state";
 
 export interface DisplayProps {
-  calc: Calculator;
+  calc: CalcEngine;
   /** Runs a tap on the engine and redraws. */
-  act: (work: (c: Calculator) => void) => void;
+  act: (work: (c: CalcEngine) => void) => void;
 }
 
-function StatusLine({ calc }: { calc: Calculator }) {
+function StatusLine({ calc }: { calc: CalcEngine }) {
   const s = calc.settings;
   const browsable = !calc.overlay && calc.history.length > 0 && (calc.result !== null || isEmpty(calc.editor));
   const items: [string, boolean][] = [
@@ -54,7 +54,7 @@ function StatusLine({ calc }: { calc: Calculator }) {
   );
 }
 
-function ValueView({ calc, value, decimal = false }: { calc: Calculator; value: CalcValue; decimal?: boolean }) {
+function ValueView({ calc, value, decimal = false }: { calc: CalcEngine; value: CalcValue; decimal?: boolean }) {
   const nodes = value_nodes(value, decimal ? "dec" : "auto", 0, calc.settings.frac, calc.displaySetup());
   return <SlotView slot={nodes} cursor={null} line={false} />;
 }
@@ -78,7 +78,7 @@ function useCaretInView(ref: RefObject<HTMLDivElement | null>, deps: unknown[]) 
   }, deps);
 }
 
-function Editing({ calc }: { calc: Calculator }) {
+function Editing({ calc }: { calc: CalcEngine }) {
   const line = useRef<HTMLDivElement>(null);
   useCaretInView(line, [calc.version]);
   const r = calc.result;
@@ -124,7 +124,7 @@ function Title({ text, onBack, extra }: { text: string; onBack?: () => void; ext
   );
 }
 
-function PartView({ calc, part, decimal }: { calc: Calculator; part: AnswerPart; decimal: boolean }) {
+function PartView({ calc, part, decimal }: { calc: CalcEngine; part: AnswerPart; decimal: boolean }) {
   if (typeof part !== "string") return <ValueView calc={calc} value={part} decimal={decimal} />;
   return <span className="cs-ch">{part === "X" ? <i>x</i> : charText(part)}</span>;
 }

@@ -41,7 +41,7 @@ import {
 } from "./cardGeometry";
 import { CalcDisplay } from "./CalcDisplay";
 import { decimalComma } from "./display";
-import { Calculator } from "./engine";
+import { CalcEngine } from "./engine";
 import { KEYS, type KeyDef, type KeyId } from "./keys";
 import { SAVED_STATE_KEY } from "./saved";
 import "./calculator.css";
@@ -94,7 +94,7 @@ function follow(onMove: (e: PointerEvent) => void, onUp?: () => void): void {
 }
 
 export function CalculatorCard({ onClose }: CalculatorProps) {
-  const [calc] = useState(() => new Calculator({ saved: readStorage(SAVED_STATE_KEY) }));
+  const [calc] = useState(() => new CalcEngine({ saved: readStorage(SAVED_STATE_KEY) }));
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   const [width, setWidth] = useState(() => initialWidth(readStorage(WIDTH_KEY), window.innerHeight));
   const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
@@ -111,7 +111,7 @@ export function CalculatorCard({ onClose }: CalculatorProps) {
 
   /** After every call: save, close when the engine asks, redraw. */
   const act = useCallback(
-    (work: (c: Calculator) => void) => {
+    (work: (c: CalcEngine) => void) => {
       work(calc);
       writeStorage(SAVED_STATE_KEY, calc.to_saved_state());
       if (calc.wantsClose) closeRef.current();

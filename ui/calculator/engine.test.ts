@@ -1,15 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { charText, slot_text, value_nodes } from "./display";
-import { Calculator } from "./engine";
+import { CalcEngine } from "./engine";
 import { asRational } from "./exact";
 import { toStored } from "./expr";
 import { SAVED_STATE_KEY } from "./saved";
 import { DEFAULT_SETUP, type AnswersOverlay, type GridOverlay, type MenuOverlay } from "./state";
 import { slotFromKeys, type } from "./testing/keys";
 
-const fresh = () => new Calculator({ random: () => 0.5, now: () => 0 });
+const fresh = () => new CalcEngine({ random: () => 0.5, now: () => 0 });
 
-function answers(calc: Calculator): string[] {
+function answers(calc: CalcEngine): string[] {
   const o = calc.overlay as AnswersOverlay;
   expect(o?.kind).toBe("answers");
   return o.rows.map((row) => {
@@ -24,7 +24,7 @@ function answers(calc: Calculator): string[] {
   });
 }
 
-function menu(calc: Calculator): MenuOverlay {
+function menu(calc: CalcEngine): MenuOverlay {
   expect(calc.overlay?.kind).toBe("menu");
   return calc.overlay as MenuOverlay;
 }
@@ -92,7 +92,7 @@ describe("keys and results", () => {
     expect(calc.result_text()).toBe("30");
     type(calc, "{down}{down}");
     expect(calc.result_text()).toBe("31");
-    const back = new Calculator({ saved: calc.to_saved_state() });
+    const back = new CalcEngine({ saved: calc.to_saved_state() });
     type(back, "{up}");
     expect(slot_text(back.editor.root)).toBe("31");
   });
@@ -212,7 +212,7 @@ describe("menus", () => {
 
 describe("applications", () => {
   /** Opens MENU, then the item keys, and fills the grid row by row. */
-  function solve(menuKeys: string, cells: string): Calculator {
+  function solve(menuKeys: string, cells: string): CalcEngine {
     const calc = type(fresh(), `{menu}${menuKeys}`);
     expect(calc.overlay?.kind).toBe("grid");
     return type(calc, `${cells}=`);
@@ -293,7 +293,7 @@ describe("saved state", () => {
   it("round-trips setup, variables, Ans and history", () => {
     const calc = type(fresh(), "1/3={sto}{sin}");
     calc.settings.angle = "DEG";
-    const back = new Calculator({ saved: calc.to_saved_state() });
+    const back = new CalcEngine({ saved: calc.to_saved_state() });
     expect(back.settings.angle).toBe("DEG");
     expect(asRational(back.vars.D.ex!)).toEqual({ n: 1n, d: 3n });
     expect(asRational(back.ans.ex!)).toEqual({ n: 1n, d: 3n });
@@ -308,7 +308,7 @@ describe("saved state", () => {
       { angle: "GRA", fmt: "sci", frac: "abc" },
     ],
   ])("reads %s field by field", (text, setup) => {
-    const calc = new Calculator({ saved: text });
+    const calc = new CalcEngine({ saved: text });
     expect(calc.settings).toEqual({ ...DEFAULT_SETUP, ...setup });
     expect(calc.overlay).toBeNull();
   });
@@ -319,7 +319,7 @@ describe("saved state", () => {
       ans: { v: Infinity },
       history: [{ expr: [], val: { v: 1 } }, { expr: toStored(slotFromKeys("2+2")), val: { v: 4, ex: null } }, 7],
     });
-    const calc = new Calculator({ saved: text });
+    const calc = new CalcEngine({ saved: text });
     expect(calc.vars.A.v).toBe(2);
     expect(calc.vars.B.v).toBe(0);
     expect(calc.vars.C).toEqual({ v: 5, ex: null });

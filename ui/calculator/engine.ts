@@ -75,7 +75,7 @@ function zeroVariables(): Record<VarName, CalcValue> {
   return Object.fromEntries(VARIABLES.map((v) => [v, ZERO])) as Record<VarName, CalcValue>;
 }
 
-export class Calculator {
+export class CalcEngine {
   settings: Setup = { ...DEFAULT_SETUP };
   vars = zeroVariables();
   ans: CalcValue = ZERO;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { slot_text } from "./display";
-import { Calculator } from "./engine";
+import { CalcEngine } from "./engine";
 import { CalcError } from "./errors";
 import { evaluate_expression, solve_equation, type Env } from "./evaluate";
 import { asRational } from "./exact";
@@ -259,7 +259,7 @@ describe("editing", () => {
   });
 
   it("puts the cursor on the syntax error when ◀ leaves the error", () => {
-    const calc = type(new Calculator(), "1..2=");
+    const calc = type(new CalcEngine(), "1..2=");
     expect(calc.overlay).toMatchObject({ kind: "error", message: "Syntax ERROR" });
     calc.press("left");
     expect(calc.overlay).toBeNull();

@@ -6,4 +6,5 @@ import { CalculatorCard } from "./CalculatorCard";
 
 registerScreen("calculator", CalculatorCard);
 
-export { CalculatorCard };
+// The root mounts it as `Calculator`.
+export { CalculatorCard, CalculatorCard as Calculator };

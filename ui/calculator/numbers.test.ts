@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { bitLength, ratioToFloat } from "./bigint";
 import { decimalComma, slot_text, value_nodes, value_text, type DisplaySetup } from "./display";
-import { Calculator } from "./engine";
+import { CalcEngine } from "./engine";
 import {
   exact_from_decimal_text,
   exact_from_float,
@@ -17,8 +17,8 @@ import { isTemplate } from "./expr";
 import type { Setup } from "./state";
 import { type } from "./testing/keys";
 
-function calculator(setup: Partial<Setup> = {}): Calculator {
-  const calc = new Calculator();
+function calculator(setup: Partial<Setup> = {}): CalcEngine {
+  const calc = new CalcEngine();
   Object.assign(calc.settings, setup);
   return calc;
 }

@@ -2,7 +2,7 @@
 // for any calculator key by its id ("{shift}", "{sd}", "{right}").
 
 import { KEYBOARD } from "../cardGeometry";
-import type { Calculator } from "../engine";
+import type { CalcEngine } from "../engine";
 import {
   deleteBack,
   insertChar,
@@ -34,7 +34,7 @@ export function keySequence(text: string): KeyId[] {
   return keys;
 }
 
-export function type(calc: Calculator, text: string): Calculator {
+export function type(calc: CalcEngine, text: string): CalcEngine {
   for (const key of keySequence(text)) calc.press(key);
   return calc;
 }
