@@ -185,8 +185,9 @@ describe("calculus and SOLVE", () => {
     let t = 0;
     const now = () => (t += 100);
     expect(failure("{shift}{x}x{right}1{right}10000", "RAD", { now }).kind).toBe("Time Out");
-    // A body that needs ever smaller panels runs out of its 4000 panels.
-    expect(failure("{integ}s1/x{right}){right}0.0001{right}1").kind).toBe("Time Out");
+    // A body that needs ever smaller panels runs out of its 4000 panels (the clock stands still).
+    expect(failure("{integ}s1/x{right}){right}0.0001{right}1", "RAD", { now: () => 0 }).kind).toBe("Time Out");
+    expect(failure("{shift}{x}x{right}1{right}2000001", "RAD", { now: () => 0 }).kind).toBe("Time Out");
   });
 
   it("stops derivatives of points outside the domain with a Math error", () => {
