@@ -142,31 +142,26 @@ class Parser {
     return t?.kind === "op" && ops.includes(t.text);
   }
 
-  private sum(): Node {
-    let a = this.product();
-    while (this.isOp("+", "-")) {
+  /** One level of left-associative binary operators over the next tighter level. */
+  private level(ops: string[], next: () => Node): Node {
+    let a = next();
+    while (this.isOp(...ops)) {
       const op = this.tokens[this.i++].text as BinaryOp;
-      a = { k: "bin", op, a, b: this.product() };
+      a = { k: "bin", op, a, b: next() };
     }
     return a;
+  }
+
+  private sum(): Node {
+    return this.level(["+", "-"], () => this.product());
   }
 
   private product(): Node {
-    let a = this.combination();
-    while (this.isOp("×", "÷")) {
-      const op = this.tokens[this.i++].text as BinaryOp;
-      a = { k: "bin", op, a, b: this.combination() };
-    }
-    return a;
+    return this.level(["×", "÷"], () => this.combination());
   }
 
   private combination(): Node {
-    let a = this.implied();
-    while (this.isOp("nPr", "nCr")) {
-      const op = this.tokens[this.i++].text as BinaryOp;
-      a = { k: "bin", op, a, b: this.implied() };
-    }
-    return a;
+    return this.level(["nPr", "nCr"], () => this.implied());
   }
 
   private startsOperand(t: Token | undefined): boolean {
