@@ -18,6 +18,7 @@ export interface NotebookHeaderProps {
   toolRowCollapsed: boolean;
   onToggleToolRow(): void;
   onOpenSettings(): void;
+  onCalc(): void;
   showMoodle: boolean;
   onMoodle?(): void;
   /** The ribbon (tabs and rows). */
@@ -126,6 +127,15 @@ export function NotebookHeader(p: NotebookHeaderProps) {
         </button>
         <span className="nb-spacer" />
         {p.quickAsk}
+        <button
+          type="button"
+          className="icon-btn nb-calc"
+          title="Calculator"
+          aria-label="Calculator"
+          onClick={p.onCalc}
+        >
+          ∑
+        </button>
         <button
           type="button"
           className="nb-study"

@@ -297,6 +297,7 @@ export function NotebookShell(props: NotebookShellProps) {
         toolRowCollapsed={settings.ribbon_actions_collapsed === true}
         onToggleToolRow={() => setSettings({ ribbon_actions_collapsed: !settings.ribbon_actions_collapsed })}
         onOpenSettings={props.onOpenSettings}
+        onCalc={props.onCalc}
         showMoodle={moodleShown}
         onMoodle={() => props.onFloatMoodle(notebook?.name ?? "Moodle", props.moodleHeld)}
         ribbon={
