@@ -36,6 +36,7 @@ import type {
   NotePayload,
   NoteSummary,
   PathKind,
+  PdfPageBox,
   PresetInfo,
   PresetResult,
   RecentNote,
@@ -136,6 +137,7 @@ export const methodTable = {
   save_separators: def<(path: string, separators: Separators) => null>("path", "separators"),
 
   // Export and search.
+  compute_pdf_pages: def<(notePath: string) => PdfPageBox[]>("notePath"),
   export_note: def<(args: ExportArgs) => null>("args"),
   export_notes_merged: def<(args: ExportMergedArgs) => null>("args"),
   cancel_export: def<() => null>(),
@@ -190,6 +192,12 @@ export const methodTable = {
   google_hide: def<() => null>(),
   google_forget: def<() => string>(),
   google_status: def<() => GoogleStatus>(),
+
+  // Files in notes. `media_put` takes raw bytes: see `putMedia`.
+  media_import: def<(path: string) => StoredMedia>("path"),
+  media_open: def<(key: string, name: string) => { how?: string } | null>("key", "name"),
+  media_save_as: def<(key: string, dest: string) => null>("key", "dest"),
+  clipboard_image: def<() => StoredMedia | null>(),
 
   // GIF search.
   gif_search: def<(query: string) => GifResult[]>("query"),
@@ -274,7 +282,9 @@ export const methodTable = {
     "scale",
   ),
 
-  // Settings screen: Moodle sign-in state, the file type, update notes.
+  // Settings screen: Moodle sign-in state, the file type, update notes; and
+  // whether a notebook looks like a course.
+  moodle_suggest: def<(path: string) => boolean>("path"),
   moodle_login_saved: def<() => boolean>(),
   moodle_totp_saved: def<() => boolean>(),
   moodle_clear_login: def<() => null>(),
