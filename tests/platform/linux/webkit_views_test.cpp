@@ -3,7 +3,7 @@
 // and the page libraries running in a real page.
 
 #include "chat_model/fake_clock.h"
-#include "chat_model/webkit_window.h"
+#include "platform/linux/webkit_window.h"
 #include "records/json/reader.h"
 #include "records/json/writer.h"
 #include "records/text/base64.h"

@@ -2,7 +2,7 @@
 // (run under Xvfb). Prints the median milliseconds of a page_eval carrying
 // the composer library, and the seconds to hand a 20 MiB PDF to a file input.
 
-#include "chat_model/webkit_window.h"
+#include "platform/linux/webkit_window.h"
 #include "records/text/base64.h"
 #include "src/chat_model/bridge.h"
 #include "src/chat_model/page_scripts.h"
