@@ -28,6 +28,7 @@ Registry Registry::with_all_commands()
     register_md_import_commands(registry);
     register_search_commands(registry);
     register_chat_commands(registry);
+    register_moodle_commands(registry);
     return registry;
 }
 

@@ -56,5 +56,6 @@ void register_media_commands(Registry& registry);
 void register_md_import_commands(Registry& registry);
 void register_search_commands(Registry& registry);
 void register_chat_commands(Registry& registry);
+void register_moodle_commands(Registry& registry);
 
 } // namespace tn::commands

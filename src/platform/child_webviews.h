@@ -42,6 +42,16 @@ struct ViewGeometry {
 
 enum class LoadPhase { Started, Finished };
 
+// A navigation of the view's page about to start (a link, a script, a
+// server's redirect), as `on_navigation` sees it.
+struct NavigationRequest {
+    std::string address;
+    bool user_gesture = false;
+    bool redirect = false;
+    // The address the view showed when the navigation was asked for.
+    std::string committed_address;
+};
+
 struct ChildViewSpec {
     std::string label;
     // The first page.
@@ -57,6 +67,17 @@ struct ChildViewSpec {
     std::function<bool(const std::string& address)> on_new_window;
     // A page of the view starts or finishes loading. Runs on the toolkit's thread.
     std::function<void(LoadPhase phase, const std::string& address)> on_load;
+    // Decides each navigation of the view's frames before it starts; true
+    // lets it go on. Runs on the toolkit's thread. Unset: every one goes on.
+    // The engine does not tell a frame's navigation from the page's.
+    std::function<bool(const NavigationRequest& request)> on_navigation;
+    // Runs in the top frame of every document before the page's own scripts.
+    std::string init_script;
+    // When set, `window.chrome.webview.postMessage(text)` in the top frame
+    // hands the text to this view alone, with the view's committed address at
+    // receipt; values that are not strings are dropped. Sub-frames have no
+    // such function. Runs on the toolkit's thread.
+    std::function<void(const std::string& text, const std::string& committed_address)> on_page_message;
 };
 
 class ChildWebViews {
@@ -85,7 +106,14 @@ public:
     // Runs a script in the page and does not wait for it.
     virtual Result<void> evaluate(std::string_view label, const std::string& script) = 0;
 
-    // The address the view shows now, or nothing when there is no such view.
+    // Runs a script only while the view's committed address passes `allowed`,
+    // tested on the toolkit's thread right before; answers whether it ran.
+    virtual Result<bool> evaluate_if(std::string_view label, const std::string& script,
+        std::function<bool(const std::string& committed_address)> allowed)
+        = 0;
+
+    // The address of the document the view shows now (never one still
+    // loading), or nothing when there is no such view.
     virtual std::optional<std::string> committed_address(std::string_view label) = 0;
     // Physical position and size, or nothing when they cannot be read.
     virtual std::optional<ViewGeometry> geometry(std::string_view label) = 0;

@@ -19,6 +19,11 @@ public:
 
 } // namespace
 
+Result<void> Opener::open_address(const std::string& address)
+{
+    return processes()->start("xdg-open", { address });
+}
+
 std::shared_ptr<Opener> opener()
 {
     if (auto installed = Installed<Opener>::get())

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace tn::platform {
 
@@ -19,6 +20,9 @@ public:
     virtual Result<void> open_file(const std::filesystem::path& path) = 0;
     // Shows the file in the file manager without opening it.
     virtual Result<void> show_file(const std::filesystem::path& path) = 0;
+    // Opens a web address in the user's browser (`xdg-open` by argument
+    // vector, never a shell); does not wait.
+    virtual Result<void> open_address(const std::string& address);
 };
 
 // The installed implementation (see installed.h), else `xdg-open` by

@@ -18,12 +18,12 @@ TEST(CommandsCatalogue, HoldsEveryCommandOnceWithItsKind)
         EXPECT_LE(spec.name.size(), 25u) << spec.name;
         sync += spec.kind == CommandKind::Sync;
     }
-    // The 145 of the front end's screens, and six more its API offers: the
-    // Google sign-in page's five and assistant_focus.
-    EXPECT_EQ(specs.size(), 151u);
+    // The 145 of the front end's screens, and seven more its API offers: the
+    // Google sign-in page's five, assistant_focus and moodle_open_external.
+    EXPECT_EQ(specs.size(), 152u);
     // uninstall_app deletes files, and the feedback exchanges wait for a server,
     // so they run on a worker like the asynchronous ones.
-    EXPECT_EQ(sync, 89u);
+    EXPECT_EQ(sync, 90u);
 }
 
 TEST(CommandsCatalogue, RegistryHasExactlyTheCatalogueCommands)

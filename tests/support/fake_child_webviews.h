@@ -95,6 +95,28 @@ public:
     {
         return with(label, "evaluate " + script, [](View&) {});
     }
+    Result<bool> evaluate_if(
+        std::string_view label, const std::string& script, std::function<bool(const std::string&)> allowed) override
+    {
+        std::scoped_lock lock(m_mutex);
+        auto it = views.find(std::string(label));
+        if (it == views.end()) {
+            record("evaluate " + script + " " + std::string(label));
+            return Error(platform::no_such_view_text(label));
+        }
+        if (!allowed(it->second.address)) {
+            record("refused " + std::string(label));
+            return false;
+        }
+        record("evaluate " + script + " " + std::string(label));
+        return true;
+    }
+    // Lets the view's page be at `address` without a recorded call.
+    void set_address(const std::string& label, const std::string& address)
+    {
+        std::scoped_lock lock(m_mutex);
+        views.at(label).address = address;
+    }
     std::optional<std::string> committed_address(std::string_view label) override
     {
         std::scoped_lock lock(m_mutex);

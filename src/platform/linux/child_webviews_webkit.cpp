@@ -51,14 +51,84 @@ gboolean on_child_position(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocat
 
 void on_load_changed(WebKitWebView* widget, WebKitLoadEvent event, gpointer data)
 {
-    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED)
-        return;
     auto* views = static_cast<WebKitViews*>(data);
     WebKitViews::View* view = views->find(GTK_WIDGET(widget));
+    const char* uri = webkit_web_view_get_uri(widget);
+    if (view && event == WEBKIT_LOAD_STARTED)
+        view->provisional = true;
+    if (view && event == WEBKIT_LOAD_COMMITTED) {
+        view->provisional = false;
+        view->committed = uri ? uri : "";
+    }
+    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED)
+        return;
     if (!view || !view->on_load)
         return;
-    const char* uri = webkit_web_view_get_uri(widget);
     view->on_load(event == WEBKIT_LOAD_STARTED ? LoadPhase::Started : LoadPhase::Finished, uri ? uri : "");
+}
+
+// A same-document move (history.pushState, a fragment) changes the shown
+// address without a load; a load in flight is not the shown document yet.
+void on_uri_changed(WebKitWebView* widget, GParamSpec*, gpointer data)
+{
+    WebKitViews::View* view = static_cast<WebKitViews*>(data)->find(GTK_WIDGET(widget));
+    const char* uri = webkit_web_view_get_uri(widget);
+    if (view && !view->provisional)
+        view->committed = uri ? uri : "";
+}
+
+gboolean on_load_failed(WebKitWebView* widget, WebKitLoadEvent, char*, GError*, gpointer data)
+{
+    if (WebKitViews::View* view = static_cast<WebKitViews*>(data)->find(GTK_WIDGET(widget)))
+        view->provisional = false;
+    return FALSE;
+}
+
+gboolean on_decide_policy(
+    WebKitWebView* widget, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+        return FALSE;
+    WebKitViews::View* view = static_cast<WebKitViews*>(data)->find(GTK_WIDGET(widget));
+    if (!view || !view->on_navigation)
+        return FALSE;
+    WebKitNavigationAction* action
+        = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    NavigationRequest asked { uri ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE,
+        webkit_navigation_action_is_redirect(action) != FALSE, view->committed };
+    if (view->on_navigation(asked))
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data)
+{
+    auto* view = static_cast<WebKitViews::View*>(data);
+    if (!view->on_page_message || !jsc_value_is_string(value))
+        return;
+    char* text = jsc_value_to_string(value);
+    std::string message(text ? text : "");
+    g_free(text);
+    view->on_page_message(message, view->committed);
+}
+
+// The page's `window.chrome.webview.postMessage` hands strings, by a DOM
+// event only the top document carries, to a script of an isolated world:
+// the message handler exists in that world alone, so no frame's own script
+// can reach it directly, and no sub-frame has the event's document.
+std::string page_message_scripts(const std::string& handler, const std::string& event, bool isolated)
+{
+    if (isolated)
+        return "(function(){var h=window.webkit.messageHandlers." + handler + ";document.addEventListener('" + event
+            + "',function(e){try{if(typeof e.detail==='string')h.postMessage(e.detail);}catch(_){}},true);})();";
+    return "(function(){if(window.top!==window)return;var d=document,E='" + event
+        + "';var post=function(m){if(typeof m!=='string')return;d.dispatchEvent(new CustomEvent(E,{detail:m}));};"
+          "window.chrome=window.chrome||{};window.chrome.webview=window.chrome.webview||{};"
+          "window.chrome.webview.postMessage=post;})();";
 }
 
 void on_popup_ready(WebKitWebView* popup, gpointer)
@@ -206,8 +276,35 @@ Result<void> WebKitViews::create(const ChildViewSpec& spec)
         webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
         webkit_settings_set_enable_developer_extras(settings, FALSE);
         View& view = self->m_views[spec.label];
-        view = View { spec.label, widget, spec.rect, false, spec.on_new_window, spec.on_load };
+        view = View { spec.label, widget, spec.rect, false, spec.on_new_window, spec.on_load, spec.on_navigation,
+            spec.on_page_message, "", false };
+        WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(widget);
+        auto add_script = [content](const std::string& source, const char* world) {
+            WebKitUserScript* script = world
+                ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+                : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            webkit_user_content_manager_add_script(content, script);
+            webkit_user_script_unref(script);
+        };
+        if (spec.on_page_message) {
+            std::string secret = random_table_name().substr(11);
+            std::string world = "tn-messages-" + secret;
+            std::string handler = "tnPage" + secret;
+            webkit_user_content_manager_register_script_message_handler_in_world(
+                content, handler.c_str(), world.c_str());
+            g_signal_connect(
+                content, ("script-message-received::" + handler).c_str(), G_CALLBACK(on_script_message), &view);
+            add_script(page_message_scripts(handler, "tn-message-" + secret, true), world.c_str());
+            add_script(page_message_scripts(handler, "tn-message-" + secret, false), nullptr);
+        }
+        if (!spec.init_script.empty())
+            add_script(spec.init_script, nullptr);
         g_signal_connect(widget, "load-changed", G_CALLBACK(on_load_changed), self.get());
+        g_signal_connect(widget, "notify::uri", G_CALLBACK(on_uri_changed), self.get());
+        g_signal_connect(widget, "load-failed", G_CALLBACK(on_load_failed), self.get());
+        g_signal_connect(widget, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
         g_signal_connect(widget, "create", G_CALLBACK(on_create), self.get());
         if (self->m_accepted_certificate)
             g_signal_connect(
@@ -318,6 +415,23 @@ Result<void> WebKitViews::evaluate(std::string_view label, const std::string& sc
     });
 }
 
+Result<bool> WebKitViews::evaluate_if(
+    std::string_view label, const std::string& script, std::function<bool(const std::string&)> allowed)
+{
+    auto self = shared_from_this();
+    auto done = on_main([self, label = std::string(label), script, allowed = std::move(allowed)]() -> Result<bool> {
+        View* view = self->find(label);
+        if (!view)
+            return Error(no_such_view_text(label));
+        if (view->provisional || !allowed(view->committed))
+            return false;
+        webkit_web_view_evaluate_javascript(
+            view->widget, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        return true;
+    });
+    return done ? std::move(*done) : Error(kNoAnswer);
+}
+
 std::optional<std::string> WebKitViews::committed_address(std::string_view label)
 {
     auto self = shared_from_this();
@@ -325,8 +439,7 @@ std::optional<std::string> WebKitViews::committed_address(std::string_view label
         View* view = self->find(label);
         if (!view)
             return std::nullopt;
-        const char* uri = webkit_web_view_get_uri(view->widget);
-        return std::string(uri ? uri : "");
+        return view->committed;
     }).value_or(std::nullopt);
 }
 

@@ -30,6 +30,8 @@ public:
     Result<void> load(std::string_view label, const std::string& address) override;
     Result<void> reload(std::string_view label) override;
     Result<void> evaluate(std::string_view label, const std::string& script) override;
+    Result<bool> evaluate_if(
+        std::string_view label, const std::string& script, std::function<bool(const std::string&)> allowed) override;
     std::optional<std::string> committed_address(std::string_view label) override;
     std::optional<ViewGeometry> geometry(std::string_view label) override;
     std::optional<double> scale(std::string_view label) override;
@@ -46,6 +48,11 @@ public:
         bool hidden = false;
         std::function<bool(const std::string&)> on_new_window;
         std::function<void(LoadPhase, const std::string&)> on_load;
+        std::function<bool(const NavigationRequest&)> on_navigation;
+        std::function<void(const std::string&, const std::string&)> on_page_message;
+        // The document shown now; a load in flight does not change it until committed.
+        std::string committed;
+        bool provisional = false;
     };
 
     // Main thread only.

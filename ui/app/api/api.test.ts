@@ -48,12 +48,12 @@ beforeEach(() => {
 describe("command catalogue", () => {
   // uninstall_app and the four feedback exchanges wait on files or the
   // network, so they run on a worker like the asynchronous ones. Besides the
-  // screens' 145, the API offers the Google sign-in page's five commands and
-  // assistant_focus.
-  it("holds 151 distinct commands, 89 synchronous and 62 asynchronous", () => {
-    expect(catalogue).toHaveLength(151);
-    expect(byName.size).toBe(151);
-    expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(89);
+  // screens' 145, the API offers the Google sign-in page's five commands,
+  // assistant_focus and moodle_open_external.
+  it("holds 152 distinct commands, 90 synchronous and 62 asynchronous", () => {
+    expect(catalogue).toHaveLength(152);
+    expect(byName.size).toBe(152);
+    expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(90);
     expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(62);
   });
 
