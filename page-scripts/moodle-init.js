@@ -8,17 +8,26 @@
 
   try {
     var webview = window.chrome && window.chrome.webview;
-    if (webview && typeof webview.postMessage === "function" && !webview.__tessarineWrapped) {
+    if (
+      webview &&
+      typeof webview.postMessage === "function" &&
+      !webview.__tessarineWrapped
+    ) {
       var original = webview.postMessage;
       var wrapper = function (value) {
-        if (typeof value === "string" && value.indexOf("TN1") === 0) return original.call(webview, value);
+        if (typeof value === "string" && value.indexOf("TN1") === 0)
+          return original.call(webview, value);
       };
       try {
         webview.postMessage = wrapper;
       } catch (e) {}
       if (webview.postMessage !== wrapper) {
         try {
-          Object.defineProperty(webview, "postMessage", { value: wrapper, configurable: true, writable: true });
+          Object.defineProperty(webview, "postMessage", {
+            value: wrapper,
+            configurable: true,
+            writable: true,
+          });
         } catch (e) {}
       }
       if (webview.postMessage === wrapper) webview.__tessarineWrapped = true;
@@ -27,7 +36,8 @@
 
   var blocked = function (address) {
     var text = String(address).toLowerCase();
-    for (var i = 0; i < OWN_SCHEMES.length; i++) if (text.indexOf(OWN_SCHEMES[i]) === 0) return true;
+    for (var i = 0; i < OWN_SCHEMES.length; i++)
+      if (text.indexOf(OWN_SCHEMES[i]) === 0) return true;
     return false;
   };
 
@@ -91,7 +101,12 @@
             }
           } catch (e) {}
           try {
-            location.assign("https://" + MESSAGE_HOST + "/moodle-msg?d=" + encodeURIComponent(text));
+            location.assign(
+              "https://" +
+                MESSAGE_HOST +
+                "/moodle-msg?d=" +
+                encodeURIComponent(text),
+            );
           } catch (e) {
             stop();
             reject(e);

@@ -16,10 +16,13 @@
   var hostOk = function () {
     var host = String(location.hostname || "").toLowerCase();
     var path = String(location.pathname || "").toLowerCase();
-    if (isOrUnder(host, SIGN_IN_HOST) || isOrUnder(host, FEDERATION_DOMAIN)) return true;
+    if (isOrUnder(host, SIGN_IN_HOST) || isOrUnder(host, FEDERATION_DOMAIN))
+      return true;
     var university =
       host === UNIVERSITY_DOMAIN ||
-      (host.slice(-(UNIVERSITY_DOMAIN.length + 1)) === "." + UNIVERSITY_DOMAIN && host.indexOf("moodle") < 0);
+      (host.slice(-(UNIVERSITY_DOMAIN.length + 1)) ===
+        "." + UNIVERSITY_DOMAIN &&
+        host.indexOf("moodle") < 0);
     if (!university) return false;
     return ["/idp", "/login", "/saml", "/shibboleth"].some(function (part) {
       return path.indexOf(part) >= 0;
@@ -33,7 +36,12 @@
     return box.width > 0 && box.height > 0;
   };
   var label = function (element) {
-    return String(element.innerText || element.value || element.getAttribute("aria-label") || "").trim();
+    return String(
+      element.innerText ||
+        element.value ||
+        element.getAttribute("aria-label") ||
+        "",
+    ).trim();
   };
   var USER_FIELDS = [
     'input[type="email"]',
@@ -51,10 +59,16 @@
     'input[autocomplete="current-password"]',
   ];
   var findFields = function (root) {
-    return { user: root.querySelector(USER_FIELDS.join(",")), pass: root.querySelector(PASSWORD_FIELDS.join(",")) };
+    return {
+      user: root.querySelector(USER_FIELDS.join(",")),
+      pass: root.querySelector(PASSWORD_FIELDS.join(",")),
+    };
   };
   var setNative = function (field, value) {
-    var setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value");
+    var setter = Object.getOwnPropertyDescriptor(
+      HTMLInputElement.prototype,
+      "value",
+    );
     if (setter && setter.set) setter.set.call(field, value);
     else field.value = value;
     field.dispatchEvent(new Event("input", { bubbles: true }));
@@ -66,12 +80,20 @@
   };
   var clickLogin = function (form) {
     if (!form) return;
-    var button = form.querySelector('button[type="submit"],input[type="submit"]');
+    var button = form.querySelector(
+      'button[type="submit"],input[type="submit"]',
+    );
     if (!button) {
       var candidates = form.querySelectorAll("button,input[type='button'],a");
       for (var i = 0; i < candidates.length && !button; i++) {
         var text = label(candidates[i]).toLowerCase();
-        if (text === "login" || text === "log in" || text === "anmelden" || text.indexOf("login") === 0 || text.indexOf("anmelden") === 0)
+        if (
+          text === "login" ||
+          text === "log in" ||
+          text === "anmelden" ||
+          text.indexOf("login") === 0 ||
+          text.indexOf("anmelden") === 0
+        )
           button = candidates[i];
       }
     }
@@ -91,13 +113,25 @@
     clickLogin(fields.pass.form || fields.user.form || document.forms[0]);
   };
   var findLoginError = function () {
-    if (!hostOk() || !document.querySelector('input[type="password"]')) return null;
-    var selectors = [".alert-danger", ".alert-error", ".form-error", ".form-element-error", ".output--error",
-      '[role="alert"]', ".text-danger", ".login-error", ".error"];
+    if (!hostOk() || !document.querySelector('input[type="password"]'))
+      return null;
+    var selectors = [
+      ".alert-danger",
+      ".alert-error",
+      ".form-error",
+      ".form-element-error",
+      ".output--error",
+      '[role="alert"]',
+      ".text-danger",
+      ".login-error",
+      ".error",
+    ];
     for (var i = 0; i < selectors.length; i++) {
       var found = document.querySelectorAll(selectors[i]);
       for (var j = 0; j < found.length; j++) {
-        var text = String(found[j].innerText || found[j].textContent || "").trim();
+        var text = String(
+          found[j].innerText || found[j].textContent || "",
+        ).trim();
         if (shown(found[j]) && text) return text.slice(0, 300);
       }
     }
@@ -108,24 +142,57 @@
     var error = findLoginError();
     if (error === null) return;
     errorReported = true;
-    window.tessarinePost({ type: "login-rejected", msg: error }).catch(function () {});
+    window
+      .tessarinePost({ type: "login-rejected", msg: error })
+      .catch(function () {});
   };
   var findOtp = function () {
-    if (!hostOk() || document.querySelector('input[type="password"]')) return null;
+    if (!hostOk() || document.querySelector('input[type="password"]'))
+      return null;
     var oneTime = document.querySelector('input[autocomplete="one-time-code"]');
     if (oneTime && shown(oneTime)) return oneTime;
     var skip = ["hidden", "submit", "button", "checkbox", "radio"];
-    var candidates = Array.prototype.filter.call(document.querySelectorAll("input"), function (input) {
-      return skip.indexOf(String(input.type).toLowerCase()) < 0 && shown(input) && !input.disabled;
-    });
+    var candidates = Array.prototype.filter.call(
+      document.querySelectorAll("input"),
+      function (input) {
+        return (
+          skip.indexOf(String(input.type).toLowerCase()) < 0 &&
+          shown(input) &&
+          !input.disabled
+        );
+      },
+    );
     for (var i = 0; i < candidates.length; i++) {
-      var names = [candidates[i].name, candidates[i].id, candidates[i].placeholder].join(" ").toLowerCase();
+      var names = [
+        candidates[i].name,
+        candidates[i].id,
+        candidates[i].placeholder,
+      ]
+        .join(" ")
+        .toLowerCase();
       if (/otp|totp|token|code/.test(names)) return candidates[i];
     }
     if (candidates.length === 1) {
-      var body = String((document.body && document.body.innerText) || "").toLowerCase();
-      var words = ["totp", "two-factor", "2fa", "zwei-faktor", "authenticator", "6-digit", "6 digit", "6-stellig", "6 stellig"];
-      if (words.some(function (word) { return body.indexOf(word) >= 0; })) return candidates[0];
+      var body = String(
+        (document.body && document.body.innerText) || "",
+      ).toLowerCase();
+      var words = [
+        "totp",
+        "two-factor",
+        "2fa",
+        "zwei-faktor",
+        "authenticator",
+        "6-digit",
+        "6 digit",
+        "6-stellig",
+        "6 stellig",
+      ];
+      if (
+        words.some(function (word) {
+          return body.indexOf(word) >= 0;
+        })
+      )
+        return candidates[0];
     }
     return null;
   };
@@ -133,10 +200,23 @@
     var buttons = form.querySelectorAll('button,input[type="submit"]');
     var fallback = null;
     for (var i = 0; i < buttons.length; i++) {
-      var text = (label(buttons[i]) + " " + (buttons[i].name || "")).toLowerCase();
+      var text = (
+        label(buttons[i]) +
+        " " +
+        (buttons[i].name || "")
+      ).toLowerCase();
       if (/back|zurück|cancel|abbrech|passkey/.test(text)) continue;
-      if (/proceed|confirm|bestätig|verify|login|log in|anmeld|continue|weiter|submit|\bok\b/.test(text)) return buttons[i];
-      if (!fallback && (buttons[i].getAttribute("type") || "submit").toLowerCase() === "submit") fallback = buttons[i];
+      if (
+        /proceed|confirm|bestätig|verify|login|log in|anmeld|continue|weiter|submit|\bok\b/.test(
+          text,
+        )
+      )
+        return buttons[i];
+      if (
+        !fallback &&
+        (buttons[i].getAttribute("type") || "submit").toLowerCase() === "submit"
+      )
+        fallback = buttons[i];
     }
     return fallback;
   };
@@ -146,10 +226,17 @@
     var msg = "";
     if (field) {
       var error = document.querySelector(
-        '.alert-danger,.alert-error,.error,.form-error,.output--error,[role="alert"],.text-danger');
-      msg = error ? String(error.innerText || "").trim().slice(0, 300) : "";
+        '.alert-danger,.alert-error,.error,.form-error,.output--error,[role="alert"],.text-danger',
+      );
+      msg = error
+        ? String(error.innerText || "")
+            .trim()
+            .slice(0, 300)
+        : "";
     }
-    window.tessarinePost({ type: "login-mfa", active: !!field, msg: msg }).catch(function () {});
+    window
+      .tessarinePost({ type: "login-mfa", active: !!field, msg: msg })
+      .catch(function () {});
   };
 
   window.__tessarineFillLogin = function (user, pass, force) {
@@ -190,7 +277,9 @@
         var user = String(fields.user.value).trim();
         var pass = String(fields.pass.value);
         if (!user || !pass) return;
-        window.tessarinePost({ type: "login-credentials", user: user, pass: pass }).catch(function () {});
+        window
+          .tessarinePost({ type: "login-credentials", user: user, pass: pass })
+          .catch(function () {});
       } catch (e) {}
     },
     true,
@@ -206,6 +295,7 @@
       } catch (e) {}
     }, 300);
   };
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
+  if (document.readyState === "loading")
+    document.addEventListener("DOMContentLoaded", start);
   else start();
 })();
