@@ -308,5 +308,40 @@ TEST_F(WebKitViews, PageLibrariesWorkInARealPage)
     EXPECT_EQ(eval_text(wall, std::string(file_input_finder())), "null");
 }
 
+TEST_F(WebKitViews, TheReplyLibraryFindsTheStopAndSendButtonsByTheirWords)
+{
+    // Each row: one page's buttons, and the ids the stop and send finders answer.
+    struct Case {
+        const char* buttons;
+        const char* stop;
+        const char* send;
+    };
+    const Case cases[] = {
+        { "<button id=a aria-label='Stop generating'>x</button><button id=b aria-label=Send>y</button>", "a", "b" },
+        { "<div role=button id=a data-testid=interrupt-reply>x</div><button id=b class=send-button>y</button>", "a",
+            "b" },
+        { "<button id=a aria-label='Leállítás'>x</button><button id=b aria-label='Üzenet küldése'>y</button>", "a",
+            "b" },
+        // Words inside longer words, or Hungarian labels with more after them, are no buttons of ours.
+        { "<button id=a aria-label='Stopwatch'>x</button><button id=b aria-label='Send feedback'>y</button>", "", "" },
+        { "<button id=a aria-label='Leállításhoz'>x</button>", "", "" },
+        { "<button id=a aria-label='Válasz leállítása'>x</button>", "a", "" },
+        // A send button that is the stop button is refused; a hidden one is not seen.
+        { "<button id=a class='send-button stop'>x</button>"
+          "<button id=b aria-label=Send style='display:none'>y</button>",
+            "a", "" },
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        WebView page = open("reply-" + std::to_string(row++), std::string("<meta charset=utf-8>") + c.buttons);
+        std::string library(reply_library());
+        auto id_of = [&](const char* finder) {
+            return eval_text(page, "(() => { " + library + " const b = " + finder + "(); return b ? b.id : ''; })()");
+        };
+        EXPECT_EQ(id_of("owStopButton"), "\"" + std::string(c.stop) + "\"") << c.buttons;
+        EXPECT_EQ(id_of("owSendButton"), "\"" + std::string(c.send) + "\"") << c.buttons;
+    }
+}
+
 } // namespace
 } // namespace tn::chat_model
