@@ -69,7 +69,7 @@ Result<Address> parse_address(std::string_view text)
     std::string owned(text);
     CURLUcode code = owned.find('\0') != std::string::npos
         ? CURLUE_MALFORMED_INPUT
-        : curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
+        : curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE);
     if (code != CURLUE_OK) {
         if (auto opaque = opaque_address(text))
             return *opaque;

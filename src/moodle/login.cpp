@@ -109,7 +109,8 @@ uint32_t moodle_login_failures(const state::AppState& paths)
     text << in.rdbuf();
     if (!in && !in.eof())
         return 0;
-    std::string_view digits = totp::trim_unicode(text.str());
+    std::string whole = text.str();
+    std::string_view digits = totp::trim_unicode(whole);
     if (digits.starts_with('+'))
         digits.remove_prefix(1);
     if (digits.empty() || digits.size() > 10)

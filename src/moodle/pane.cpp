@@ -186,20 +186,30 @@ bool moodle_suggest(const std::string& path)
     return false;
 }
 
-Result<void> moodle_open_external(const std::string& text)
+// A double quote or a control character (C0, DEL, C1) anywhere in the text.
+bool refused_character(const std::string& text)
 {
-    Address address = TRY(parse_address(text));
-    if (address.scheme != "http" && address.scheme != "https")
-        return Error("Only http(s) links open in the browser.");
-    if (is_framework_address(address) || address.host == moodle_site().message_host)
-        return Error("That address cannot be opened.");
     for (size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         bool c1_control = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80
             && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
         if (c == '"' || c < 0x20 || c == 0x7F || c1_control)
-            return Error("That address cannot be opened.");
+            return true;
     }
+    return false;
+}
+
+Result<void> moodle_open_external(const std::string& text)
+{
+    auto parsed = parse_address(text);
+    // The URL parser refuses some of these characters itself; the answer stays ours.
+    if (!parsed && refused_character(text))
+        return Error("That address cannot be opened.");
+    Address address = TRY(std::move(parsed));
+    if (address.scheme != "http" && address.scheme != "https")
+        return Error("Only http(s) links open in the browser.");
+    if (is_framework_address(address) || address.host == moodle_site().message_host || refused_character(text))
+        return Error("That address cannot be opened.");
     // An argument vector: nothing of the address is read by a shell.
     return platform::opener()->open_address(text);
 }

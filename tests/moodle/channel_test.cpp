@@ -73,7 +73,7 @@ TEST_F(MoodleChannel, RejectedSignInsCountAndRefillTwice)
     moodle_handle_message(rejected, kSignIn);
     EXPECT_EQ(app.taken(),
         (std::vector<std::string> { "moodle-msg {\"type\":\"login-auto\"}", "moodle-msg {\"type\":\"login-auto\"}",
-            "moodle-msg {\"type\":\"login-password-rejected\",\"failures\":3}" }));
+            "moodle-msg {\"failures\":3,\"type\":\"login-password-rejected\"}" }));
 }
 
 TEST_F(MoodleChannel, CodePagesGetTwoAutomaticCodesThenAskTheUser)
@@ -92,7 +92,7 @@ TEST_F(MoodleChannel, CodePagesGetTwoAutomaticCodesThenAskTheUser)
     EXPECT_EQ(slept, (std::vector<int64_t> { 4, 30 }));
     auto events = app.taken();
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[2], R"(moodle-msg {"type":"login-mfa","active":true,"autoFailed":true})");
+    EXPECT_EQ(events[2], R"(moodle-msg {"active":true,"autoFailed":true,"type":"login-mfa"})");
     std::string log = log_text();
     EXPECT_NE(log.find(" attempt 1: waiting 4s for a fresh code (reused=false)\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" attempt 1: sent the code for step 37037037\n"), std::string::npos) << log;
@@ -109,7 +109,7 @@ TEST_F(MoodleChannel, CodePagesGetTwoAutomaticCodesThenAskTheUser)
 
     const std::string off = R"({"tessarine":"moodle","ack":2,"type":"login-mfa","active":false})";
     moodle_handle_message(off, kSignIn);
-    EXPECT_EQ(app.taken(), (std::vector<std::string> { R"(moodle-msg {"type":"login-mfa","active":false})" }));
+    EXPECT_EQ(app.taken(), (std::vector<std::string> { R"(moodle-msg {"active":false,"type":"login-mfa"})" }));
 }
 
 TEST_F(MoodleChannel, KeysFromThePortalAreTakenOnlyDuringSetup)
@@ -122,7 +122,7 @@ TEST_F(MoodleChannel, KeysFromThePortalAreTakenOnlyDuringSetup)
     moodle_handle_message(secret, kSignIn);
     EXPECT_FALSE(moodle_totp_saved(paths));
     moodle_handle_message(R"({"tessarine":"moodle","ack":1,"type":"totp-secret","secret":"xyz"})", portal);
-    EXPECT_EQ(app.taken().back().find("totp-error"), 20u);
+    EXPECT_NE(app.taken().back().find(R"("type":"totp-error")"), std::string::npos);
     moodle_handle_message(secret, portal);
     EXPECT_TRUE(moodle_totp_saved(paths));
 }
