@@ -1,5 +1,6 @@
 #include "src/atomic/atomic_write.h"
 
+#include "records/unique_fd.h"
 #include "src/atomic/sha256.h"
 #include "src/naming/text_case.h"
 #include "src/platform/user_folders.h"
@@ -178,15 +179,12 @@ FileResult<void> replace_with_retries(const fs::path& temp, const fs::path& targ
     return FileError("replace " + naming::lossy_text(target), FileError::os(last_error));
 }
 
-FileResult<void> flush_and_close(int descriptor)
+FileResult<void> flush_and_close(UniqueFd descriptor)
 {
-    if (::fsync(descriptor) != 0) {
-        int error = errno;
-        ::close(descriptor);
-        return FileError::os(error);
-    }
-    if (::close(descriptor) != 0)
+    if (::fsync(descriptor.get()) != 0)
         return FileError::os(errno);
+    if (int error = descriptor.close())
+        return FileError::os(error);
     return {};
 }
 
@@ -200,16 +198,15 @@ FileResult<void> write_file_atomic(const fs::path& target, std::string_view data
 
     sweep_stale_temps(target);
     fs::path temp = temp_path_for(target);
-    int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!descriptor)
         return FileError("create temp " + naming::lossy_text(temp), FileError::os(errno));
-    auto written = write_all(descriptor, data);
+    auto written = write_all(descriptor.get(), data);
     if (written.is_error()) {
-        ::close(descriptor);
         remove_quietly(temp);
         return written.release_error();
     }
-    if (auto flushed = flush_and_close(descriptor); flushed.is_error()) {
+    if (auto flushed = flush_and_close(std::move(descriptor)); flushed.is_error()) {
         remove_quietly(temp);
         return flushed.release_error();
     }
@@ -221,25 +218,22 @@ FileResult<void> write_file_atomic(const fs::path& target, std::string_view data
 
 FileResult<std::string> read_file_bytes(const fs::path& path)
 {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!descriptor)
         return FileError::os(errno);
     std::string content;
     char buffer[65536];
     while (true) {
-        ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+        ssize_t n = ::read(descriptor.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int error = errno;
-            ::close(descriptor);
-            return FileError::os(error);
+            return FileError::os(errno);
         }
         if (n == 0)
             break;
         content.append(buffer, static_cast<size_t>(n));
     }
-    ::close(descriptor);
     return content;
 }
 

@@ -5,6 +5,7 @@
 // keep a backup copy when asked, rename it over the target. Also the reader
 // of small whole files and the pieces the streamed note save reuses.
 
+#include "records/unique_fd.h"
 #include "src/atomic/file_error.h"
 
 #include <filesystem>
@@ -52,6 +53,6 @@ FileResult<void> replace_with_retries(
     const std::filesystem::path& temp, const std::filesystem::path& target, const RenameFn& rename = system_rename);
 
 // Flushes an open descriptor's data to the device and closes it.
-FileResult<void> flush_and_close(int descriptor);
+FileResult<void> flush_and_close(UniqueFd descriptor);
 
 } // namespace tn::atomic

@@ -1,6 +1,7 @@
 #include "src/gif/gif.h"
 
 #include "records/json/reader.h"
+#include "records/text/ascii.h"
 #include "src/media/media_registry.h"
 
 #include <chrono>
@@ -28,14 +29,6 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part)
     return out;
 }
 
-std::string ascii_lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 struct Parsed {
     std::string scheme;
     std::string host;
@@ -55,8 +48,8 @@ std::optional<Parsed> parse_url(std::string_view link, const char* base = nullpt
         || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return std::nullopt;
     Parsed parsed;
-    parsed.scheme = ascii_lower(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
-    parsed.host = ascii_lower(url_part(url.get(), CURLUPART_HOST).value_or(""));
+    parsed.scheme = text::ascii_lower(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
+    parsed.host = text::ascii_lower(url_part(url.get(), CURLUPART_HOST).value_or(""));
     if (parsed.scheme.empty() || parsed.host.empty())
         return std::nullopt;
     curl_url_set(url.get(), CURLUPART_SCHEME, parsed.scheme.c_str(), CURLU_NON_SUPPORT_SCHEME);
@@ -68,27 +61,13 @@ std::optional<Parsed> parse_url(std::string_view link, const char* base = nullpt
     return parsed;
 }
 
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // A service message fit to show: 1 to 80 bytes once trimmed, no control
 // characters (C0, DEL and the C1 range, which is C2 80..C2 9F in UTF-8).
 std::optional<std::string> usable_message(const json::Value* error)
 {
     if (!error || !error->is_string())
         return std::nullopt;
-    std::string_view message = trim(error->as_string());
+    std::string_view message = text::trim_ascii_space(error->as_string());
     if (message.empty() || message.size() > 80)
         return std::nullopt;
     for (size_t i = 0; i < message.size(); ++i) {
@@ -158,7 +137,7 @@ std::string encode_query(std::string_view query)
 
 std::string search_path(std::string_view query)
 {
-    std::string_view trimmed = trim(query);
+    std::string_view trimmed = text::trim_ascii_space(query);
     std::string limit = "&page=1&limit=" + std::to_string(kResultsPerPage);
     if (trimmed.empty())
         return "/api/v1/gifs/trending?page=1&limit=" + std::to_string(kResultsPerPage);

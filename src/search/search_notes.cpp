@@ -1,5 +1,7 @@
 #include "src/search/search_notes.h"
 
+#include "records/text/ascii.h"
+#include "records/text/white_space.h"
 #include "src/naming/note_naming.h"
 #include "src/naming/text_case.h"
 #include "src/search/search_index.h"
@@ -66,12 +68,7 @@ std::string lower(std::string_view text)
 {
     if (!is_ascii(text))
         return naming::unicode_lower(text);
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
+    return text::ascii_lower(text);
 }
 
 std::optional<app::SearchHit> match_entry(const SearchRoot& root, bool root_is_folder, const std::string& file_name,
@@ -177,7 +174,7 @@ std::string make_snippet(std::string_view text, std::string_view word)
 Result<std::vector<app::SearchHit>> search_notes(
     const state::AppState& paths, const std::vector<HomeItem>& items, std::string_view query)
 {
-    std::string normalized = naming::unicode_lower(trim_white_space(query));
+    std::string normalized = naming::unicode_lower(text::trim_white_space(query));
     if (normalized.empty())
         return std::vector<app::SearchHit> {};
     std::vector<std::string> words;

@@ -1,6 +1,7 @@
 #include "src/search/text_words.h"
 
-#include "records/json/utf8.h"
+#include "records/text/utf8.h"
+#include "records/text/white_space.h"
 
 namespace tn::search {
 
@@ -12,7 +13,7 @@ size_t char_length(std::string_view text, size_t at)
     auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80)
         return 1;
-    size_t length = json::utf8_sequence(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
+    size_t length = text::utf8_sequence(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
     return length == 0 ? 1 : length;
 }
 
@@ -38,31 +39,12 @@ void each_char(std::string_view text, Visit visit)
     size_t at = 0;
     while (at < text.size()) {
         size_t length = char_length(text, at);
-        visit(at, length, is_white_space(decode(text, at, length)));
+        visit(at, length, text::is_white_space(decode(text, at, length)));
         at += length;
     }
 }
 
 } // namespace
-
-bool is_white_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string_view trim_white_space(std::string_view text)
-{
-    size_t first = text.size(), end = 0;
-    each_char(text, [&](size_t at, size_t length, bool space) {
-        if (space)
-            return;
-        if (first == text.size())
-            first = at;
-        end = at + length;
-    });
-    return first == text.size() ? std::string_view() : text.substr(first, end - first);
-}
 
 std::vector<std::string_view> split_white_space(std::string_view text)
 {
