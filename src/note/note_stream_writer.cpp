@@ -85,8 +85,8 @@ private:
     std::map<fs::path, std::unique_ptr<archive::ZipReader>> m_open;
 };
 
-FileResult<void> write_archive(const fs::path& temp, std::string_view note_json, const std::vector<std::string>& keys,
-    const std::set<std::string>& previous)
+FileResult<void> write_archive(const fs::path& temp, const fs::path& target, std::string_view note_json,
+    const std::vector<std::string>& keys, const std::set<std::string>& previous)
 {
     auto created = archive::ZipWriter::create(temp);
     if (created.is_error())
@@ -126,6 +126,7 @@ FileResult<void> write_archive(const fs::path& temp, std::string_view note_json,
     UniqueFd descriptor(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
     if (!descriptor)
         return FileError::os(errno);
+    TRY(atomic::take_mode_of(descriptor.get(), target));
     return atomic::flush_and_close(std::move(descriptor));
 }
 
@@ -156,9 +157,10 @@ FileResult<void> verify_note_archive(const fs::path& path)
     return {};
 }
 
-FileResult<void> write_note_streaming(const fs::path& target, atomic::Backup backup, std::string_view note_json,
-    const std::vector<std::string>& keys, const std::set<std::string>& previous)
+FileResult<void> write_note_streaming(const fs::path& given, atomic::Backup backup, std::string_view note_json,
+    const std::vector<std::string>& keys, const std::set<std::string>& previous, const BeforeReplace& before_replace)
 {
+    fs::path target = TRY(atomic::resolve_write_target(given));
     fs::path parent = target.parent_path();
     std::error_code error;
     fs::create_directories(parent.empty() ? fs::path(".") : parent, error);
@@ -167,9 +169,11 @@ FileResult<void> write_note_streaming(const fs::path& target, atomic::Backup bac
     atomic::sweep_stale_temps(target);
     fs::path temp = atomic::temp_path_for(target);
 
-    auto written = write_archive(temp, note_json, keys, previous);
+    auto written = write_archive(temp, target, note_json, keys, previous);
     if (written.is_ok())
         written = verify_note_archive(temp);
+    if (written.is_ok() && before_replace)
+        written = before_replace(temp);
     if (written.is_error()) {
         fs::remove(temp, error);
         return written;

@@ -1,7 +1,11 @@
 #include "src/search/text_words.h"
 
+#include "records/text/ascii.h"
 #include "records/text/utf8.h"
 #include "records/text/white_space.h"
+#include "src/naming/text_case.h"
+
+#include <algorithm>
 
 namespace tn::search {
 
@@ -79,6 +83,18 @@ size_t char_count(std::string_view text)
     for (size_t at = 0; at < text.size(); at += char_length(text, at))
         ++count;
     return count;
+}
+
+bool is_ascii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string lower_text(std::string_view text)
+{
+    if (!is_ascii(text))
+        return naming::unicode_lower(text);
+    return text::ascii_lower(text);
 }
 
 size_t count_occurrences(std::string_view haystack, std::string_view needle)
