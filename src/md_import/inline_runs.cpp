@@ -1,5 +1,6 @@
 #include "src/md_import/inline_runs.h"
 
+#include "records/text/ascii.h"
 #include "records/text/named_colours.h"
 #include "src/md_import/scan.h"
 
@@ -17,15 +18,6 @@ constexpr std::string_view default_highlight = "#fff59d";
 bool is_hex_digit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 // A decimal number such as "12", "10.5", "+3", "1e1"; nothing for anything
@@ -182,7 +174,7 @@ void apply_span_style(std::string_view written, RunStyle& style, const Palette& 
             if (key.size() == 1 && !value.empty()) {
                 switch (key[0]) {
                 case 'c':
-                    if (equals_ci(value, "auto"))
+                    if (ascii_iequals(value, "auto"))
                         style.color.reset();
                     else
                         style.color = resolve_colour(value, palette);
@@ -419,13 +411,13 @@ std::optional<std::string> normalise_hex_colour(std::string_view text)
     for (char c : digits)
         if (!is_hex_digit(c))
             return std::nullopt;
-    return "#" + ascii_lower(digits);
+    return "#" + text::ascii_lower(digits);
 }
 
 std::string resolve_colour(std::string_view value, const Palette& palette)
 {
     value = trim(value);
-    auto word = palette.find(ascii_lower(value));
+    auto word = palette.find(text::ascii_lower(value));
     if (word != palette.end())
         return word->second;
     if (!value.empty() && value[0] == '#') {
@@ -455,7 +447,7 @@ Palette read_palette(const std::map<std::string, std::string>& attributes)
         size_t colon = value.find(':');
         if (colon == std::string::npos)
             continue;
-        std::string word = ascii_lower(trim(std::string_view(value).substr(colon + 1)));
+        std::string word = text::ascii_lower(trim(std::string_view(value).substr(colon + 1)));
         if (word.empty())
             continue;
         std::string_view colour = std::string_view(value).substr(0, colon);
