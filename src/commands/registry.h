@@ -65,5 +65,6 @@ Result<void> register_state_commands(Registry& registry);
 Result<void> register_media_commands(Registry& registry);
 Result<void> register_md_import_commands(Registry& registry);
 Result<void> register_search_commands(Registry& registry);
+Result<void> register_chat_commands(Registry& registry);
 
 } // namespace tn::commands

@@ -1,6 +1,7 @@
 #include "src/lib/desktop_host.h"
 
 #include "config/asset_server.h"
+#include "config/chat_sites.h"
 #include "config/origins.h"
 #include "records/json/writer.h"
 #include "src/commands/bridge_message.h"
@@ -10,8 +11,10 @@
 #include "src/lib/startup_probe.h"
 #include "src/lib/tray_actions.h"
 #include "src/media/media_protocol.h"
+#include "src/platform/linux/webkit_views.h"
 #include "src/platform/user_folders.h"
 #include "src/runtime/runtime.h"
+#include "src/state/folders.h"
 
 #include <chrono>
 #include <cstdio>
@@ -293,7 +296,15 @@ Result<void> DesktopHost::build_window()
     gtk_window_set_wmclass(GTK_WINDOW(window), "tessarine", m_context.config.product_name.c_str());
     g_signal_connect(window, "delete-event", G_CALLBACK(HostCallbacks::on_delete_event), this);
     g_signal_connect(window, "configure-event", G_CALLBACK(HostCallbacks::on_configure), this);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(m_widgets->view));
+    // Child views (chat panes, the Moodle pane) lie over the page in an overlay.
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(m_widgets->view));
+    gtk_container_add(GTK_CONTAINER(window), overlay);
+    const config::ChatSites& sites = config::chat_sites();
+    platform::linux_desktop::install_webkit_views({ GTK_OVERLAY(overlay), m_widgets->view, state::cache_dir(""),
+        config::child_view_network().proxy, config::child_view_network().accepted_certificate_file,
+        { sites.chatgpt_host, sites.chatgpt_old_host, sites.claude_host, sites.gemini_host, sites.calendar_host,
+            sites.google_sign_in_host, sites.google_account_host } });
 
     if (m_context.default_window_icon) {
         GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
