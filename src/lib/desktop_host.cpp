@@ -37,17 +37,23 @@ std::string emit_script(std::string_view event, const std::string& compact_json)
         + json::write_compact(json::Value(compact_json)) + "):0";
 }
 
-// A close request on its way to the page, for the answer and the deadline
-// (monotonic microseconds).
+// A close request on its way to the page, for the answer and the deadlines;
+// `since` is when it was made (monotonic microseconds).
 struct CloseCall {
     DesktopHost* host;
     uint64_t request;
-    gint64 deadline;
+    gint64 since;
 };
 
 // A page still loading (or loading again after its web process ended) has
-// not subscribed yet: the request is offered again until the deadline.
+// not subscribed yet: the request is offered again while it may wait.
 constexpr guint kCloseRetryMs = 250;
+constexpr guint kCloseCheckMs = 1000;
+
+gint64 since_ms(gint64 since)
+{
+    return (g_get_monotonic_time() - since) / 1000;
+}
 
 enum class OwnOriginOnly { No, Yes };
 
@@ -201,14 +207,16 @@ struct HostCallbacks {
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
         bool taken = value && jsc_value_is_number(value) && jsc_value_to_int32(value) > 0;
-        if (value)
+        if (value) {
+            host->m_close_heard = std::max(host->m_close_heard, call->request);
             g_object_unref(value);
+        }
         if (error)
             g_error_free(error);
         if (taken) {
             host->m_close_taken = std::max(host->m_close_taken, call->request);
         } else if (!host->m_ending && host->m_close_taken < call->request && call->request == host->m_close_requests
-            && g_get_monotonic_time() + kCloseRetryMs * 1000 < call->deadline) {
+            && since_ms(call->since) + kCloseRetryMs < kCloseListenTime.count()) {
             g_timeout_add_full(G_PRIORITY_DEFAULT, kCloseRetryMs, resend_close, new CloseCall(*call), free_close_call);
         }
         delete call;
@@ -217,15 +225,24 @@ struct HostCallbacks {
     static gboolean resend_close(gpointer data)
     {
         auto* call = static_cast<CloseCall*>(data);
-        call->host->send_close(call->request, call->deadline);
+        call->host->send_close(call->request, call->since);
         return G_SOURCE_REMOVE;
     }
 
+    // The page has to run something within the answer time; one that runs
+    // but is still starting gets until the listen time to subscribe.
     static gboolean on_close_deadline(gpointer data)
     {
         auto* call = static_cast<CloseCall*>(data);
-        if (call->host->m_close_taken < call->request)
-            call->host->close_not_taken_up();
+        DesktopHost* host = call->host;
+        if (host->m_close_taken >= call->request || call->request != host->m_close_requests || host->m_ending)
+            return G_SOURCE_REMOVE;
+        if (host->m_close_heard >= call->request && since_ms(call->since) < kCloseListenTime.count()) {
+            g_timeout_add_full(
+                G_PRIORITY_DEFAULT, kCloseCheckMs, on_close_deadline, new CloseCall(*call), free_close_call);
+            return G_SOURCE_REMOVE;
+        }
+        host->close_not_taken_up();
         return G_SOURCE_REMOVE;
     }
 
@@ -414,19 +431,19 @@ void DesktopHost::close_requested()
     if (!m_widgets->view || m_ending)
         return;
     uint64_t request = ++m_close_requests;
-    gint64 deadline = g_get_monotonic_time() + kCloseAnswerTime.count() * 1000;
-    send_close(request, deadline);
+    gint64 since = g_get_monotonic_time();
+    send_close(request, since);
     g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(kCloseAnswerTime.count()),
-        HostCallbacks::on_close_deadline, new CloseCall { this, request, deadline }, HostCallbacks::free_close_call);
+        HostCallbacks::on_close_deadline, new CloseCall { this, request, since }, HostCallbacks::free_close_call);
 }
 
-void DesktopHost::send_close(uint64_t request, int64_t deadline)
+void DesktopHost::send_close(uint64_t request, int64_t since)
 {
     if (!m_widgets->view || m_ending)
         return;
     std::string script = emit_script("window-close-requested", json::write_compact(json::Value()));
     webkit_web_view_evaluate_javascript(m_widgets->view, script.c_str(), -1, nullptr, nullptr, nullptr,
-        HostCallbacks::on_close_delivered, new CloseCall { this, request, deadline });
+        HostCallbacks::on_close_delivered, new CloseCall { this, request, since });
 }
 
 void DesktopHost::close_not_taken_up()

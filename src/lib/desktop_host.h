@@ -42,9 +42,10 @@ public:
 
     // A close request of window "main" (title bar, window manager, the tray's
     // Quit): the window is hidden, never closed, and the page hears of it. A
-    // page that does not take the request up within a few seconds (its web
-    // process ended or hangs) cannot run the close flow: the program then
-    // ends once the work in progress is written.
+    // page that runs nothing for a few seconds (its web process ended or
+    // hangs), or that is still starting and has not subscribed after 20 s,
+    // cannot run the close flow: the program then ends once the work in
+    // progress is written.
     void close_requested();
 
     void emit(std::string_view event, const json::Value& payload, platform::EventTarget target) override;
@@ -63,8 +64,8 @@ private:
     // The page's web process ended (crash, memory, killed): the page is
     // loaded again, and the recovery prompt offers what was not saved.
     void page_ended(const char* why);
-    // Offers close request `request` to the page (deadline: monotonic us).
-    void send_close(uint64_t request, int64_t deadline);
+    // Offers close request `request` (made at `since`, monotonic us) to the page.
+    void send_close(uint64_t request, int64_t since);
     void close_not_taken_up();
     Result<void> build_window();
     void on_tray_menu(const std::string& id);
@@ -87,6 +88,7 @@ private:
     ReloadBudget m_reloads;
     uint64_t m_close_requests = 0; // close requests sent to the page
     uint64_t m_close_taken = 0; // the latest one the page took up
+    uint64_t m_close_heard = 0; // the latest one whose script the page ran
     bool m_ending = false;
     updater::UpdateSession m_updates { updater::UpdaterSettings::built_in() };
 };

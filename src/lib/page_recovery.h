@@ -24,9 +24,12 @@ private:
     std::deque<Clock::time_point> m_recent;
 };
 
-// How long a close request waits for the page to take it up before the
-// program ends without it.
+// How long a close request waits for the page to run anything at all (a
+// page whose web process ended or hangs never does) before the program ends
+// without it; and how long a page that runs but has not subscribed to the
+// request yet (it is still starting) is given.
 inline constexpr std::chrono::milliseconds kCloseAnswerTime { 5000 };
+inline constexpr std::chrono::milliseconds kCloseListenTime { 20000 };
 // How long an unanswered close waits for work in progress (saves, recovery
 // and state files being written) before the program ends.
 inline constexpr std::chrono::milliseconds kFlushTime { 10000 };
