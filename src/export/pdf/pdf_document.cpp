@@ -1,5 +1,6 @@
 #include "src/export/pdf/pdf_document.h"
 
+#include "src/export/pdf/deflate.h"
 #include "src/export/pdf/font_program.h"
 #include "src/export/pdf/utf8.h"
 
@@ -8,13 +9,16 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace tn::pdf {
 
 namespace {
 
-std::string deflate_bytes(const std::string& data)
+// Content streams keep zlib's default level: they are small, and their
+// bytes stay as they were.
+std::string deflate_content(const std::string& data)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string out(size, '\0');
@@ -129,8 +133,18 @@ std::string PdfDocument::multiply_state()
 
 uint32_t PdfDocument::add_image(ImageData image)
 {
-    m_images.push_back({ image.width, image.height, deflate_bytes(image.rgb),
-        image.alpha.empty() ? std::string() : deflate_bytes(image.alpha) });
+    auto encoded = std::make_shared<EncodedImage>();
+    encoded->width = image.width;
+    encoded->height = image.height;
+    encoded->rgb = deflate_bytes(image.rgb);
+    if (!image.alpha.empty())
+        encoded->alpha = deflate_bytes(image.alpha);
+    return add_encoded_image(std::move(encoded));
+}
+
+uint32_t PdfDocument::add_encoded_image(std::shared_ptr<const EncodedImage> image)
+{
+    m_images.push_back(std::move(image));
     return static_cast<uint32_t>(m_images.size() - 1);
 }
 
@@ -141,9 +155,21 @@ void PdfDocument::add_page(const PageOps& page)
 
 std::string PdfDocument::serialise() const
 {
+    return serialise_into(nullptr);
+}
+
+std::string PdfDocument::serialise_releasing_pictures()
+{
+    return serialise_into(&m_images);
+}
+
+std::string PdfDocument::serialise_into(std::vector<std::shared_ptr<const EncodedImage>>* release) const
+{
     // Object numbers: 1 catalogue, 2 page tree, 3 info, 4 resources, then
-    // fonts, embedded fonts, the graphics state, images (each with its
-    // mask), pages and contents.
+    // fonts, embedded fonts (five objects each), the graphics state, images
+    // (each with its mask), pages and contents. The numbers are given out
+    // first, so that every object can be written once, in order, straight
+    // into the file's bytes.
     std::vector<UsedFont> used;
     std::map<const FontProgram*, size_t> used_index;
     for (const FinishedPage& page : m_pages) {
@@ -196,24 +222,71 @@ std::string PdfDocument::serialise() const
                 faces.insert(text->face);
         }
     }
-    std::vector<std::string> objects(4);
-    auto add = [&](std::string body) {
-        objects.push_back(std::move(body));
-        return static_cast<int>(objects.size());
+
+    int next_id = 5;
+    auto reference = [](int id) { return " " + std::to_string(id) + " 0 R"; };
+    std::string font_dict;
+    for (int face : faces)
+        font_dict += " /F" + std::to_string(face) + reference(next_id++);
+    EmbeddedNames names;
+    for (size_t i = 0; i < used.size(); ++i) {
+        if (!subsets[i])
+            continue;
+        next_id += 4; // the font file, its descriptor, the CID font and the ToUnicode map
+        std::string resource = "E" + std::to_string(i);
+        font_dict += " /" + resource + reference(next_id++);
+        names.fonts[used[i].program.get()] = EmbeddedNames::Font { resource, subsets[i]->codes };
+    }
+    std::string gstate_dict;
+    if (m_multiply)
+        gstate_dict = " /GS0" + reference(next_id++);
+    std::string xobject_dict;
+    size_t image_bytes = 0;
+    for (size_t i = 0; i < m_images.size(); ++i) {
+        if (!m_images[i]->alpha.empty())
+            ++next_id;
+        xobject_dict += " /Im" + std::to_string(i) + reference(next_id++);
+        image_bytes += m_images[i]->rgb.size() + m_images[i]->alpha.size() + 256;
+    }
+    std::string kids;
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        ++next_id; // the page's content stream
+        kids += reference(next_id++);
+    }
+    const int object_count = next_id - 1;
+
+    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    // The pictures are nearly all of the file.
+    out.reserve(image_bytes + m_pages.size() * 2048 + 4096);
+    std::vector<size_t> offsets;
+    offsets.reserve(object_count);
+    auto write_object = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n";
+        out += body;
+        out += "\nendobj\n";
+        return static_cast<int>(offsets.size());
     };
-    auto stream = [](const std::string& dictionary, const std::string& data) {
-        return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    auto write_stream = [&](const std::string& dictionary, const std::string& data) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n";
+        out += "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n";
+        out += data;
+        out += "\nendstream\nendobj\n";
+        return static_cast<int>(offsets.size());
     };
 
-    std::string font_dict;
+    write_object("<< /Type /Catalog /Pages 2 0 R >>");
+    write_object("<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(m_pages.size()) + " >>");
+    write_object("<< /Title " + utf16be_hex_string(m_title) + " /Producer (Tessarine) >>");
+    write_object(
+        "<< /Font <<" + font_dict + " >> /ExtGState <<" + gstate_dict + " >> /XObject <<" + xobject_dict + " >> >>");
     for (int face : faces) {
         std::string body = std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + standard_face_name(face);
         if (face < 12)
             body += " /Encoding /WinAnsiEncoding";
-        int id = add(body + " >>");
-        font_dict += " /F" + std::to_string(face) + " " + std::to_string(id) + " 0 R";
+        write_object(body + " >>");
     }
-    EmbeddedNames names;
     for (size_t i = 0; i < used.size(); ++i) {
         if (!subsets[i])
             continue;
@@ -232,13 +305,13 @@ std::string PdfDocument::serialise() const
             file_dict += " /Subtype /OpenType";
             break;
         }
-        int file = add(stream(file_dict, deflate_bytes(subset.program)));
+        int file = write_stream(file_dict, deflate_bytes(subset.program));
         const FontProgram::Metrics& m = font.program->metrics();
-        int descriptor = add("<< /Type /FontDescriptor /FontName /" + base + " /Flags 4 /FontBBox ["
+        int descriptor = write_object("<< /Type /FontDescriptor /FontName /" + base + " /Flags 4 /FontBBox ["
             + pdf_number(m.bbox[0]) + " " + pdf_number(m.bbox[1]) + " " + pdf_number(m.bbox[2]) + " "
             + pdf_number(m.bbox[3]) + "] /ItalicAngle 0 /Ascent " + pdf_number(m.ascent) + " /Descent "
             + pdf_number(m.descent) + " /CapHeight " + pdf_number(m.cap_height) + " /StemV 80 "
-            + (font.program->cff() ? "/FontFile3 " : "/FontFile2 ") + std::to_string(file) + " 0 R >>");
+            + (font.program->cff() ? "/FontFile3" : "/FontFile2") + reference(file) + " >>");
         std::map<uint32_t, char32_t> by_code;
         std::map<uint32_t, double> widths;
         for (const auto& [glyph, c] : font.glyphs) {
@@ -251,69 +324,49 @@ std::string PdfDocument::serialise() const
         std::string w;
         for (const auto& [code, width] : widths)
             w += " " + std::to_string(code) + " [" + pdf_number(width) + "]";
-        int cid_font
-            = add("<< /Type /Font /Subtype " + std::string(font.program->cff() ? "/CIDFontType0" : "/CIDFontType2")
-                + " /BaseFont /" + base + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-                + " /FontDescriptor " + std::to_string(descriptor) + " 0 R /DW 1000 /W [" + w + " ]"
-                + (font.program->cff() ? "" : " /CIDToGIDMap /Identity") + " >>");
-        int unicode = add(stream("/Filter /FlateDecode", deflate_bytes(to_unicode_cmap(by_code))));
-        int id = add("<< /Type /Font /Subtype /Type0 /BaseFont /" + base + " /Encoding /Identity-H /DescendantFonts ["
-            + std::to_string(cid_font) + " 0 R] /ToUnicode " + std::to_string(unicode) + " 0 R >>");
-        std::string resource = "E" + std::to_string(i);
-        font_dict += " /" + resource + " " + std::to_string(id) + " 0 R";
-        names.fonts[font.program.get()] = EmbeddedNames::Font { resource, subset.codes };
+        int cid_font = write_object("<< /Type /Font /Subtype "
+            + std::string(font.program->cff() ? "/CIDFontType0" : "/CIDFontType2") + " /BaseFont /" + base
+            + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor"
+            + reference(descriptor) + " /DW 1000 /W [" + w + " ]"
+            + (font.program->cff() ? "" : " /CIDToGIDMap /Identity") + " >>");
+        int unicode = write_stream("/Filter /FlateDecode", deflate_bytes(to_unicode_cmap(by_code)));
+        write_object("<< /Type /Font /Subtype /Type0 /BaseFont /" + base + " /Encoding /Identity-H /DescendantFonts ["
+            + reference(cid_font) + " ] /ToUnicode" + reference(unicode) + " >>");
     }
-    std::string gstate_dict;
-    if (m_multiply) {
-        int id = add("<< /Type /ExtGState /BM /Multiply >>");
-        gstate_dict = " /GS0 " + std::to_string(id) + " 0 R";
-    }
-    std::string xobject_dict;
+    if (m_multiply)
+        write_object("<< /Type /ExtGState /BM /Multiply >>");
     for (size_t i = 0; i < m_images.size(); ++i) {
-        const StoredImage& image = m_images[i];
-        std::string size = "/Width " + std::to_string(image.width) + " /Height " + std::to_string(image.height);
+        const auto& image = m_images[i];
+        std::string size = "/Width " + std::to_string(image->width) + " /Height " + std::to_string(image->height);
         std::string mask;
-        if (!image.alpha.empty()) {
-            int mask_id = add(stream("/Type /XObject /Subtype /Image " + size
+        if (!image->alpha.empty()) {
+            int mask_id = write_stream("/Type /XObject /Subtype /Image " + size
                     + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
-                image.alpha));
-            mask = " /SMask " + std::to_string(mask_id) + " 0 R";
+                image->alpha);
+            mask = " /SMask" + reference(mask_id);
         }
-        int id = add(stream("/Type /XObject /Subtype /Image " + size
+        write_stream("/Type /XObject /Subtype /Image " + size
                 + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode" + mask,
-            image.rgb));
-        xobject_dict += " /Im" + std::to_string(i) + " " + std::to_string(id) + " 0 R";
+            image->rgb);
+        if (release)
+            (*release)[i].reset();
     }
-    objects[3]
-        = "<< /Font <<" + font_dict + " >> /ExtGState <<" + gstate_dict + " >> /XObject <<" + xobject_dict + " >> >>";
-
-    std::string kids;
     for (size_t i = 0; i < m_pages.size(); ++i) {
         const FinishedPage& page = m_pages[i];
-        int content = add(stream("/Filter /FlateDecode", deflate_bytes(content_stream(ops_of(i), &names))));
+        int content = write_stream("/Filter /FlateDecode", deflate_content(content_stream(ops_of(i), &names)));
         std::string box = "[0 0 " + pdf_number(page.width_pt) + " " + pdf_number(page.height_pt) + "]";
-        int id = add("<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /TrimBox " + box + " /CropBox " + box
-            + " /Resources 4 0 R /Contents " + std::to_string(content) + " 0 R >>");
-        kids += " " + std::to_string(id) + " 0 R";
+        write_object("<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /TrimBox " + box + " /CropBox " + box
+            + " /Resources 4 0 R /Contents" + reference(content) + " >>");
     }
-    objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
-    objects[1] = "<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(m_pages.size()) + " >>";
-    objects[2] = "<< /Title " + utf16be_hex_string(m_title) + " /Producer (Tessarine) >>";
 
-    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
     size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
     char line[32];
     for (size_t offset : offsets) {
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
         out += line;
     }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n"
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n"
         + std::to_string(xref) + "\n%%EOF\n";
     return out;
 }
