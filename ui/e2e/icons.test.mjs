@@ -10,20 +10,21 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { screenshot, startApp, waitForAppFrame } from "./harness.mjs";
 
-/** The signs the shipped symbol font carries, from its style sheet. */
+/** The signs the shipped symbol fonts carry, from their style sheet. */
 function shippedSigns() {
   const css = readFileSync(resolve(import.meta.dirname, "../app/fonts/symbols.css"), "utf8");
-  const range = css.match(/unicode-range:([^;]*);/)[1];
-  const signs = [];
-  for (const part of range.split(",")) {
-    const [a, b = a] = part
-      .trim()
-      .replace("U+", "")
-      .split("-")
-      .map((h) => parseInt(h, 16));
-    for (let c = a; c <= b; c++) signs.push(String.fromCodePoint(c));
+  const signs = new Set();
+  for (const [, range] of css.matchAll(/unicode-range:([^;]*);/g)) {
+    for (const part of range.split(",")) {
+      const [a, b = a] = part
+        .trim()
+        .replace("U+", "")
+        .split("-")
+        .map((h) => parseInt(h, 16));
+      for (let c = a; c <= b; c++) signs.add(String.fromCodePoint(c));
+    }
   }
-  return signs;
+  return [...signs];
 }
 
 describe("icons on a computer without fonts", () => {
@@ -52,7 +53,7 @@ describe("icons on a computer without fonts", () => {
   test("every sign the interface uses draws from a shipped font", async () => {
     const { driver } = app;
     const signs = shippedSigns();
-    assert.ok(signs.includes("▤") && signs.includes("✎"));
+    assert.ok(signs.includes("▤") && signs.includes("✎") && signs.includes("⤓"), "signs of both shipped files");
     // Ink of each text drawn in the interface font, after its faces loaded.
     const ink = await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
