@@ -12,6 +12,8 @@ import { ChecklistToggle } from "../checklist";
 import "@fontsource/open-sans/400.css";
 import "@fontsource/open-sans/600.css";
 import "@fontsource/newsreader/400.css";
+// The signs those fonts lack (arrows, shapes, dingbats), shipped too.
+import "./fonts/symbols.css";
 import "./themes.css";
 import "./app.css";
 import iconUrl from "../../icons/32x32.png";

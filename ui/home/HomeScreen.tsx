@@ -30,6 +30,7 @@ import { groupMenuEntries, tileMenuEntries } from "./homeMenus";
 import { rearrange } from "./homeRunner";
 import { homeText } from "./homeText";
 import "./home.css";
+import { SearchIcon } from "../app/icons";
 import { sendWindowEvent } from "../app/windowEvents";
 
 /** Home draws its tiles at this size; the grid shrinks them to fit. */
@@ -555,7 +556,7 @@ export function HomeScreen(props: HomeScreenProps) {
           <p>{homeText.empty + " " + strings.homeDragHint}</p>
           <div className="home-empty-actions">
             <button type="button" className="btn primary" onClick={() => p.current.onBlankNote()}>
-              <span aria-hidden="true">＋</span>
+              <span aria-hidden="true">+</span>
               {homeText.emptyNewNote}
             </button>
             <button type="button" className="btn" onClick={() => void newNotebook()}>
@@ -563,7 +564,7 @@ export function HomeScreen(props: HomeScreenProps) {
               {homeText.emptyNewNotebook}
             </button>
             <button type="button" className="btn" onClick={() => void startDetect()}>
-              <span aria-hidden="true">⌕</span>
+              <SearchIcon />
               {homeText.emptyDetect}
             </button>
           </div>

@@ -409,7 +409,7 @@ export function NotebookShell(props: NotebookShellProps) {
                   <p>No note open</p>
                   {notebookMode ? (
                     <button type="button" className="btn primary" onClick={newNote}>
-                      ＋ Create a note
+                      + Create a note
                     </button>
                   ) : null}
                 </div>
