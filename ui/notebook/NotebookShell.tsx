@@ -35,6 +35,7 @@ import { AutohidePicker } from "./AutohidePicker";
 import { modeSettings } from "./autohide";
 import { useAutoHide } from "./useAutoHide";
 import { NotebookHeader } from "./NotebookHeader";
+import { ActivityIndicator } from "../app/activity/ActivityIndicator";
 import { useConfirmOnce } from "./useConfirmOnce";
 import { useMoodleSuggested } from "./useMoodleSuggested";
 import { DEFAULT_LIST_WIDTH, useNoteSession } from "./useNoteSession";
@@ -298,6 +299,7 @@ export function NotebookShell(props: NotebookShellProps) {
         onToggleToolRow={() => setSettings({ ribbon_actions_collapsed: !settings.ribbon_actions_collapsed })}
         onOpenSettings={props.onOpenSettings}
         onCalc={props.onCalc}
+        quickAsk={<ActivityIndicator />}
         showMoodle={moodleShown}
         onMoodle={() => props.onFloatMoodle(notebook?.name ?? "Moodle", props.moodleHeld)}
         ribbon={
