@@ -236,10 +236,23 @@ std::optional<SpanForm> split_span(std::string_view all, size_t at, const Elemen
         text.substr(close + 7) };
 }
 
+bool same_run_formatting(const note::Run& a, const note::Run& b)
+{
+    return a.b == b.b && a.i == b.i && a.u == b.u && a.s == b.s && a.sub == b.sub && a.sup == b.sup && a.size == b.size
+        && a.font == b.font && a.color == b.color && a.hl == b.hl;
+}
+
+// A span that changes nothing (the export's separator around a line feed in
+// a cell, or before leading spaces) leaves no seam: its text joins the run
+// beside it when both are formatted alike.
 void add_nested(std::vector<note::Run>& runs, std::vector<note::Run> nested)
 {
-    for (auto& run : nested)
-        runs.push_back(std::move(run));
+    for (auto& run : nested) {
+        if (!runs.empty() && !runs.back().math && !run.math && same_run_formatting(runs.back(), run))
+            runs.back().text += run.text;
+        else
+            runs.push_back(std::move(run));
+    }
 }
 
 bool same_formatting(const note::Run& run, const RunStyle& style)

@@ -6,6 +6,7 @@ import "../settings";
 import "../feedback";
 import "../notebook";
 import "../calculator";
+import "../sync";
 import { setHomeToolPlace } from "../home";
 import { ChecklistToggle } from "../checklist";
 // The interface font (standing in for Selawik) and the note text font.

@@ -4,6 +4,7 @@
 
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { api, subscribeBackend, type DetectProgress, type HomeItem, type HomeTile, type RecentNote } from "../app/api";
+import { ActivityIndicator } from "../app/activity/ActivityIndicator";
 import { ConfirmDialog, type ConfirmState } from "../app/dialogs/ConfirmDialog";
 import { ContextMenu, type MenuEntry } from "../app/dialogs/ContextMenu";
 import { PromptDialog, type PromptState } from "../app/dialogs/PromptDialog";
@@ -481,6 +482,7 @@ export function HomeScreen(props: HomeScreenProps) {
           </svg>
         </button>
         <span className="home-tools">
+          <ActivityIndicator />
           <button
             type="button"
             className="icon-btn"
