@@ -1,11 +1,11 @@
 #include "src/chat_model/attach.h"
 
+#include "records/text/white_space.h"
 #include "src/chat_model/bridge.h"
 #include "src/chat_model/page_scripts.h"
 #include "src/chat_model/sites.h"
 #include "src/chat_model/steps.h"
 #include "src/platform/child_webviews.h"
-#include "src/state/text_trim.h"
 
 #include <chrono>
 
@@ -121,7 +121,7 @@ Result<app::AttachResult> assistant_attach(const AttachRequest& request)
         result.attached = is_true(page_eval(*view, check));
     }
 
-    std::string text = state::trim_unicode_space(request.text);
+    std::string text = std::string(text::trim_white_space(request.text));
     if (!text.empty())
         TRY(page_eval(*view, type_text_script(text, false)));
 

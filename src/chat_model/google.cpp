@@ -1,11 +1,11 @@
 #include "src/chat_model/google.h"
 
 #include "config/chat_sites.h"
+#include "records/text/white_space.h"
 #include "src/atomic/atomic_write.h"
 #include "src/chat_model/bridge.h"
 #include "src/chat_model/panes.h"
 #include "src/chat_model/sites.h"
-#include "src/state/text_trim.h"
 
 #include <atomic>
 #include <cmath>
@@ -95,7 +95,7 @@ Result<void> write_google_json(const state::AppState& paths, const app::Stored& 
 
 std::optional<std::string> normalize_google_email(std::string_view text)
 {
-    std::string email = state::trim_unicode_space(text);
+    std::string email = std::string(text::trim_white_space(text));
     for (char& c : email)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -176,7 +176,8 @@ Result<std::string> google_capture(const state::AppState& paths)
     json::Value answer = TRY(devtools_call(*view, "Runtime.evaluate", json::Value(std::move(params))));
     const json::Value* result = answer.find("result");
     const json::Value* value = result ? result->find("value") : nullptr;
-    std::string text = value && value->is_string() ? state::trim_unicode_space(value->as_string()) : std::string();
+    std::string text
+        = value && value->is_string() ? std::string(text::trim_white_space(value->as_string())) : std::string();
     if (text.empty()) {
         auto views = platform::child_webviews();
         if (views)

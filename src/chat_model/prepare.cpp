@@ -1,8 +1,9 @@
 #include "src/chat_model/prepare.h"
 
+#include "records/text/ascii.h"
 #include "records/text/base64.h"
+#include "records/text/white_space.h"
 #include "src/atomic/atomic_write.h"
-#include "src/chat_model/ascii.h"
 #include "src/export/attachment_export.h"
 #include "src/naming/note_naming.h"
 #include "src/naming/text_case.h"
@@ -10,7 +11,6 @@
 #include "src/platform/clipboard.h"
 #include "src/render_export/export_jobs.h"
 #include "src/state/folders.h"
-#include "src/state/text_trim.h"
 
 #include <fstream>
 #include <set>
@@ -30,7 +30,8 @@ constexpr const char* kCouldNotExport = "Couldn't export this note.";
 
 bool ends_with_ascii_ci(std::string_view text, std::string_view suffix)
 {
-    return text.size() >= suffix.size() && lower_ascii(std::string(text.substr(text.size() - suffix.size()))) == suffix;
+    return text.size() >= suffix.size()
+        && text::ascii_lower(std::string(text.substr(text.size() - suffix.size()))) == suffix;
 }
 
 bool attachable(const std::string& path)
@@ -39,7 +40,7 @@ bool attachable(const std::string& path)
         return false;
     std::filesystem::path file(path);
     std::error_code error;
-    return lower_ascii(file.extension().string()) == ".note" && std::filesystem::is_regular_file(file, error);
+    return text::ascii_lower(file.extension().string()) == ".note" && std::filesystem::is_regular_file(file, error);
 }
 
 struct PagePdf {
@@ -78,12 +79,12 @@ bool write_whole(const std::filesystem::path& target, const std::string& bytes)
 Result<void> prepare_note(const std::string& given, AttachmentSet set, const BrowserPrint& print,
     const std::filesystem::path& folder, PreparedAttachments& prepared)
 {
-    std::string path = state::trim_unicode_space(given);
+    std::string path = std::string(text::trim_white_space(given));
     if (!attachable(path))
         return Error(kNotSaved);
     auto read = note::read_note_bounded(path);
     if (!read) {
-        std::string text = lower_ascii(read.error().chain_text());
+        std::string text = text::ascii_lower(read.error().chain_text());
         if (text.find("too large") != std::string::npos || text.find("too many") != std::string::npos)
             return Error("This note is too large to attach.");
         return Error("Couldn't read this note.");
@@ -210,7 +211,7 @@ Result<void> set_clipboard_files(const std::vector<std::string>& paths)
 
 std::string upload_mime(std::string_view file_name)
 {
-    std::string name = lower_ascii(std::string(file_name));
+    std::string name = text::ascii_lower(std::string(file_name));
     if (name.size() <= 3)
         return "application/octet-stream";
     if (name.ends_with(".png"))

@@ -1,6 +1,6 @@
 #include "src/chat_model/quick_views.h"
 
-#include "src/chat_model/ascii.h"
+#include "records/text/ascii.h"
 #include "src/chat_model/bridge.h"
 #include "src/chat_model/page_scripts.h"
 #include "src/chat_model/panes.h"
@@ -82,7 +82,7 @@ Result<QuickView> quick_chat_webview(const std::filesystem::path& app_root, std:
         failure = created.error().text();
     }
     // Another caller made the view at the same moment: wait for it to appear.
-    if (is_already_exists_error(lower_ascii(failure))) {
+    if (is_already_exists_error(text::ascii_lower(failure))) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             pause_for(50ms);
             auto views = platform::child_webviews();

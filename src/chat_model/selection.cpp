@@ -1,6 +1,7 @@
 #include "src/chat_model/selection.h"
 
 #include "records/text/base64.h"
+#include "records/text/white_space.h"
 #include "src/atomic/atomic_write.h"
 #include "src/chat_model/bridge.h"
 #include "src/chat_model/page_scripts.h"
@@ -8,7 +9,6 @@
 #include "src/chat_model/sites.h"
 #include "src/chat_model/steps.h"
 #include "src/state/app_paths.h"
-#include "src/state/text_trim.h"
 
 #include <chrono>
 
@@ -22,7 +22,7 @@ Result<std::string> assistant_selection(const std::string& host)
     json::Value value = TRY(page_eval(*view, selection_script()));
     if (!value.is_string())
         return std::string();
-    return state::trim_unicode_space(value.as_string());
+    return std::string(text::trim_white_space(value.as_string()));
 }
 
 std::atomic<uint64_t>& analyze_counter()

@@ -1,7 +1,7 @@
 #include "src/chat_model/sites.h"
 
 #include "config/chat_sites.h"
-#include "src/chat_model/ascii.h"
+#include "records/text/ascii.h"
 #include "src/state/app_paths.h"
 
 #include <cerrno>
@@ -102,8 +102,8 @@ Result<Address> parse_address(std::string_view text)
     if (code != CURLUE_OK)
         return Error(curl_url_strerror(code));
     Address address;
-    address.scheme = lower_ascii(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
-    address.host = lower_ascii(url_part(url.get(), CURLUPART_HOST).value_or(""));
+    address.scheme = text::ascii_lower(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
+    address.host = text::ascii_lower(url_part(url.get(), CURLUPART_HOST).value_or(""));
     address.path = url_part(url.get(), CURLUPART_PATH).value_or("/");
     return address;
 }

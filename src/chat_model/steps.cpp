@@ -1,9 +1,9 @@
 #include "src/chat_model/steps.h"
 
-#include "src/chat_model/ascii.h"
+#include "records/text/ascii.h"
+#include "records/text/white_space.h"
 #include "src/chat_model/sites.h"
 #include "src/naming/text_case.h"
-#include "src/state/text_trim.h"
 
 #include <chrono>
 #include <cstdio>
@@ -78,7 +78,7 @@ bool all_images(const std::vector<std::string>& paths)
     if (paths.empty())
         return false;
     for (const std::string& path : paths) {
-        std::string lower = lower_ascii(path);
+        std::string lower = text::ascii_lower(path);
         bool image = lower.size() >= 4
             && (lower.ends_with(".png") || lower.ends_with(".jpg") || lower.ends_with(".jpeg")
                 || lower.ends_with(".webp") || lower.ends_with(".gif"));
@@ -118,7 +118,7 @@ void append_quick_log(const std::filesystem::path& log_file, std::string_view me
 
 bool looks_like_status_line(std::string_view text)
 {
-    std::string trimmed = state::trim_unicode_space(text);
+    std::string trimmed = std::string(text::trim_white_space(text));
     if (trimmed.empty() || char_count(trimmed) > 120)
         return false;
     size_t start = 0;
@@ -128,7 +128,7 @@ bool looks_like_status_line(std::string_view text)
             end = trimmed.size();
         std::string line = trimmed.substr(start, end - start);
         start = end + 1;
-        line = lower_ascii(trim_edges(state::trim_unicode_space(line)));
+        line = text::ascii_lower(trim_edges(std::string(text::trim_white_space(line))));
         if (!line.empty() && !is_status_line(line))
             return false;
     }

@@ -1,5 +1,7 @@
 #include "src/export/attachment_export.h"
 
+#include "records/text/ascii.h"
+
 namespace tn::exporting {
 
 Result<void> export_note_for_attachment(const NoteContents& contents, const std::string& title,
@@ -15,16 +17,7 @@ Result<void> export_note_for_attachment(const NoteContents& contents, const std:
 
 bool is_pdf_name(std::string_view name)
 {
-    if (name.size() < 4)
-        return false;
-    std::string_view tail = name.substr(name.size() - 4);
-    const char* pdf = ".pdf";
-    for (size_t i = 0; i < 4; ++i) {
-        char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
-        if (c != pdf[i])
-            return false;
-    }
-    return true;
+    return name.size() >= 4 && text::ascii_lower(name.substr(name.size() - 4)) == ".pdf";
 }
 
 } // namespace tn::exporting

@@ -1,5 +1,7 @@
 #include "src/media/note_media_table.h"
 
+#include "records/text/ascii.h"
+#include "records/unique_fd.h"
 #include "src/archive/zip_reader.h"
 #include "src/atomic/sha256.h"
 #include "src/media/media_key.h"
@@ -41,33 +43,25 @@ std::string extension_of(std::string_view name, bool lower)
     size_t dot = name.rfind('.');
     if (dot == std::string_view::npos)
         return "";
-    std::string extension(name.substr(dot + 1));
-    if (lower)
-        for (char& c : extension)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-    return extension;
+    std::string_view extension = name.substr(dot + 1);
+    return lower ? text::ascii_lower(extension) : std::string(extension);
 }
 
 FileResult<std::string> read_stored_head(const std::string& path, uint64_t offset, uint64_t size)
 {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!descriptor)
         return FileError::os(errno);
     std::string head(static_cast<size_t>(std::min<uint64_t>(size, kHeadBytes)), '\0');
     size_t got = 0;
     while (got < head.size()) {
-        ssize_t n = ::pread(descriptor, head.data() + got, head.size() - got, static_cast<off_t>(offset + got));
+        ssize_t n = ::pread(descriptor.get(), head.data() + got, head.size() - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            int error = n < 0 ? errno : EIO;
-            ::close(descriptor);
-            return FileError::os(error);
-        }
+        if (n <= 0)
+            return FileError::os(n < 0 ? errno : EIO);
         got += static_cast<size_t>(n);
     }
-    ::close(descriptor);
     return head;
 }
 
@@ -134,10 +128,8 @@ FileResult<NoteMediaTable> read_note_full(const std::string& path)
     if (auto time = fs::last_write_time(path, error); !error)
         note.stamp_time = time;
 
-    int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (probe < 0)
+    if (!UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)))
         return FileError("read " + path, FileError::os(errno));
-    ::close(probe);
     auto opened = archive::ZipReader::open_file(path);
     if (opened.is_error())
         return FileError("not a valid .note ZIP", opened.release_error());

@@ -1,6 +1,7 @@
 #include "src/moodle/address.h"
 
 #include "config/origins.h"
+#include "records/text/ascii.h"
 
 #include <curl/curl.h>
 #include <memory>
@@ -9,18 +10,9 @@ namespace tn::moodle {
 
 namespace {
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool path_has(const Address& address, std::initializer_list<std::string_view> parts)
 {
-    std::string path = lower(address.path);
+    std::string path = text::ascii_lower(address.path);
     for (std::string_view part : parts)
         if (path.find(part) != std::string::npos)
             return true;
@@ -53,7 +45,7 @@ std::optional<Address> opaque_address(std::string_view text)
         if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
             return std::nullopt;
     Address address;
-    address.scheme = lower(text.substr(0, colon));
+    address.scheme = text::ascii_lower(text.substr(0, colon));
     address.path = std::string(text.substr(colon + 1));
     address.normal = address.scheme + ":" + address.path;
     return address;
@@ -76,8 +68,8 @@ Result<Address> parse_address(std::string_view text)
         return Error(curl_url_strerror(code));
     }
     Address address;
-    address.scheme = lower(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
-    address.host = lower(url_part(url.get(), CURLUPART_HOST).value_or(""));
+    address.scheme = text::ascii_lower(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
+    address.host = text::ascii_lower(url_part(url.get(), CURLUPART_HOST).value_or(""));
     address.path = url_part(url.get(), CURLUPART_PATH).value_or("/");
     address.query = url_part(url.get(), CURLUPART_QUERY).value_or("");
     address.normal = url_part(url.get(), CURLUPART_URL).value_or(owned);

@@ -1,6 +1,7 @@
 #include "src/moodle/channel.h"
 
 #include "records/json/reader.h"
+#include "records/text/white_space.h"
 #include "src/moodle/codes.h"
 #include "src/moodle/login.h"
 #include "src/moodle/pane.h"
@@ -75,7 +76,7 @@ std::string clip_text(const std::string& text, size_t limit)
             kept.append(text, i, length);
         i += length;
     }
-    return std::string(totp::trim_unicode(kept));
+    return std::string(text::trim_white_space(kept));
 }
 
 std::string text_field(const json::Value& message, const char* key)

@@ -1,10 +1,10 @@
 #include "src/moodle/codes.h"
 
+#include "records/text/white_space.h"
 #include "src/moodle/dpapi_store.h"
 #include "src/moodle/pane.h"
 #include "src/moodle/session.h"
 #include "src/moodle/site_config.h"
-#include "src/totp/form_query.h"
 #include "src/totp/totp.h"
 
 #include <algorithm>
@@ -95,7 +95,7 @@ Result<void> moodle_totp_fill()
 
 Result<void> moodle_submit_otp(const std::string& code)
 {
-    std::string_view trimmed = totp::trim_unicode(code);
+    std::string_view trimmed = text::trim_white_space(code);
     bool digits = trimmed.size() >= 6 && trimmed.size() <= 8
         && std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits)

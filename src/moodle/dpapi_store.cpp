@@ -1,5 +1,6 @@
 #include "src/moodle/dpapi_store.h"
 
+#include "records/unique_fd.h"
 #include "src/platform/protected_data.h"
 
 #include <cerrno>
@@ -68,21 +69,21 @@ Result<void> dpapi_store_write(const std::filesystem::path& target, const std::s
     std::filesystem::path staged = target;
     staged.replace_extension("dpapi.tmp");
     std::scoped_lock lock(path_mutex(target));
-    int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    UniqueFd fd(::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd)
         return errno_error(errno);
-    Result<void> written = ::fchmod(fd, 0600) != 0 ? errno_error(errno) : write_all(fd, bytes);
-    if (written && ::fsync(fd) != 0)
+    Result<void> written = ::fchmod(fd.get(), 0600) != 0 ? errno_error(errno) : write_all(fd.get(), bytes);
+    if (written && ::fsync(fd.get()) != 0)
         written = errno_error(errno);
-    ::close(fd);
+    int closed = fd.close();
     TRY(written);
+    if (closed)
+        return errno_error(closed);
     if (::rename(staged.c_str(), target.c_str()) != 0)
         return errno_error(errno);
-    int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    UniqueFd folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder)
+        ::fsync(folder.get());
     return {};
 }
 
@@ -90,25 +91,21 @@ Result<std::optional<std::string>> dpapi_read(const std::filesystem::path& file)
 {
     if (!regular_file_at(file))
         return std::optional<std::string>();
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return errno_error(errno);
     std::string bytes;
     char buffer[4096];
     for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof(buffer));
+        ssize_t got = ::read(fd.get(), buffer, sizeof(buffer));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            int failure = errno;
-            ::close(fd);
-            return errno_error(failure);
-        }
+        if (got < 0)
+            return errno_error(errno);
         if (got == 0)
             break;
         bytes.append(buffer, static_cast<size_t>(got));
     }
-    ::close(fd);
     return std::optional<std::string>(TRY(dpapi_unprotect(bytes)));
 }
 

@@ -2,10 +2,10 @@
 
 #include "records/json/reader.h"
 #include "records/json/writer.h"
+#include "records/text/white_space.h"
 #include "src/moodle/address.h"
 #include "src/moodle/dpapi_store.h"
 #include "src/moodle/pane.h"
-#include "src/totp/form_query.h"
 
 #include <cstdio>
 #include <fstream>
@@ -110,7 +110,7 @@ uint32_t moodle_login_failures(const state::AppState& paths)
     if (!in && !in.eof())
         return 0;
     std::string whole = text.str();
-    std::string_view digits = totp::trim_unicode(whole);
+    std::string_view digits = text::trim_white_space(whole);
     if (digits.starts_with('+'))
         digits.remove_prefix(1);
     if (digits.empty() || digits.size() > 10)
@@ -149,7 +149,7 @@ Result<void> set_login_declined(const state::AppState& paths, bool declined)
 
 Result<void> replace_moodle_password(const state::AppState& paths, const std::string& password)
 {
-    std::string_view trimmed = totp::trim_unicode(password);
+    std::string_view trimmed = text::trim_white_space(password);
     if (trimmed.empty())
         return Error("Password cannot be empty.");
     auto saved = TRY(read_moodle_login(paths));
@@ -208,7 +208,7 @@ Result<void> moodle_clear_login(const state::AppState& paths)
 
 Result<void> moodle_update_password(const state::AppState& paths, const std::string& password)
 {
-    if (totp::trim_unicode(password).empty())
+    if (text::trim_white_space(password).empty())
         return Error("Password cannot be empty.");
     TRY(replace_moodle_password(paths, password));
     session().sign_in_page_handled = false;

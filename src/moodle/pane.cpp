@@ -1,5 +1,6 @@
 #include "src/moodle/pane.h"
 
+#include "records/text/ascii.h"
 #include "src/moodle/address.h"
 #include "src/moodle/channel.h"
 #include "src/moodle/codes.h"
@@ -43,13 +44,6 @@ Result<void> private_folder(const std::filesystem::path& folder)
     return {};
 }
 
-std::string replace_all(std::string text, std::string_view token, std::string_view value)
-{
-    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
-        text.replace(at, token.size(), value);
-    return text;
-}
-
 json::Value message(std::initializer_list<json::Object::Member> members)
 {
     return json::Value(json::Object::from_members(members));
@@ -59,16 +53,16 @@ json::Value message(std::initializer_list<json::Object::Member> members)
 
 std::string moodle_init_script()
 {
-    return replace_all(std::string(moodle_init_text()), "__TN_MESSAGE_HOST__", moodle_site().message_host);
+    return text::replace_all(std::string(moodle_init_text()), "__TN_MESSAGE_HOST__", moodle_site().message_host);
 }
 
 std::string login_hook_script()
 {
     const MoodleSiteConfig& site = moodle_site();
     std::string text(moodle_login_hook_text());
-    text = replace_all(std::move(text), "__TN_SIGN_IN_HOST__", site.sign_in_host);
-    text = replace_all(std::move(text), "__TN_FEDERATION_DOMAIN__", site.federation_domain);
-    return replace_all(std::move(text), "__TN_UNIVERSITY_DOMAIN__", site.university_domain);
+    text = text::replace_all(std::move(text), "__TN_SIGN_IN_HOST__", site.sign_in_host);
+    text = text::replace_all(std::move(text), "__TN_FEDERATION_DOMAIN__", site.federation_domain);
+    return text::replace_all(std::move(text), "__TN_UNIVERSITY_DOMAIN__", site.university_domain);
 }
 
 std::string moodle_start_address(const std::string& requested)
@@ -175,12 +169,7 @@ Result<void> moodle_eval(const std::string& script)
 bool moodle_suggest(const std::string& path)
 {
     for (const auto& part : std::filesystem::path(path)) {
-        std::string name = part.string();
-        if (name.size() != 8)
-            continue;
-        std::transform(name.begin(), name.end(), name.begin(),
-            [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-        if (name == "lectures")
+        if (text::ascii_iequals(part.string(), "lectures"))
             return true;
     }
     return false;

@@ -1,6 +1,6 @@
 #include "src/moodle/session.h"
 
-#include "src/totp/form_query.h"
+#include "records/text/white_space.h"
 
 #include <thread>
 
@@ -26,7 +26,7 @@ void default_spawn(std::function<void()> work)
 
 bool MoodleLogin::present() const
 {
-    return !totp::trim_unicode(user).empty() && !pass.empty();
+    return !text::trim_white_space(user).empty() && !pass.empty();
 }
 
 Session& session()

@@ -1,5 +1,6 @@
 #include "src/note/note_archive.h"
 
+#include "records/unique_fd.h"
 #include "src/archive/zip_reader.h"
 #include "src/archive/zip_writer.h"
 #include "src/atomic/atomic_write.h"
@@ -76,10 +77,8 @@ FileResult<NoteBundle> parse_bundle(std::string_view bytes, const NoteLimits& li
 
 FileResult<std::unique_ptr<archive::ZipReader>> open_note_archive(const fs::path& path)
 {
-    int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (probe < 0)
+    if (!UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)))
         return FileError("read " + naming::lossy_text(path), FileError::os(errno));
-    ::close(probe);
     auto opened = archive::ZipReader::open_file(path);
     if (opened.is_error())
         return FileError("not a valid .note ZIP", opened.release_error());

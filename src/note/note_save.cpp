@@ -1,6 +1,7 @@
 #include "src/note/note_save.h"
 
 #include "records/app/answers.h"
+#include "records/unique_fd.h"
 #include "src/archive/zip_reader.h"
 #include "src/atomic/atomic_write.h"
 #include "src/media/media_key.h"
@@ -79,11 +80,11 @@ FileResult<void> copy_entry_to_cache(archive::ZipReader& zip, const std::string&
     if (!found)
         return FileError("no entry " + name + " in the old archive");
     fs::path temp = atomic::temp_path_for(cache);
-    int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!descriptor)
         return FileError("create temp " + naming::lossy_text(temp), FileError::os(errno));
     auto fail = [&](FileError cause) -> FileResult<void> {
-        ::close(descriptor);
+        descriptor.reset();
         fs::remove(temp, error);
         return cause;
     };
@@ -98,14 +99,14 @@ FileResult<void> copy_entry_to_cache(archive::ZipReader& zip, const std::string&
         }
         if (n.value() == 0)
             break;
-        if (::write(descriptor, buffer, n.value()) != static_cast<ssize_t>(n.value())) {
+        if (::write(descriptor.get(), buffer, n.value()) != static_cast<ssize_t>(n.value())) {
             (void)zip.close_entry();
             return fail(FileError::os(errno ? errno : EIO));
         }
     }
     if (auto closed = zip.close_entry(); closed.is_error())
         return fail(closed.release_error());
-    if (auto flushed = atomic::flush_and_close(descriptor); flushed.is_error()) {
+    if (auto flushed = atomic::flush_and_close(std::move(descriptor)); flushed.is_error()) {
         fs::remove(temp, error);
         return flushed;
     }

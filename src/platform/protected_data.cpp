@@ -1,5 +1,6 @@
 #include "src/platform/protected_data.h"
 
+#include "records/unique_fd.h"
 #include "src/platform/installed.h"
 
 #include <cerrno>
@@ -38,8 +39,8 @@ std::filesystem::path key_folder()
 // others may read or write, or that is not ours, is refused.
 Result<std::optional<std::string>> read_key_file(const std::filesystem::path& file)
 {
-    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
         if (errno == ENOENT)
             return std::optional<std::string>();
         return errno_error(errno);
@@ -49,14 +50,13 @@ Result<std::optional<std::string>> read_key_file(const std::filesystem::path& fi
     std::string key(kKeySize + 1, '\0');
     ssize_t got = -1;
     int failure = 0;
-    if (::fstat(fd, &info) != 0 || ::stat(file.parent_path().c_str(), &folder) != 0)
+    if (::fstat(fd.get(), &info) != 0 || ::stat(file.parent_path().c_str(), &folder) != 0)
         failure = errno;
     else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0
         || folder.st_uid != ::geteuid() || (folder.st_mode & 022) != 0)
         failure = EACCES;
-    else if ((got = ::read(fd, key.data(), key.size())) < 0)
+    else if ((got = ::read(fd.get(), key.data(), key.size())) < 0)
         failure = errno;
-    ::close(fd);
     if (failure)
         return errno_error(failure);
     if (got != static_cast<ssize_t>(kKeySize))
@@ -74,22 +74,21 @@ Result<void> write_key_file(const std::filesystem::path& file, const std::string
         return errno_error(error.value());
     if (::chmod(folder.c_str(), 0700) != 0)
         return errno_error(errno);
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd)
         return errno_error(errno);
     int failure = 0;
-    if (::write(fd, key.data(), key.size()) != static_cast<ssize_t>(key.size()) || ::fsync(fd) != 0)
+    if (::write(fd.get(), key.data(), key.size()) != static_cast<ssize_t>(key.size()) || ::fsync(fd.get()) != 0)
         failure = errno ? errno : EIO;
-    ::close(fd);
+    if (int closed = fd.close(); !failure)
+        failure = closed;
     if (failure) {
         ::unlink(file.c_str());
         return errno_error(failure);
     }
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir)
+        ::fsync(dir.get());
     return {};
 }
 

@@ -14,10 +14,4 @@ std::string form_decode(std::string_view text);
 // Pairs in their order; empty pieces between "&" are skipped.
 std::vector<std::pair<std::string, std::string>> form_pairs(std::string_view query);
 
-// Unicode white space (the White_Space property) at `text[at]`: its length in
-// bytes, or 0 when the character there is none.
-size_t white_space_at(std::string_view text, size_t at);
-// Without Unicode white space at both ends.
-std::string_view trim_unicode(std::string_view text);
-
 } // namespace tn::totp

@@ -1,6 +1,8 @@
 #include "src/totp/totp.h"
 
+#include "records/text/ascii.h"
 #include "records/text/percent.h"
+#include "records/text/white_space.h"
 #include "src/totp/form_query.h"
 
 #include <cerrno>
@@ -17,24 +19,6 @@ namespace tn::totp {
 namespace {
 
 constexpr auto kNotAKey = "That doesn't look like a TOTP key. It should be letters A\u2013Z and digits 2\u20137.";
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lower_ascii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = lower(c);
-    return out;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b)
-{
-    return lower_ascii(a) == lower_ascii(b);
-}
 
 std::optional<std::string> url_part(CURLU* url, CURLUPart part)
 {
@@ -54,12 +38,12 @@ Result<std::string> link_secret(std::string_view link)
     if (!url || owned.find('\0') != std::string::npos
         || curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return Error("That authenticator link could not be read.");
-    if (!equals_ignoring_case(url_part(url.get(), CURLUPART_HOST).value_or(""), "totp"))
+    if (!text::ascii_iequals(url_part(url.get(), CURLUPART_HOST).value_or(""), "totp"))
         return Error("Only time-based (TOTP) codes are supported.");
     std::optional<std::string> secret;
     for (auto& [name, value] : form_pairs(url_part(url.get(), CURLUPART_QUERY).value_or(""))) {
-        std::string key = lower_ascii(name);
-        if (key == "algorithm" && !equals_ignoring_case(value, "sha1"))
+        std::string key = text::ascii_lower(name);
+        if (key == "algorithm" && !text::ascii_iequals(value, "sha1"))
             return Error("This key uses an algorithm Tessarine does not support.");
         if (key == "digits" && value != "6")
             return Error("Only 6-digit codes are supported.");
@@ -111,49 +95,6 @@ std::vector<std::pair<std::string, std::string>> form_pairs(std::string_view que
     return pairs;
 }
 
-size_t white_space_at(std::string_view text, size_t at)
-{
-    auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    unsigned char first = byte(at);
-    if ((first >= 0x09 && first <= 0x0D) || first == 0x20)
-        return 1;
-    if (first == 0xC2 && (byte(at + 1) == 0x85 || byte(at + 1) == 0xA0))
-        return 2;
-    if (first == 0xE1 && byte(at + 1) == 0x9A && byte(at + 2) == 0x80) // U+1680
-        return 3;
-    if (first == 0xE2 && byte(at + 1) == 0x80) {
-        unsigned char third = byte(at + 2);
-        if ((third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9
-            || third == 0xAF) // U+2000..200A, 2028, 2029, 202F
-            return 3;
-    }
-    if (first == 0xE2 && byte(at + 1) == 0x81 && byte(at + 2) == 0x9F) // U+205F
-        return 3;
-    if (first == 0xE3 && byte(at + 1) == 0x80 && byte(at + 2) == 0x80) // U+3000
-        return 3;
-    return 0;
-}
-
-std::string_view trim_unicode(std::string_view text)
-{
-    while (size_t n = white_space_at(text, 0))
-        text.remove_prefix(n);
-    // From the back: find the last character that is not white space.
-    size_t keep = 0;
-    for (size_t i = 0; i < text.size();) {
-        size_t n = white_space_at(text, i);
-        if (n) {
-            i += n;
-        } else {
-            ++i;
-            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-                ++i;
-            keep = i;
-        }
-    }
-    return text.substr(0, keep);
-}
-
 std::optional<std::string> base32_decode(std::string_view text)
 {
     std::string out;
@@ -179,9 +120,9 @@ std::optional<std::string> base32_decode(std::string_view text)
 
 Result<std::string> parse_totp_key(std::string_view text)
 {
-    std::string_view trimmed = trim_unicode(text);
+    std::string_view trimmed = text::trim_white_space(text);
     std::string candidate;
-    std::string head = lower_ascii(trimmed.substr(0, 10));
+    std::string head = text::ascii_lower(trimmed.substr(0, 10));
     if (trimmed.size() >= 10 && head.starts_with("otpauth://"))
         candidate = TRY(link_secret(trimmed));
     else
@@ -189,7 +130,7 @@ Result<std::string> parse_totp_key(std::string_view text)
 
     std::string key;
     for (size_t i = 0; i < candidate.size();) {
-        if (size_t n = white_space_at(candidate, i)) {
+        if (size_t n = text::leading_white_space(std::string_view(candidate).substr(i))) {
             i += n;
             continue;
         }

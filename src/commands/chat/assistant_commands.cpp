@@ -130,26 +130,27 @@ Result<Reply> google_status(CommandContext& context)
 
 } // namespace
 
-void register_chat_commands(Registry& registry)
+Result<void> register_chat_commands(Registry& registry)
 {
-    (void)registry.add("assistant_show", assistant_show);
-    (void)registry.add("assistant_open", assistant_open);
-    (void)registry.add("assistant_nav", assistant_nav);
-    (void)registry.add("assistant_hide", assistant_hide);
-    (void)registry.add("assistant_bounds", assistant_bounds);
-    (void)registry.add("assistant_focus", assistant_focus);
-    (void)registry.add("native_views_cover", native_views_cover);
-    (void)registry.add("stage_analyze_png", stage_analyze_png);
-    (void)registry.add("assistant_attach", assistant_attach);
-    (void)registry.add("assistant_selection", assistant_selection);
-    (void)registry.add("chat_status", chat_status);
-    (void)registry.add("quick_release", quick_release);
-    (void)registry.add("quick_stop", quick_stop);
-    (void)registry.add("google_show", google_show);
-    (void)registry.add("google_capture", google_capture);
-    (void)registry.add("google_hide", google_hide);
-    (void)registry.add("google_forget", google_forget);
-    (void)registry.add("google_status", google_status);
+    TRY(registry.add("assistant_show", assistant_show));
+    TRY(registry.add("assistant_open", assistant_open));
+    TRY(registry.add("assistant_nav", assistant_nav));
+    TRY(registry.add("assistant_hide", assistant_hide));
+    TRY(registry.add("assistant_bounds", assistant_bounds));
+    TRY(registry.add("assistant_focus", assistant_focus));
+    TRY(registry.add("native_views_cover", native_views_cover));
+    TRY(registry.add("stage_analyze_png", stage_analyze_png));
+    TRY(registry.add("assistant_attach", assistant_attach));
+    TRY(registry.add("assistant_selection", assistant_selection));
+    TRY(registry.add("chat_status", chat_status));
+    TRY(registry.add("quick_release", quick_release));
+    TRY(registry.add("quick_stop", quick_stop));
+    TRY(registry.add("google_show", google_show));
+    TRY(registry.add("google_capture", google_capture));
+    TRY(registry.add("google_hide", google_hide));
+    TRY(registry.add("google_forget", google_forget));
+    TRY(registry.add("google_status", google_status));
+    return {};
 }
 
 } // namespace tn::commands

@@ -36,6 +36,10 @@ enum class BrowserOutcome { Done, FallBack, Cancelled };
 BrowserOutcome try_browser_export(const std::vector<render_export::ExportItem>& items, const std::string& dest,
     const exporting::ExportOptions& options);
 
+// The area render with a fault inside it answered by a sentence instead of
+// ending the job; its own error texts pass through.
+Result<app::AreaRenderResult> render_note_area_task(const app::RenderAreaArgs& args);
+
 Result<std::vector<app::PdfPageBox>> compute_pdf_pages(const std::string& note_path);
 Result<void> open_exported(const std::string& path);
 using exporting::export_note_for_attachment;

@@ -51,55 +51,56 @@ Result<json::Value> moodle_totp_code(CommandContext& context)
 
 } // namespace
 
-void register_moodle_commands(Registry& registry)
+Result<void> register_moodle_commands(Registry& registry)
 {
-    (void)registry.add("moodle_show", moodle_show);
-    (void)registry.add(
-        "moodle_warm", null_answer([](CommandContext& c) { return moodle::moodle_warm_start(paths(c)); }));
-    (void)registry.add("moodle_bounds",
-        null_answer([](CommandContext& c) -> Result<void> { return moodle::moodle_bounds(TRY(bounds_of(c))); }));
-    (void)registry.add("moodle_hide", null_answer([](CommandContext&) -> Result<void> {
+    TRY(registry.add("moodle_show", moodle_show));
+    TRY(registry.add(
+        "moodle_warm", null_answer([](CommandContext& c) { return moodle::moodle_warm_start(paths(c)); })));
+    TRY(registry.add("moodle_bounds",
+        null_answer([](CommandContext& c) -> Result<void> { return moodle::moodle_bounds(TRY(bounds_of(c))); })));
+    TRY(registry.add("moodle_hide", null_answer([](CommandContext&) -> Result<void> {
         moodle::moodle_hide();
         return {};
-    }));
-    (void)registry.add(
-        "moodle_nav", null_answer([](CommandContext& c) { return moodle::moodle_nav(c.args.string("url")); }));
-    (void)registry.add("moodle_back", null_answer([](CommandContext&) { return moodle::moodle_back(); }));
-    (void)registry.add("moodle_reload", null_answer([](CommandContext&) { return moodle::moodle_reload(); }));
-    (void)registry.add(
-        "moodle_eval", null_answer([](CommandContext& c) { return moodle::moodle_eval(c.args.string("script")); }));
-    (void)registry.add("moodle_open_external",
-        null_answer([](CommandContext& c) { return moodle::moodle_open_external(c.args.string("url")); }));
-    (void)registry.add("moodle_suggest", [](CommandContext& c) -> Result<Reply> {
+    })));
+    TRY(registry.add(
+        "moodle_nav", null_answer([](CommandContext& c) { return moodle::moodle_nav(c.args.string("url")); })));
+    TRY(registry.add("moodle_back", null_answer([](CommandContext&) { return moodle::moodle_back(); })));
+    TRY(registry.add("moodle_reload", null_answer([](CommandContext&) { return moodle::moodle_reload(); })));
+    TRY(registry.add(
+        "moodle_eval", null_answer([](CommandContext& c) { return moodle::moodle_eval(c.args.string("script")); })));
+    TRY(registry.add("moodle_open_external",
+        null_answer([](CommandContext& c) { return moodle::moodle_open_external(c.args.string("url")); })));
+    TRY(registry.add("moodle_suggest", [](CommandContext& c) -> Result<Reply> {
         return Reply(json::Value(moodle::moodle_suggest(c.args.string("path"))));
-    });
-    (void)registry.add("moodle_login_saved", [](CommandContext& c) -> Result<Reply> {
-        return Reply(json::Value(moodle::moodle_login_saved_file(paths(c))));
-    });
-    (void)registry.add("moodle_login_rejected", [](CommandContext& c) -> Result<Reply> {
-        return Reply(json::Value(moodle::moodle_login_failures(paths(c)) > 2));
-    });
-    (void)registry.add(
-        "moodle_save_login", null_answer([](CommandContext& c) { return moodle::moodle_save_login(paths(c)); }));
-    (void)registry.add(
-        "moodle_decline_login", null_answer([](CommandContext& c) { return moodle::moodle_decline_login(paths(c)); }));
-    (void)registry.add(
-        "moodle_clear_login", null_answer([](CommandContext& c) { return moodle::moodle_clear_login(paths(c)); }));
-    (void)registry.add("moodle_update_password", null_answer([](CommandContext& c) {
-        return moodle::moodle_update_password(paths(c), c.args.string("password"));
     }));
-    (void)registry.add("moodle_totp_saved",
-        [](CommandContext& c) -> Result<Reply> { return Reply(json::Value(moodle::moodle_totp_saved(paths(c)))); });
-    (void)registry.add(
-        "moodle_clear_totp", null_answer([](CommandContext& c) { return moodle::moodle_clear_totp(paths(c)); }));
-    (void)registry.add("moodle_totp_code", moodle_totp_code);
-    (void)registry.add("moodle_totp_fill", null_answer([](CommandContext&) { return moodle::moodle_totp_fill(); }));
-    (void)registry.add("moodle_save_totp",
-        null_answer([](CommandContext& c) { return moodle::moodle_save_totp(c.args.string("secret")); }));
-    (void)registry.add("moodle_totp_setup",
-        null_answer([](CommandContext& c) { return moodle::moodle_totp_setup(c.args.boolean("on")); }));
-    (void)registry.add("moodle_submit_otp",
-        null_answer([](CommandContext& c) { return moodle::moodle_submit_otp(c.args.string("code")); }));
+    TRY(registry.add("moodle_login_saved", [](CommandContext& c) -> Result<Reply> {
+        return Reply(json::Value(moodle::moodle_login_saved_file(paths(c))));
+    }));
+    TRY(registry.add("moodle_login_rejected", [](CommandContext& c) -> Result<Reply> {
+        return Reply(json::Value(moodle::moodle_login_failures(paths(c)) > 2));
+    }));
+    TRY(registry.add(
+        "moodle_save_login", null_answer([](CommandContext& c) { return moodle::moodle_save_login(paths(c)); })));
+    TRY(registry.add(
+        "moodle_decline_login", null_answer([](CommandContext& c) { return moodle::moodle_decline_login(paths(c)); })));
+    TRY(registry.add(
+        "moodle_clear_login", null_answer([](CommandContext& c) { return moodle::moodle_clear_login(paths(c)); })));
+    TRY(registry.add("moodle_update_password", null_answer([](CommandContext& c) {
+        return moodle::moodle_update_password(paths(c), c.args.string("password"));
+    })));
+    TRY(registry.add("moodle_totp_saved",
+        [](CommandContext& c) -> Result<Reply> { return Reply(json::Value(moodle::moodle_totp_saved(paths(c)))); }));
+    TRY(registry.add(
+        "moodle_clear_totp", null_answer([](CommandContext& c) { return moodle::moodle_clear_totp(paths(c)); })));
+    TRY(registry.add("moodle_totp_code", moodle_totp_code));
+    TRY(registry.add("moodle_totp_fill", null_answer([](CommandContext&) { return moodle::moodle_totp_fill(); })));
+    TRY(registry.add("moodle_save_totp",
+        null_answer([](CommandContext& c) { return moodle::moodle_save_totp(c.args.string("secret")); })));
+    TRY(registry.add("moodle_totp_setup",
+        null_answer([](CommandContext& c) { return moodle::moodle_totp_setup(c.args.boolean("on")); })));
+    TRY(registry.add("moodle_submit_otp",
+        null_answer([](CommandContext& c) { return moodle::moodle_submit_otp(c.args.string("code")); })));
+    return {};
 }
 
 } // namespace tn::commands
