@@ -4,10 +4,8 @@
 #include "records/text/ascii.h"
 #include "src/state/app_paths.h"
 
-#include <cerrno>
 #include <curl/curl.h>
 #include <memory>
-#include <sys/stat.h>
 
 namespace tn::chat_model {
 
@@ -21,19 +19,6 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part)
     std::string out(text);
     curl_free(text);
     return out;
-}
-
-// A folder of the user's own, open to no one else: made when missing,
-// narrowed when it exists.
-Result<void> private_folder(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return Error(state::os_error_text(error.value()));
-    if (::chmod(folder.c_str(), 0700) != 0)
-        return Error(state::os_error_text(errno));
-    return {};
 }
 
 } // namespace
@@ -123,11 +108,7 @@ bool chat_site_host_matches(const Address& address, std::string_view host)
 
 Result<std::filesystem::path> profile_folder(const std::filesystem::path& app_root, std::string_view profile)
 {
-    std::filesystem::path browser = app_root / "browser";
-    TRY(private_folder(browser));
-    std::filesystem::path folder = browser / std::string(profile);
-    TRY(private_folder(folder));
-    return folder;
+    return state::browser_profile_folder(app_root, profile);
 }
 
 } // namespace tn::chat_model

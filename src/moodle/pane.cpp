@@ -11,8 +11,6 @@
 #include "src/platform/opener.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 #include <thread>
 
 namespace tn::moodle {
@@ -31,17 +29,6 @@ Result<void> place_and_show(platform::ChildWebViews& views, const Bounds& bounds
 {
     TRY(views.place(kPaneLabel, shown_rect(bounds), platform::Units::Logical));
     return views.show(kPaneLabel);
-}
-
-Result<void> private_folder(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return Error(state::os_error_text(error.value()));
-    if (::chmod(folder.c_str(), 0700) != 0)
-        return Error(state::os_error_text(errno));
-    return {};
 }
 
 json::Value message(std::initializer_list<json::Object::Member> members)
@@ -81,9 +68,7 @@ Result<bool> ensure_moodle_webview(const std::filesystem::path& app_root, const 
         TRY(place_and_show(*views, bounds));
         return false;
     }
-    TRY(private_folder(app_root / "browser"));
-    std::filesystem::path profile = app_root / "browser" / "moodle";
-    TRY(private_folder(profile));
+    std::filesystem::path profile = TRY(state::browser_profile_folder(app_root, "moodle"));
     TRY(parse_address(start));
     if (!views)
         return Error("main window is missing");

@@ -2,7 +2,9 @@
 
 #include "src/platform/user_folders.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace tn::state {
@@ -26,6 +28,30 @@ AppState app_paths()
 std::string os_error_text(int error_number)
 {
     return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
+}
+
+namespace {
+
+Result<void> private_folder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return Error(os_error_text(error.value()));
+    if (::chmod(folder.c_str(), 0700) != 0)
+        return Error(os_error_text(errno));
+    return {};
+}
+
+} // namespace
+
+Result<std::filesystem::path> browser_profile_folder(const std::filesystem::path& app_root, std::string_view profile)
+{
+    std::filesystem::path browser = app_root / "browser";
+    TRY(private_folder(browser));
+    std::filesystem::path folder = browser / std::string(profile);
+    TRY(private_folder(folder));
+    return folder;
 }
 
 Result<void> ensure_app_dirs(const AppState& paths)

@@ -105,10 +105,12 @@ gboolean on_decide_policy(
     return TRUE;
 }
 
-void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data)
+// The view is found again by its content manager: a widget can outlive its
+// entry (closing drops the entry first), and a late message then finds none.
+void on_script_message(WebKitUserContentManager* content, JSCValue* value, gpointer data)
 {
-    auto* view = static_cast<WebKitViews::View*>(data);
-    if (!view->on_page_message || !jsc_value_is_string(value))
+    WebKitViews::View* view = static_cast<WebKitViews*>(data)->find_by_content(content);
+    if (!view || !view->on_page_message || !jsc_value_is_string(value))
         return;
     char* text = jsc_value_to_string(value);
     std::string message(text ? text : "");
@@ -220,6 +222,14 @@ WebKitViews::View* WebKitViews::find(std::string_view label)
     return it == m_views.end() ? nullptr : &it->second;
 }
 
+WebKitViews::View* WebKitViews::find_by_content(WebKitUserContentManager* content)
+{
+    for (auto& [label, view] : m_views)
+        if (webkit_web_view_get_user_content_manager(view.widget) == content)
+            return &view;
+    return nullptr;
+}
+
 WebKitViews::View* WebKitViews::find(GtkWidget* widget)
 {
     for (auto& [label, view] : m_views)
@@ -295,7 +305,7 @@ Result<void> WebKitViews::create(const ChildViewSpec& spec)
             webkit_user_content_manager_register_script_message_handler_in_world(
                 content, handler.c_str(), world.c_str());
             g_signal_connect(
-                content, ("script-message-received::" + handler).c_str(), G_CALLBACK(on_script_message), &view);
+                content, ("script-message-received::" + handler).c_str(), G_CALLBACK(on_script_message), self.get());
             add_script(page_message_scripts(handler, "tn-message-" + secret, true), world.c_str());
             add_script(page_message_scripts(handler, "tn-message-" + secret, false), nullptr);
         }

@@ -58,6 +58,7 @@ public:
     // Main thread only.
     View* find(std::string_view label);
     View* find(GtkWidget* widget);
+    View* find_by_content(WebKitUserContentManager* content);
     WebKitWebView* page(std::string_view label); // a child view or "main"
     const WebKitViewsSetup& setup() const { return m_setup; }
     // The page-side table of remote objects; its name is new in every run.
