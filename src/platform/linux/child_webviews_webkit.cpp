@@ -107,10 +107,11 @@ gboolean on_decide_policy(
 
 // The view is found again by its content manager: a widget can outlive its
 // entry (closing drops the entry first), and a late message then finds none.
-void on_script_message(WebKitUserContentManager* content, JSCValue* value, gpointer data)
+void on_script_message(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer data)
 {
     WebKitViews::View* view = static_cast<WebKitViews*>(data)->find_by_content(content);
-    if (!view || !view->on_page_message || !jsc_value_is_string(value))
+    JSCValue* value = result ? webkit_javascript_result_get_js_value(result) : nullptr;
+    if (!view || !view->on_page_message || !value || !jsc_value_is_string(value))
         return;
     char* text = jsc_value_to_string(value);
     std::string message(text ? text : "");

@@ -343,5 +343,39 @@ TEST_F(WebKitViews, TheReplyLibraryFindsTheStopAndSendButtonsByTheirWords)
     }
 }
 
+// The page message channel: the init script runs before the page's own,
+// strings from the top frame reach this view's handler with the shown
+// address, other values and a frame of another origin reach nothing.
+TEST_F(WebKitViews, PageMessagesReachTheirViewFromTheTopFrameOnly)
+{
+    std::vector<std::pair<std::string, std::string>> messages;
+    bool loaded = false;
+    platform::ChildViewSpec spec;
+    spec.label = "messages";
+    std::string frame = data_address("<script>for (const w of [window, parent, top]) { try { "
+                                     "w.chrome.webview.postMessage('frame'); } catch (e) {} }</script>");
+    spec.address = data_address("<script>const w = window.chrome.webview; w.postMessage('first:' + window.initMark);"
+                                "w.postMessage({ a: 1 }); w.postMessage(5); w.postMessage('second');</script>"
+                                "<iframe src='"
+        + frame + "'></iframe>");
+    spec.profile_folder = m_folder.path() / "profile";
+    spec.rect = { 0, 0, 400, 300 };
+    spec.init_script = "window.initMark = 'early';";
+    spec.on_load = [&loaded](platform::LoadPhase phase, const std::string&) {
+        loaded = loaded || phase == platform::LoadPhase::Finished;
+    };
+    spec.on_page_message = [&messages](const std::string& text, const std::string& committed) {
+        messages.emplace_back(text, committed);
+    };
+    ASSERT_TRUE(platform::child_webviews()->create(spec));
+    ASSERT_TRUE(m_window.wait_until([&] { return loaded; }));
+    m_window.pump_for(500ms);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].first, "first:early");
+    EXPECT_EQ(messages[1].first, "second");
+    EXPECT_EQ(messages[0].second, spec.address);
+    EXPECT_EQ(platform::child_webviews()->committed_address("messages"), spec.address);
+}
+
 } // namespace
 } // namespace tn::chat_model
