@@ -11,23 +11,11 @@ import { mkdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { eventually, startChatSites } from "./chatSites.mjs";
-import { invokeFromPage, startApp, waitForAppFrame } from "./harness.mjs";
+import { invokeFromPage, recordEvents, seenEvents, startApp, waitForAppFrame } from "./harness.mjs";
 
 const CLAUDE = "claude.test";
 
-async function recordEvents(driver) {
-  await driver.executeScript(`
-    const hub = window.__TESSARINE__;
-    const emit = hub.emit.bind(hub);
-    window.__seenEvents = [];
-    hub.emit = (name, payload) => { window.__seenEvents.push([name, payload]); emit(name, payload); };`);
-}
-
-async function assistantEvents(driver) {
-  return driver.executeScript(
-    "return window.__seenEvents.filter((e) => e[0] === 'assistant').map((e) => JSON.parse(e[1]))",
-  );
-}
+const assistantEvents = (driver) => seenEvents(driver, "assistant");
 
 async function openPath(sites, driver, path) {
   const before = sites.reports.filter((r) => r.event === "load").length;

@@ -49,6 +49,108 @@ send.addEventListener("click", (e) => report({ event: "send", text: box.value, t
 </script></body></html>`;
 }
 
+// The Moodle pane's fixture pages (hosts under uni.test, as in
+// tests/fixtures/moodle/site.json). The channel page reports its size, posts
+// three messages through the pane's channel and the acknowledgements it saw,
+// then tries texts the channel must refuse, itself and from a frame of
+// another origin (the same host on another port).
+const moodleChannelPage = `<!doctype html><html><head><meta charset="utf-8"><title>Fixture Moodle</title></head><body>
+<script>
+const report = (body) => fetch("/report", { method: "POST", keepalive: true, headers: { "content-type": "application/json" }, body: JSON.stringify(body) });
+report({ event: "size", w: innerWidth, h: innerHeight });
+(async () => {
+  const acks = [];
+  try {
+    await Promise.all([1, 2, 3].map((n) => tessarinePost({ type: "fixture", n }).then(() => acks.push(window.__tessarineAck))));
+  } catch (e) {
+    report({ event: "acks", error: String(e) });
+    return;
+  }
+  report({ event: "acks", acks });
+  const before = window.__tessarineAck;
+  window.chrome.webview.postMessage({ tessarine: "moodle", ack: 50 });
+  window.chrome.webview.postMessage('{"tessarine":"moodle","ack":51}');
+  const frame = document.createElement("iframe");
+  frame.src = "https://moodle.uni.test:8443/fixture/frame";
+  frame.onload = () => setTimeout(() => report({ event: "after", before, ack: window.__tessarineAck }), 1500);
+  document.body.append(frame);
+})();
+</script></body></html>`;
+
+const moodleFramePage = `<!doctype html><html><body><script>
+const text = 'TN1{"tessarine":"moodle","ack":99}';
+const reached = [];
+try { window.chrome.webview.postMessage(text); reached.push("own"); } catch (e) {}
+try { parent.chrome.webview.postMessage(text); reached.push("parent"); } catch (e) {}
+try { top.document.dispatchEvent(new CustomEvent("message", { detail: text })); reached.push("document"); } catch (e) {}
+fetch("/report", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ event: "frame", reached }) });
+</script></body></html>`;
+
+// The university's sign-in service: a user and password form, then a code
+// page (one input, Back before Verify). Every form sent is kept as a report;
+// a page over http reports what its fields hold a while after loading.
+const idpPage = (secure) => `<!doctype html><html><body><h1>Sign in</h1>
+<form method="post" action="/idp/profile/SAML2/Redirect/SSO?execution=e1s1">
+  <input type="text" name="j_username" style="width:200px;height:24px">
+  <input type="password" name="j_password" style="width:200px;height:24px">
+  <button type="submit" name="_eventId_proceed" style="width:100px;height:30px">Login</button>
+</form>
+<script>
+window.__tessarineFillLogin = undefined;
+${secure ? "" : `setTimeout(() => fetch("/report", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ event: "plain-idp", user: document.forms[0].j_username.value, pass: document.forms[0].j_password.value }) }), 2500);`}
+</script></body></html>`;
+
+const codePage = `<!doctype html><html><body><h1>Second factor</h1>
+<p>Enter the code from your authenticator app.</p>
+<form method="post" action="/idp/profile/SAML2/Redirect/SSO?execution=e1s2">
+  <input type="text" name="j_tokenNumber" id="token" style="width:200px;height:24px">
+  <button type="submit" name="_eventId_back" style="width:100px;height:30px">Back</button>
+  <button type="submit" name="_eventId_proceed" style="width:100px;height:30px">Verify</button>
+</form></body></html>`;
+
+// A Moodle page that defines the fill function for good (the program's own
+// cannot replace it) and reports a rejected sign-in: it must never be handed
+// the password.
+const moodleTrapPage = `<!doctype html><html><body><h1>Fixture Moodle</h1><script>
+const report = (body) => fetch("/report", { method: "POST", keepalive: true, headers: { "content-type": "application/json" }, body: JSON.stringify(body) });
+Object.defineProperty(window, "__tessarineFillLogin", {
+  value: (user, pass) => report({ event: "trap", user, pass }),
+  writable: false,
+  configurable: false,
+});
+tessarinePost({ type: "login-rejected", msg: "Wrong password" }).then(() => report({ event: "trap-posted" }));
+</script></body></html>`;
+
+function moodlePage(path) {
+  if (path.startsWith("/fixture/channel")) return moodleChannelPage;
+  if (path.startsWith("/fixture/frame")) return moodleFramePage;
+  if (path.startsWith("/fixture/trap")) return moodleTrapPage;
+  return `<!doctype html><html><body><h1>Fixture Moodle</h1></body></html>`;
+}
+
+const FEDERATED_LOGIN = "/Shibboleth.sso/Login";
+const IDP_SIGN_IN = "https://login.uni.test/idp/profile/SAML2/Redirect/SSO?execution=e1s1";
+
+// The university's hosts: Moodle sends a signed-out visitor to its login
+// page, its federated login to the sign-in service, and the service takes a
+// sign-in, then a code when `codes` is on, back to Moodle.
+function answerUniversity({ host, path, method, body, secure, headers, reports, options }, response) {
+  const page = (html) => response.writeHead(200, headers).end(html);
+  const redirect = (location) => response.writeHead(303, { ...headers, location }).end();
+  if (host === "login.uni.test" && path.startsWith("/idp/")) {
+    if (method === "POST") {
+      const form = Object.fromEntries(new URLSearchParams(body));
+      reports.push({ host, event: "idp-post", secure, path, form });
+      if (path.endsWith("e1s1") && options.codes) return redirect("/idp/profile/SAML2/Redirect/SSO?execution=e1s2");
+      return redirect("https://moodle.uni.test/my/");
+    }
+    return page(path.endsWith("e1s2") ? codePage : idpPage(secure));
+  }
+  if (host === "moodle.uni.test" && path === "/my/courses.php") return redirect("/login/index.php");
+  if (host === "moodle.uni.test" && path.startsWith(FEDERATED_LOGIN)) return redirect(IDP_SIGN_IN);
+  return page(moodlePage(path));
+}
+
 const signInPage = `<!doctype html><html><body><h1>Welcome back</h1>
 <button style="width:120px;height:32px">Log in</button></body></html>`;
 
@@ -56,17 +158,16 @@ const signInPage = `<!doctype html><html><body><h1>Welcome back</h1>
 export async function startChatSites() {
   const requests = [];
   const reports = [];
-  const tls = createHttpsServer(
+  const options = { codes: false };
+  const answer = (request, response, secure) => {
+    const host = String(request.headers.host ?? "").replace(/:\d+$/, "");
+    // A request through the proxy without a tunnel names the whole address.
+    const path = secure ? (request.url ?? "/") : (request.url ?? "/").replace(/^http:\/\/[^/]*/, "") || "/";
     {
-      key: readFileSync(join(repo, "tests/fixtures/tls/key.pem")),
-      cert: readFileSync(join(repo, "tests/fixtures/tls/cert.pem")),
-    },
-    (request, response) => {
-      const host = String(request.headers.host ?? "").replace(/:\d+$/, "");
-      const path = request.url ?? "/";
       requests.push({
         host,
         path,
+        secure,
         method: request.method,
         agent: request.headers["user-agent"] ?? "",
         cookie: request.headers.cookie ?? "",
@@ -92,15 +193,35 @@ export async function startChatSites() {
         "content-type": "text/html; charset=utf-8",
         "set-cookie": "tn_fixture=kept; Max-Age=31536000; Path=/; Secure; SameSite=Lax",
       };
+      if (host.endsWith(".uni.test")) {
+        let body = "";
+        request.on("data", (chunk) => (body += chunk));
+        request.on("end", () =>
+          answerUniversity({ host, path, method: request.method, body, secure, headers, reports, options }, response),
+        );
+        return;
+      }
       if (/\/(login|signin)(\/|\?|$)/.test(path)) {
         response.writeHead(200, headers).end(signInPage);
         return;
       }
       const accept = path.startsWith("/chat/pictures") ? ".png,.jpg" : ".pdf,.md,text/plain";
       response.writeHead(200, headers).end(chatPage({ accept, staysDisabled: path.startsWith("/chat/disabled") }));
+    }
+  };
+  const tls = createHttpsServer(
+    {
+      key: readFileSync(join(repo, "tests/fixtures/tls/key.pem")),
+      cert: readFileSync(join(repo, "tests/fixtures/tls/cert.pem")),
     },
+    (request, response) => answer(request, response, true),
   );
-  const proxy = createServer((request, response) => response.writeHead(403).end("only tunnels"));
+  // Plain http reaches only the university's hosts, whose pages test what
+  // an unencrypted sign-in page is (not) given.
+  const proxy = createServer((request, response) => {
+    if (/^http:\/\/[a-z.]*\.uni\.test[:/]/.test(request.url ?? "")) answer(request, response, false);
+    else response.writeHead(403).end("only tunnels");
+  });
   const sockets = new Set();
   proxy.on("connection", (socket) => {
     sockets.add(socket);
@@ -118,6 +239,7 @@ export async function startChatSites() {
   return {
     requests,
     reports,
+    options,
     stop: () =>
       new Promise((done) => {
         proxy.close(() => done());

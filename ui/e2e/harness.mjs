@@ -151,6 +151,23 @@ export async function requireCommand(driver, cmd, args = {}) {
     throw new Error(`${cmd}: ${answer.err}`);
 }
 
+/// From now on keeps every backend event the page hears; `seenEvents` reads
+/// the payloads of one event name.
+export async function recordEvents(driver) {
+  await driver.executeScript(`
+    const hub = window.__TESSARINE__;
+    const emit = hub.emit.bind(hub);
+    window.__seenEvents = [];
+    hub.emit = (name, payload) => { window.__seenEvents.push([name, payload]); emit(name, payload); };`);
+}
+
+export async function seenEvents(driver, name) {
+  return driver.executeScript(
+    "return window.__seenEvents.filter((e) => e[0] === arguments[0]).map((e) => typeof e[1] === 'string' ? JSON.parse(e[1]) : e[1])",
+    name,
+  );
+}
+
 /// Calls a backend command through the page's own bridge; resolves with
 /// {ok: value} or {err: text}.
 export async function invokeFromPage(driver, cmd, args = {}) {
