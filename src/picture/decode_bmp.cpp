@@ -154,6 +154,10 @@ Result<Pixels> decode_bmp(std::string_view bytes, uint64_t max_pixels)
         size_t entry_size = header.header_size == 12 ? 3 : 4;
         uint64_t count = header.colours_used ? header.colours_used : (uint64_t { 1 } << bits);
         count = std::min<uint64_t>(count, uint64_t { 1 } << bits);
+        // Writers often leave out entries no pixel uses: the palette is what
+        // lies between the header and the pixels (missing entries are black).
+        uint64_t room = header.pixel_offset > palette_at ? (header.pixel_offset - palette_at) / entry_size : 0;
+        count = std::min(count, room);
         if (palette_at + count * entry_size > bytes.size())
             return damaged("palette beyond the end");
         palette.resize(count * 4);

@@ -59,6 +59,8 @@ struct HostileCase {
     const char* name;
     std::string (*bytes)();
     const char* error; // after "parse <path>: "
+    // The note held whole adds up declared sizes first (nullptr: the same).
+    const char* bounded_error = nullptr;
 };
 
 // note.json: 4 GiB of spaces in 4 MB, declared at its true size.
@@ -90,7 +92,7 @@ std::string two_note_json()
 }
 
 const HostileCase kCases[] = {
-    { "bomb", bomb_declared, "note.json is too large" },
+    { "bomb", bomb_declared, "note.json is too large", "note is too large" },
     { "bomb_declared_small", bomb_declared_small, "invalid checksum" },
     { "five_thousand_entries", five_thousand_entries, "note has too many entries" },
     { "two_note_json", two_note_json, "damaged note: two entries named note.json" },
@@ -113,7 +115,11 @@ protected:
         std::ofstream(bad, std::ios::binary) << bad_bytes;
     }
 
-    std::string expected_error() const { return "parse " + bad.string() + ": " + GetParam().error; }
+    std::string expected_error(bool whole = false) const
+    {
+        const char* error = whole && GetParam().bounded_error ? GetParam().bounded_error : GetParam().error;
+        return "parse " + bad.string() + ": " + error;
+    }
 };
 
 TEST_P(HostileNotes, EveryReaderRefusesWithinBoundedMemory)
@@ -129,7 +135,7 @@ TEST_P(HostileNotes, EveryReaderRefusesWithinBoundedMemory)
         PeakAllocation peak;
         auto bundle = note::read_note_bounded(bad);
         ASSERT_TRUE(bundle.is_error());
-        EXPECT_TRUE(bundle.error().chain_text().starts_with(expected_error())) << bundle.error().chain_text();
+        EXPECT_TRUE(bundle.error().chain_text().starts_with(expected_error(true))) << bundle.error().chain_text();
         EXPECT_LT(peak.bytes(), 100 * kMiB);
     }
     // git's merge of a pulled note: refused, nothing written.
