@@ -69,7 +69,8 @@ TN_ANSWER_TRAITS(AttachResult, required<ListOf<Text>>("files", &T::files), requi
 
 TN_ANSWER_TRAITS(NoteCreated, required<Text>("path", &T::path), required<Text>("title", &T::title),
     required<Bool>("empty_named", &T::empty_named), required<Text>("created", &T::created),
-    required<Text>("modified", &T::modified))
+    required<Text>("modified", &T::modified), optional<RecordOf<note::DiskStamp>>("disk_stamp", &T::disk_stamp),
+    optional<Text>("changed_on_disk_copy", &T::changed_on_disk_copy))
 
 TN_ANSWER_TRAITS(ImportResult, required<Text>("path", &T::path), required<ListOf<Text>>("warnings", &T::warnings))
 

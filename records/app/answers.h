@@ -130,6 +130,11 @@ struct NoteCreated {
     bool empty_named = false;
     std::string created;
     std::string modified;
+    // Of a save: the written file, for the next save's comparison.
+    std::optional<note::DiskStamp> disk_stamp;
+    // Of a save that found the file changed on disk since the note was read:
+    // where that version was kept.
+    std::optional<std::string> changed_on_disk_copy;
 };
 
 struct ImportResult {

@@ -26,6 +26,9 @@ std::vector<json::Value> canvas_objects_to_values(const std::vector<CanvasObject
 CanvasObjects split_canvas_objects(std::vector<json::Value> values)
 {
     CanvasObjects objects;
+    // Objects are large: growing the list step by step moved every one of
+    // them over and over in big notes.
+    objects.readable.reserve(values.size());
     for (auto& value : values) {
         auto object = read_canvas_object(value);
         if (object.is_ok())

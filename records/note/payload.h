@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,20 @@ struct MediaInfo {
 // Written in ascending key order; of a key given twice the later wins.
 using MediaTable = std::map<std::string, MediaInfo>;
 
+// What the note file held when this copy of the note was read from it or
+// last written to it: its size in bytes, its modification time in
+// nanoseconds since the epoch (as text, which a JavaScript number cannot
+// spoil) and the SHA-256 of its bytes in lower-case hex. It travels with the
+// note to the next save, which compares it with the file to find a version
+// that someone else (another program, a sync pass) wrote in between.
+struct DiskStamp {
+    uint64_t size = 0;
+    std::string modified_ns;
+    std::string sha256;
+
+    friend bool operator==(const DiskStamp&, const DiskStamp&) = default;
+};
+
 struct NotePayload {
     std::string path;
     std::string title;
@@ -40,6 +55,8 @@ struct NotePayload {
     MediaTable media;
     bool read_only = false;
     std::vector<json::Value> unknown_objects;
+    // Absent for a note that was never read from a file.
+    std::optional<DiskStamp> disk_stamp;
 
     friend bool operator==(const NotePayload&, const NotePayload&) = default;
 };
@@ -72,6 +89,19 @@ struct RecordTraits<note::MediaInfo> {
 };
 
 template<>
+struct RecordTraits<note::DiskStamp> {
+    static constexpr std::string_view name = "DiskStamp";
+    static constexpr bool array_form = true;
+    static const auto& fields()
+    {
+        using T = note::DiskStamp;
+        static const auto table = std::make_tuple(required<U64>("size", &T::size),
+            required<Text>("modified_ns", &T::modified_ns), required<Text>("sha256", &T::sha256));
+        return table;
+    }
+};
+
+template<>
 struct RecordTraits<note::NotePayload> {
     static constexpr std::string_view name = "NotePayload";
     static constexpr bool array_form = true;
@@ -84,7 +114,8 @@ struct RecordTraits<note::NotePayload> {
             required<RecordOf<note::NoteDocument>>("doc", &T::doc),
             defaulted<MapOf<RecordOf<note::MediaInfo>>>("media", &T::media, {}),
             defaulted<Bool>("read_only", &T::read_only, false),
-            defaulted<ListOf<Raw>>("unknown_objects", &T::unknown_objects, {}, Emit::WhenNotEmpty));
+            defaulted<ListOf<Raw>>("unknown_objects", &T::unknown_objects, {}, Emit::WhenNotEmpty),
+            optional<RecordOf<note::DiskStamp>>("disk_stamp", &T::disk_stamp));
         return table;
     }
 };

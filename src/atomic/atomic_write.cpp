@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ namespace {
 constexpr int kRenameTries = 6;
 constexpr std::chrono::milliseconds kRenamePause { 60 };
 constexpr std::chrono::seconds kStaleAge { 3600 };
+// As many links as the kernel follows before it answers ELOOP.
+constexpr int kMaxLinkHops = 40;
 
 std::atomic<uint64_t> g_temp_counter { 0 };
 
@@ -130,15 +133,17 @@ FileResult<fs::path> backup_path_for(const fs::path& target)
 FileResult<void> backup_existing_file(const fs::path& target)
 {
     fs::path backup = TRY(backup_path_for(target));
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(backup, error))) {
-        if (!fs::remove(backup, error) && error)
-            return FileError("replace the old backup " + naming::lossy_text(backup), os_error(error));
+    // The new copy is complete on the device before it takes the slot, so a
+    // full disk during the copy leaves the previous backup as it was.
+    auto temp = copy_to_temp_beside(target, backup);
+    if (temp.is_error()) {
+        return FileError("backup " + naming::lossy_text(target) + " \xE2\x86\x92 " + naming::lossy_text(backup),
+            temp.release_error());
     }
-    fs::copy_file(target, backup, fs::copy_options::overwrite_existing, error);
-    if (error) {
-        return FileError(
-            "backup " + naming::lossy_text(target) + " \xE2\x86\x92 " + naming::lossy_text(backup), os_error(error));
+    auto replaced = replace_with_retries(temp.value(), backup);
+    if (replaced.is_error()) {
+        const FileError* cause = replaced.error().cause();
+        return FileError("replace the old backup " + naming::lossy_text(backup), cause ? *cause : replaced.error());
     }
     return {};
 }
@@ -159,16 +164,24 @@ void backup_before_replace(const fs::path& target)
 
 int system_rename(const fs::path& from, const fs::path& to)
 {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return file_steps()->rename(from, to, Overwrite::Yes);
+}
+
+FileResult<void> sync_folder_of(const fs::path& file)
+{
+    fs::path folder = file.parent_path();
+    if (int error = file_steps()->sync_folder(folder); error != 0)
+        return FileError("sync the folder " + naming::lossy_text(folder), FileError::os(error));
+    return {};
 }
 
 FileResult<void> replace_with_retries(const fs::path& temp, const fs::path& target, const RenameFn& rename)
 {
     int last_error = 0;
     for (int attempt = 1; attempt <= kRenameTries; ++attempt) {
-        last_error = rename(temp, target);
+        last_error = rename ? rename(temp, target) : system_rename(temp, target);
         if (last_error == 0)
-            return {};
+            return sync_folder_of(target);
         bool busy = last_error == EBUSY || last_error == ETXTBSY;
         if (!busy || attempt == kRenameTries)
             break;
@@ -178,10 +191,18 @@ FileResult<void> replace_with_retries(const fs::path& temp, const fs::path& targ
     return FileError("replace " + naming::lossy_text(target), FileError::os(last_error));
 }
 
+FileResult<void> place_new_file(const fs::path& temp, const fs::path& to)
+{
+    if (int error = file_steps()->rename(temp, to, Overwrite::No); error != 0) {
+        remove_quietly(temp);
+        return FileError("create " + naming::lossy_text(to), FileError::os(error));
+    }
+    return sync_folder_of(to);
+}
+
 FileResult<void> flush_and_close(int descriptor)
 {
-    if (::fsync(descriptor) != 0) {
-        int error = errno;
+    if (int error = file_steps()->sync_file(descriptor); error != 0) {
         ::close(descriptor);
         return FileError::os(error);
     }
@@ -190,8 +211,89 @@ FileResult<void> flush_and_close(int descriptor)
     return {};
 }
 
-FileResult<void> write_file_atomic(const fs::path& target, std::string_view data, Backup backup)
+FileResult<fs::path> resolve_write_target(const fs::path& target)
 {
+    fs::path current = target;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::error_code error;
+        fs::file_status status = fs::symlink_status(current, error);
+        if (error || status.type() != fs::file_type::symlink)
+            return current;
+        fs::path link = fs::read_symlink(current, error);
+        if (error)
+            return FileError("follow the link " + naming::lossy_text(current), os_error(error));
+        current = link.is_absolute() ? link : current.parent_path() / link;
+    }
+    return FileError("follow the link " + naming::lossy_text(target), FileError::os(ELOOP));
+}
+
+FileResult<void> take_mode_of(int descriptor, const fs::path& target)
+{
+    struct stat old { };
+    if (::stat(target.c_str(), &old) != 0)
+        return {};
+    struct stat fresh { };
+    if (::fstat(descriptor, &fresh) != 0)
+        return FileError::os(errno);
+    // Only the owner's own group or root may hand a file over; otherwise the
+    // new file stays the writer's, which can still read and write it.
+    if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid) && ::fchown(descriptor, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
+    if (::fchmod(descriptor, old.st_mode & 07777) != 0)
+        return FileError::os(errno);
+    return {};
+}
+
+FileResult<fs::path> copy_to_temp_beside(const fs::path& from, const fs::path& to)
+{
+    int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return FileError::os(errno);
+    struct SourceCloser {
+        int descriptor;
+        ~SourceCloser() { ::close(descriptor); }
+    } source_closer { source };
+
+    sweep_stale_temps(to);
+    fs::path temp = temp_path_for(to);
+    int copy = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (copy < 0)
+        return FileError("create temp " + naming::lossy_text(temp), FileError::os(errno));
+    auto fail = [&](FileError error) -> FileResult<fs::path> {
+        remove_quietly(temp);
+        return error;
+    };
+    char buffer[65536];
+    while (true) {
+        ssize_t n = ::read(source, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int error = errno;
+            ::close(copy);
+            return fail(FileError::os(error));
+        }
+        if (n == 0)
+            break;
+        if (auto written = write_all(copy, std::string_view(buffer, static_cast<size_t>(n))); written.is_error()) {
+            ::close(copy);
+            return fail(written.release_error());
+        }
+    }
+    if (auto kept = take_mode_of(copy, from); kept.is_error()) {
+        ::close(copy);
+        return fail(kept.release_error());
+    }
+    if (auto flushed = flush_and_close(copy); flushed.is_error())
+        return fail(flushed.release_error());
+    return temp;
+}
+
+FileResult<void> write_file_atomic(const fs::path& given, std::string_view data, Backup backup)
+{
+    // A note reached through a link is written where the link points, so the
+    // link stays a link.
+    fs::path target = TRY(resolve_write_target(given));
     fs::path parent = target.parent_path();
     std::error_code error;
     fs::create_directories(parent.empty() ? fs::path(".") : parent, error);
@@ -204,6 +306,8 @@ FileResult<void> write_file_atomic(const fs::path& target, std::string_view data
     if (descriptor < 0)
         return FileError("create temp " + naming::lossy_text(temp), FileError::os(errno));
     auto written = write_all(descriptor, data);
+    if (written.is_ok())
+        written = take_mode_of(descriptor, target);
     if (written.is_error()) {
         ::close(descriptor);
         remove_quietly(temp);

@@ -20,24 +20,30 @@ note::NoteBundle empty_note()
     return bundle;
 }
 
-// Ids that one list holds more than once, in first-repeat order.
-std::vector<std::string> repeated_ids(const std::vector<note::CanvasObject>& objects)
+// Appends the ids that one list holds more than once and `repeated` lacks,
+// in first-repeat order. Hash sets keep it linear: a pulled note may hold
+// tens of thousands of repeats.
+void add_repeated_ids(const std::vector<note::CanvasObject>& objects, std::vector<std::string_view>& repeated,
+    std::unordered_set<std::string_view>& listed)
 {
-    std::unordered_set<std::string> seen;
-    std::vector<std::string> repeated;
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(objects.size());
     for (const note::CanvasObject& object : objects) {
-        const std::string& id = object_id(object);
-        if (!seen.insert(id).second && std::find(repeated.begin(), repeated.end(), id) == repeated.end())
+        std::string_view id = object_id(object);
+        if (!seen.insert(id).second && listed.insert(id).second)
             repeated.push_back(id);
     }
-    return repeated;
 }
 
-std::string joined(const std::vector<std::string>& ids)
+template<typename Ids>
+std::string joined(const Ids& ids)
 {
     std::string text;
-    for (const std::string& id : ids)
-        text += (text.empty() ? "" : ", ") + id;
+    for (const auto& id : ids) {
+        if (!text.empty())
+            text += ", ";
+        text += id;
+    }
     return text;
 }
 
@@ -76,7 +82,9 @@ std::vector<std::string> object_ids_in_order(const std::vector<note::CanvasObjec
 
 bool same_object_json(const note::CanvasObject& a, const note::CanvasObject& b)
 {
-    return note::canvas_object_to_value(a) == note::canvas_object_to_value(b);
+    // Equal records write equal JSON; only records that differ (perhaps in
+    // member order or number spelling alone) are compared in written form.
+    return a == b || note::canvas_object_to_value(a) == note::canvas_object_to_value(b);
 }
 
 Result<void> merge_note(const std::string& base_path, const std::string& ours_path, const std::string& theirs_path,
@@ -103,10 +111,10 @@ Result<void> merge_note(const std::string& base_path, const std::string& ours_pa
 
     // A side that holds one id twice cannot be merged by id without
     // duplicating one object and losing the other: leave it to the user.
-    std::vector<std::string> repeated = repeated_ids(our_objects);
-    for (const std::string& id : repeated_ids(their_objects))
-        if (std::find(repeated.begin(), repeated.end(), id) == repeated.end())
-            repeated.push_back(id);
+    std::vector<std::string_view> repeated;
+    std::unordered_set<std::string_view> listed;
+    add_repeated_ids(our_objects, repeated, listed);
+    add_repeated_ids(their_objects, repeated, listed);
     if (!repeated.empty())
         return Error(shown_path + ": " + std::to_string(repeated.size()) + " object id(s) used more than once ("
             + joined(repeated) + ")");
@@ -120,8 +128,10 @@ Result<void> merge_note(const std::string& base_path, const std::string& ours_pa
         if (!our_index.count(object_id(object)))
             order.push_back(object_id(object));
 
-    std::vector<note::CanvasObject> merged;
-    merged.reserve(order.size());
+    // The chosen objects by address; each id is chosen once, so each object
+    // is moved into the merged note, never copied.
+    std::vector<const note::CanvasObject*> chosen;
+    chosen.reserve(order.size());
     std::vector<std::string> conflicts;
     for (const std::string& id : order) {
         const note::CanvasObject* b = lookup(base_index, id);
@@ -129,27 +139,27 @@ Result<void> merge_note(const std::string& base_path, const std::string& ours_pa
         const note::CanvasObject* t = lookup(their_index, id);
         if (o && t) {
             if (same_object_json(*o, *t)) {
-                merged.push_back(*o);
+                chosen.push_back(o);
             } else if (b && same_object_json(*b, *o)) {
-                merged.push_back(*t);
+                chosen.push_back(t);
             } else if (b && same_object_json(*b, *t)) {
-                merged.push_back(*o);
+                chosen.push_back(o);
             } else {
-                merged.push_back(*o);
+                chosen.push_back(o);
                 conflicts.push_back(id);
             }
         } else if (o) {
             if (!b)
-                merged.push_back(*o);
+                chosen.push_back(o);
             else if (!same_object_json(*b, *o)) {
-                merged.push_back(*o);
+                chosen.push_back(o);
                 conflicts.push_back(id);
             }
         } else if (t) {
             if (!b)
-                merged.push_back(*t);
+                chosen.push_back(t);
             else if (!same_object_json(*b, *t)) {
-                merged.push_back(*t);
+                chosen.push_back(t);
                 conflicts.push_back(id);
             }
         }
@@ -157,6 +167,16 @@ Result<void> merge_note(const std::string& base_path, const std::string& ours_pa
     if (!conflicts.empty())
         return Error(shown_path + ": " + std::to_string(conflicts.size()) + " object(s) changed on both sides ("
             + joined(conflicts) + ")");
+
+    std::vector<note::CanvasObject> merged;
+    merged.reserve(chosen.size());
+    auto& our_list = ours.document.canvas.objects.readable;
+    auto& their_list = theirs.document.canvas.objects.readable;
+    for (const note::CanvasObject* object : chosen) {
+        bool mine = object >= our_list.data() && object < our_list.data() + our_list.size();
+        auto& list = mine ? our_list : their_list;
+        merged.push_back(std::move(list[static_cast<size_t>(object - list.data())]));
+    }
 
     note::NoteBundle result = std::move(ours);
     note::CanvasJson& canvas = result.document.canvas;

@@ -5,12 +5,12 @@
 #include "src/export/measures.h"
 #include "src/export/pdf/utf8.h"
 #include "src/export/text_layout.h"
-#include "src/pdf_raster/pdf_raster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 namespace tn::exporting {
 
@@ -88,16 +88,25 @@ void draw_file(pdf::PageOps& page, const note::FileObject& file, const PageFrame
         static_cast<float>(8 * frame.scale), 4);
 }
 
-void draw_pdf_object(pdf::PdfDocument& document, pdf::PageOps& page, const note::PdfObject& object,
-    const MediaBytes& media, const PageFrame& frame, const PageRegion& region, PdfRasterCache& cache,
-    const RasterWidthRule& raster_width)
+// A page of a PDF object that falls on the page being drawn.
+struct PdfPicture {
+    size_t index; // among the object's shown pages
+    const PdfPageRect* rect;
+    double x, y;
+    PdfRasterCache::Key key;
+};
+
+// Calls visit(picture) for every shown page of the object drawn on this
+// page, in layout order; answers the object's media bytes, or nothing when
+// the object draws nothing at all.
+template<typename Visit>
+std::optional<std::string_view> each_pdf_picture(const note::PdfObject& object, const MediaBytes& media,
+    const PageRegion& region, const RasterWidthRule& raster_width, const std::vector<PdfPageRect>& rects, Visit visit)
 {
     Rect box = canvas_object_bounds(object);
     auto bytes = media.find(object.media);
     if (!overlaps(region, box.x, box.y, box.w, box.h) || media.empty() || bytes == media.end())
-        return;
-    bool custom = object.numbering ? *object.numbering == "custom" : object.hide_numbers && !object.masks.empty();
-    std::vector<PdfPageRect> rects = layout_pdf_pages(object);
+        return std::nullopt;
     std::string_view pdf_bytes(bytes->second);
     for (size_t i = 0; i < rects.size(); ++i) {
         const PdfPageRect& r = rects[i];
@@ -106,20 +115,30 @@ void draw_pdf_object(pdf::PdfDocument& document, pdf::PageOps& page, const note:
         double x = box.x + r.x, y = object.y + r.y;
         if (!overlaps(region, x, y, r.w, r.h))
             continue;
-        uint32_t width = raster_width(r.w);
-        auto key = std::make_tuple(object.media, r.page, width);
-        auto cached = cache.find(key);
-        if (cached == cache.end()) {
-            Result<std::string> png = render_pdf_page_png(pdf_bytes, r.page, width);
-            if (png.is_error()) {
-                std::cerr << "pdf page " << r.page << " of " << object.media << ": " << png.error().text() << "\n";
-                continue;
-            }
-            cached = cache.emplace(key, png.release_value()).first;
+        visit(PdfPicture { i, &r, x, y, { object.media, r.page, raster_width(r.w) } }, pdf_bytes);
+    }
+    return pdf_bytes;
+}
+
+void draw_pdf_object(pdf::PdfDocument& document, pdf::PageOps& page, const note::PdfObject& object,
+    const MediaBytes& media, const PageFrame& frame, const PageRegion& region, PdfRasterCache& cache,
+    const RasterWidthRule& raster_width)
+{
+    bool custom = object.numbering ? *object.numbering == "custom" : object.hide_numbers && !object.masks.empty();
+    std::vector<PdfPageRect> rects = layout_pdf_pages(object);
+    each_pdf_picture(object, media, region, raster_width, rects, [&](const PdfPicture& at, std::string_view pdf) {
+        const PdfPageRect& r = *at.rect;
+        double x = at.x, y = at.y;
+        Result<PdfRasterCache::Picture> picture = cache.picture(at.key, pdf);
+        if (picture.is_error()) {
+            // A cancelled export ends at the next page; nothing to report.
+            if (!cache.cancelled())
+                std::cerr << "pdf page " << r.page << " of " << object.media << ": " << picture.error().text() << "\n";
+            return;
         }
-        (void)place_image(document, page, cached->second, frame, x, y, r.w, r.h);
+        place_encoded_image(document, page, picture.release_value(), frame, x, y, r.w, r.h);
         if (!custom)
-            continue;
+            return;
         for (const note::PdfMask& mask : object.masks) {
             if (mask.page != r.page)
                 continue;
@@ -127,14 +146,14 @@ void draw_pdf_object(pdf::PdfDocument& document, pdf::PageOps& page, const note:
             double mx = x + mask.x * r.w, my = y + mask.y * r.h;
             fill_canvas_rect(page, frame, mx, my, mx + mask.w * r.w, my + mask.h * r.h);
         }
-        std::string label = std::to_string(i + 1) + " / " + std::to_string(rects.size());
+        std::string label = std::to_string(at.index + 1) + " / " + std::to_string(rects.size());
         double lw = text_width(label, FontClass::Sans, 7.5);
         double right = x + r.w - 20, bottom = y + r.h - 6;
         page.ops.push_back(pdf::FillColour { { 0.97f, 0.97f, 0.96f } });
         fill_canvas_rect(page, frame, right - lw - 8, bottom - 14, right, bottom);
         page.ops.push_back(pdf::FillColour { { 0.3f, 0.27f, 0.25f } });
         text_at(page, frame, label, right - lw - 8 + 4, bottom - 4.5, static_cast<float>(7.5 * frame.scale), 4);
-    }
+    });
 }
 
 } // namespace
@@ -165,6 +184,20 @@ void draw_export_page(pdf::PdfDocument& document, pdf::PageOps& page,
             if (overlaps(region, file->x, file->y, file->width, file->height))
                 draw_file(page, *file, frame);
         }
+    }
+}
+
+void list_pdf_pictures(const std::vector<const note::CanvasObject*>& objects, const MediaBytes& media,
+    const PageRegion& region, const RasterWidthRule& raster_width, std::vector<PdfRasterCache::Request>& out)
+{
+    for (const note::CanvasObject* object : objects) {
+        const auto* pdf = std::get_if<note::PdfObject>(object);
+        if (!pdf)
+            continue;
+        std::vector<PdfPageRect> rects = layout_pdf_pages(*pdf);
+        each_pdf_picture(*pdf, media, region, raster_width, rects, [&](const PdfPicture& at, std::string_view bytes) {
+            out.push_back({ at.key, bytes });
+        });
     }
 }
 

@@ -8,6 +8,7 @@
 #include "records/note/canvas_object.h"
 #include "src/export/paginate.h"
 #include "src/export/pdf/pdf_document.h"
+#include "src/export/pdf_rasters.h"
 #include "src/export/primitives.h"
 
 #include <functional>
@@ -29,13 +30,16 @@ struct PageRegion {
     const PageFilter* slots = nullptr;
 };
 
-// Rasterised pages of PDF objects kept for one whole export.
-using PdfRasterCache = std::map<std::tuple<std::string, uint32_t, uint32_t>, std::string>;
 // The pixel width a page picture w canvas pixels wide is rasterised at.
 using RasterWidthRule = std::function<uint32_t(double w)>;
 
 void draw_export_page(pdf::PdfDocument& document, pdf::PageOps& page,
     const std::vector<const note::CanvasObject*>& objects, const MediaBytes& media, const PageFrame& frame,
     const PageRegion& region, PdfRasterCache& cache, const RasterWidthRule& raster_width);
+
+// The PDF page pictures draw_export_page asks the cache for on this page,
+// in the order it asks, appended to `out`.
+void list_pdf_pictures(const std::vector<const note::CanvasObject*>& objects, const MediaBytes& media,
+    const PageRegion& region, const RasterWidthRule& raster_width, std::vector<PdfRasterCache::Request>& out);
 
 } // namespace tn::exporting

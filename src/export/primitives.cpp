@@ -144,17 +144,33 @@ note::PointList ellipse_points(double cx, double cy, double rx, double ry, int f
     return points;
 }
 
+namespace {
+
+void paint_image(pdf::PageOps& page, uint32_t index, const PageFrame& frame, double x, double y, double w, double h)
+{
+    pdf::PointPt corner = to_sheet(frame, x, y + h);
+    page.ops.push_back(pdf::PaintImage { index, corner.x, corner.y, static_cast<float>(w * frame.scale * 0.75),
+        static_cast<float>(h * frame.scale * 0.75) });
+}
+
+} // namespace
+
 Result<void> place_image(pdf::PdfDocument& document, pdf::PageOps& page, std::string_view bytes, const PageFrame& frame,
     double x, double y, double w, double h)
 {
     pdf::ImageData image = TRY(pdf::decode_image(bytes));
     if (image.width == 0 || image.height == 0)
         return {};
-    uint32_t index = document.add_image(std::move(image));
-    pdf::PointPt corner = to_sheet(frame, x, y + h);
-    page.ops.push_back(pdf::PaintImage { index, corner.x, corner.y, static_cast<float>(w * frame.scale * 0.75),
-        static_cast<float>(h * frame.scale * 0.75) });
+    paint_image(page, document.add_image(std::move(image)), frame, x, y, w, h);
     return {};
+}
+
+void place_encoded_image(pdf::PdfDocument& document, pdf::PageOps& page, std::shared_ptr<const pdf::EncodedImage> image,
+    const PageFrame& frame, double x, double y, double w, double h)
+{
+    if (image->width == 0 || image->height == 0)
+        return;
+    paint_image(page, document.add_encoded_image(std::move(image)), frame, x, y, w, h);
 }
 
 } // namespace tn::exporting

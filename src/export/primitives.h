@@ -10,6 +10,7 @@
 #include "src/export/pdf/page_ops.h"
 #include "src/export/pdf/pdf_document.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,5 +67,8 @@ note::PointList ellipse_points(double cx, double cy, double rx, double ry, int f
 // h·scale·0.75 pt from the box's lower-left corner, as the editor shows it.
 Result<void> place_image(pdf::PdfDocument& document, pdf::PageOps& page, std::string_view bytes, const PageFrame& frame,
     double x, double y, double w, double h);
+// The same for a picture already encoded (a rendered PDF page).
+void place_encoded_image(pdf::PdfDocument& document, pdf::PageOps& page, std::shared_ptr<const pdf::EncodedImage> image,
+    const PageFrame& frame, double x, double y, double w, double h);
 
 } // namespace tn::exporting

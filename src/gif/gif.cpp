@@ -1,72 +1,17 @@
 #include "src/gif/gif.h"
 
 #include "records/json/reader.h"
+#include "src/http/url.h"
 #include "src/media/media_registry.h"
 
 #include <chrono>
-#include <curl/curl.h>
 #include <memory>
 
 namespace tn::gif {
 
 namespace {
 
-using Url = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-Url new_url()
-{
-    return Url(curl_url(), curl_url_cleanup);
-}
-
-std::optional<std::string> url_part(CURLU* url, CURLUPart part)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
-        return std::nullopt;
-    std::string out(text);
-    curl_free(text);
-    return out;
-}
-
-std::string ascii_lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-struct Parsed {
-    std::string scheme;
-    std::string host;
-    std::string normal;
-};
-
-// An absolute URL of any scheme, its host lower-cased in the normal form.
-std::optional<Parsed> parse_url(std::string_view link, const char* base = nullptr)
-{
-    Url url = new_url();
-    if (!url)
-        return std::nullopt;
-    if (base && curl_url_set(url.get(), CURLUPART_URL, base, CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-        return std::nullopt;
-    std::string text(link);
-    if (text.find('\0') != std::string::npos
-        || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-        return std::nullopt;
-    Parsed parsed;
-    parsed.scheme = ascii_lower(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
-    parsed.host = ascii_lower(url_part(url.get(), CURLUPART_HOST).value_or(""));
-    if (parsed.scheme.empty() || parsed.host.empty())
-        return std::nullopt;
-    curl_url_set(url.get(), CURLUPART_SCHEME, parsed.scheme.c_str(), CURLU_NON_SUPPORT_SCHEME);
-    curl_url_set(url.get(), CURLUPART_HOST, parsed.host.c_str(), 0);
-    auto normal = url_part(url.get(), CURLUPART_URL);
-    if (!normal)
-        return std::nullopt;
-    parsed.normal = *normal;
-    return parsed;
-}
+using http::parse_url;
 
 bool is_space(char c)
 {

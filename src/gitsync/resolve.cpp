@@ -4,6 +4,7 @@
 #include "src/gitsync/git_runner.h"
 #include "src/gitsync/pass_runner.h"
 #include "src/gitsync/sync_pass.h"
+#include "src/naming/note_naming.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -41,23 +42,16 @@ std::optional<std::string> find_conflicted_entry(
 Result<void> keep_copy_of_edits(const std::string& full_path)
 {
     std::filesystem::path full(full_path);
-    std::string stem = full.stem().string();
-    std::string extension = full.has_extension() ? full.extension().string() : std::string();
-    std::filesystem::path folder = full.parent_path();
-    if (folder.empty())
+    if (full.parent_path().empty())
         return Error("No folder.");
-    for (int number = 1; number <= 999; ++number) {
-        std::string suffix = number == 1 ? " (my edits)" : " (my edits " + std::to_string(number) + ")";
-        std::filesystem::path copy = folder / (stem + suffix + extension);
-        if (exists(copy.string()))
-            continue;
-        std::error_code error;
-        std::filesystem::copy_file(full, copy, std::filesystem::copy_options::none, error);
-        if (error)
-            return Error(error.message());
-        return {};
-    }
-    return Error("Could not keep a copy of your edits.");
+    std::optional<std::filesystem::path> copy = naming::free_copy_name(full, "my edits");
+    if (!copy)
+        return Error("Could not keep a copy of your edits.");
+    std::error_code error;
+    std::filesystem::copy_file(full, *copy, std::filesystem::copy_options::none, error);
+    if (error)
+        return Error(error.message());
+    return {};
 }
 
 Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::string& choice)

@@ -18,6 +18,7 @@ namespace {
 
 constexpr size_t kMaxStemBytes = 120;
 constexpr int kMaxNumbered = 9999;
+constexpr int kMaxCopyNumber = 999;
 
 bool is_dropped(char c)
 {
@@ -191,6 +192,20 @@ fs::path untitled_name(const fs::path& folder)
             return candidate;
     }
     return folder / ("Untitled " + new_uuid_text() + ".note");
+}
+
+std::optional<fs::path> free_copy_name(const fs::path& file, std::string_view label)
+{
+    // The file's own bytes, so the copy sorts and reads as the original does.
+    const std::string stem = file.stem().native();
+    const std::string extension = file.extension().native();
+    for (int n = 1; n <= kMaxCopyNumber; ++n) {
+        std::string suffix = " (" + std::string(label) + (n == 1 ? std::string() : " " + std::to_string(n)) + ")";
+        fs::path candidate = file.parent_path() / (stem + suffix + extension);
+        if (!exists_here(candidate))
+            return candidate;
+    }
+    return std::nullopt;
 }
 
 bool is_untitled_name(std::string_view stem)

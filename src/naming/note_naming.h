@@ -23,6 +23,11 @@ std::filesystem::path unique_file_name(const std::filesystem::path& folder, std:
 // "Untitled.note", then "Untitled 2.note" .. "Untitled 9999.note", then
 // "Untitled <uuid>.note" untested.
 std::filesystem::path untitled_name(const std::filesystem::path& folder);
+// The name of a copy kept beside a file when two versions of it meet:
+// "<stem> (<label>)<ext>", then "<stem> (<label> N)<ext>" for N = 2..999,
+// the first that nothing in the folder holds (git sync's "my edits" copies,
+// the save's "changed on disk" copies). Nothing when all are taken.
+std::optional<std::filesystem::path> free_copy_name(const std::filesystem::path& file, std::string_view label);
 // "Untitled", or "Untitled " and an unsigned 32-bit decimal (an optional
 // single "+", leading zeros allowed).
 bool is_untitled_name(std::string_view stem);

@@ -1,6 +1,7 @@
 #include "src/media/note_media_table.h"
 #include "src/naming/note_naming.h"
 #include "src/naming/text_case.h"
+#include "src/note/disk_guard.h"
 #include "src/note/note_archive.h"
 #include "src/note/note_save.h"
 
@@ -20,12 +21,17 @@ Result<NotePayload> load_note(const std::string& path_text)
         if (initialised.is_error())
             return initialised.error().outermost();
     }
+    // Stamped before it is read: should the file change in between, the next
+    // save finds a difference and keeps a copy rather than losing a version.
+    auto stamp = stamp_file(path);
     auto table = media::read_note_full(path_text);
     if (table.is_error())
         return table.error().whole();
     auto read = read_note_json(path);
     if (read.is_error())
         return read.error().whole();
+    if (stamp.is_error())
+        return stamp.error().whole();
     NoteDocument document = read.release_value();
     remap_media_keys(document, table.value().rekeyed);
 
@@ -43,6 +49,7 @@ Result<NotePayload> load_note(const std::string& path_text)
     payload.read_only = document.version >= 2;
     payload.doc = std::move(document);
     payload.media = std::move(table.value().media);
+    payload.disk_stamp = stamp.release_value();
     return payload;
 }
 

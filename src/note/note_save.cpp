@@ -8,6 +8,7 @@
 #include "src/media/note_media_table.h"
 #include "src/naming/note_naming.h"
 #include "src/naming/text_case.h"
+#include "src/note/disk_guard.h"
 #include "src/note/git_sync_hooks.h"
 #include "src/note/note_archive.h"
 #include "src/note/note_stream_writer.h"
@@ -222,6 +223,19 @@ Result<SavedNote> save_note_info(NotePayload payload)
 
     std::shared_ptr<std::mutex> note_lock = NoteSaveLocks::process().lock_for(payload.path);
     FileResult<void> written;
+    std::optional<fs::path> kept_copy;
+    std::optional<DiskStamp> written_stamp;
+    // Runs on the finished new file, as late as possible before the rename,
+    // so that a version written by someone else meanwhile is kept too.
+    auto guard = [&](const fs::path& temp) -> FileResult<void> {
+        auto kept = keep_changed_on_disk(path, payload.disk_stamp);
+        if (kept.is_error())
+            return FileError("the note changed on disk since it was opened, and that version could not be kept",
+                kept.release_error());
+        kept_copy = kept.release_value();
+        written_stamp = TRY(stamp_file(temp));
+        return {};
+    };
     {
         std::scoped_lock lock(*note_lock);
         if (document.version > 1)
@@ -255,7 +269,7 @@ Result<SavedNote> save_note_info(NotePayload payload)
         }
 
         written = write_note_streaming(
-            path, backup ? atomic::Backup::Yes : atomic::Backup::No, note_json, referenced, previous);
+            path, backup ? atomic::Backup::Yes : atomic::Backup::No, note_json, referenced, previous, guard);
         if (written.is_ok())
             (void)media::read_note_full(payload.path);
     }
@@ -263,6 +277,8 @@ Result<SavedNote> save_note_info(NotePayload payload)
         return written.error().whole();
 
     git_sync_note_written(payload.path);
+    if (kept_copy)
+        git_sync_note_written(kept_copy->string());
     std::string stem = path.has_stem() ? file_stem_text(path) : std::string();
     return SavedNote {
         payload.path,
@@ -270,13 +286,15 @@ Result<SavedNote> save_note_info(NotePayload payload)
         !stem.empty() && naming::is_untitled_name(stem),
         format_timestamp_millis(document.meta.created),
         format_timestamp_millis(document.meta.modified),
+        std::move(written_stamp),
+        kept_copy ? std::optional<std::string>(kept_copy->string()) : std::nullopt,
     };
 }
 
 std::string saved_note_json(const SavedNote& saved)
 {
-    return app::write_answer(
-        app::NoteCreated { saved.path, saved.title, saved.empty_named, saved.created, saved.modified });
+    return app::write_answer(app::NoteCreated { saved.path, saved.title, saved.empty_named, saved.created,
+        saved.modified, saved.disk_stamp, saved.changed_on_disk_copy });
 }
 
 } // namespace tn::note

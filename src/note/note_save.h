@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -26,6 +27,11 @@ struct SavedNote {
     bool empty_named = false;
     std::string created;
     std::string modified;
+    // The file as written, for the next save's comparison.
+    std::optional<DiskStamp> disk_stamp;
+    // Where the version found on disk was kept, when the file had changed
+    // since the payload's stamp (see disk_guard.h).
+    std::optional<std::string> changed_on_disk_copy;
 };
 
 // One lock per note, keyed by the path Unicode lower-cased with "/" as "\",
@@ -60,9 +66,11 @@ private:
 // "media" of top-level raw objects through the map.
 void remap_media_keys(NoteDocument& document, const std::map<std::string, std::string>& remap);
 
-// The save (no existence check: recover_note saves to new paths too).
+// The save (no existence check: recover_note saves to new paths too). A
+// payload with a disk stamp is guarded: a file changed since is kept beside
+// the note before the payload replaces it.
 Result<SavedNote> save_note_info(NotePayload payload);
-// The load; errors are shown with their causes.
+// The load, with the file's disk stamp; errors are shown with their causes.
 Result<NotePayload> load_note(const std::string& path);
 
 std::string saved_note_json(const SavedNote& saved);

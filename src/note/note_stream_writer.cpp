@@ -78,8 +78,8 @@ private:
     std::map<fs::path, archive::NoteZip> m_open;
 };
 
-FileResult<void> write_archive(const fs::path& temp, std::string_view note_json, const std::vector<std::string>& keys,
-    const std::set<std::string>& previous)
+FileResult<void> write_archive(const fs::path& temp, const fs::path& target, std::string_view note_json,
+    const std::vector<std::string>& keys, const std::set<std::string>& previous)
 {
     auto created = archive::ZipWriter::create(temp);
     if (created.is_error())
@@ -121,6 +121,10 @@ FileResult<void> write_archive(const fs::path& temp, std::string_view note_json,
     int descriptor = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return FileError::os(errno);
+    if (auto kept = atomic::take_mode_of(descriptor, target); kept.is_error()) {
+        ::close(descriptor);
+        return kept;
+    }
     return atomic::flush_and_close(descriptor);
 }
 
@@ -151,9 +155,10 @@ FileResult<void> verify_note_archive(const fs::path& path)
     return {};
 }
 
-FileResult<void> write_note_streaming(const fs::path& target, atomic::Backup backup, std::string_view note_json,
-    const std::vector<std::string>& keys, const std::set<std::string>& previous)
+FileResult<void> write_note_streaming(const fs::path& given, atomic::Backup backup, std::string_view note_json,
+    const std::vector<std::string>& keys, const std::set<std::string>& previous, const BeforeReplace& before_replace)
 {
+    fs::path target = TRY(atomic::resolve_write_target(given));
     TRY(check_writable(note_json.size(), keys.size()));
     fs::path parent = target.parent_path();
     std::error_code error;
@@ -163,9 +168,11 @@ FileResult<void> write_note_streaming(const fs::path& target, atomic::Backup bac
     atomic::sweep_stale_temps(target);
     fs::path temp = atomic::temp_path_for(target);
 
-    auto written = write_archive(temp, note_json, keys, previous);
+    auto written = write_archive(temp, target, note_json, keys, previous);
     if (written.is_ok())
         written = verify_note_archive(temp);
+    if (written.is_ok() && before_replace)
+        written = before_replace(temp);
     if (written.is_error()) {
         fs::remove(temp, error);
         return written;

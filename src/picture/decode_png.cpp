@@ -32,15 +32,30 @@ Result<void> begin(Image& png, std::string_view bytes)
 
 } // namespace
 
+// The size is read from the header chunk alone, as the other formats' sizes
+// are: libpng's reader wants every chunk up to the first data chunk.
 Result<Size> png_size(std::string_view bytes)
 {
-    Image png;
-    TRY(begin(png, bytes));
-    return Size { png.image.width, png.image.height };
+    if (bytes.size() < 24 || bytes.substr(8, 8) != std::string_view("\0\0\0\x0dIHDR", 8))
+        return Error("damaged PNG header");
+    auto be32 = [&](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i)
+            value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+        return value;
+    };
+    uint32_t width = be32(16), height = be32(20);
+    // PNG keeps both below 2^31.
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        return Error("damaged PNG header");
+    return Size { width, height };
 }
 
 Result<Pixels> decode_png(std::string_view bytes, uint64_t max_pixels)
 {
+    Size claimed = TRY(png_size(bytes));
+    if (!fits(claimed.width, claimed.height, max_pixels))
+        return Error(kTooLarge);
     Image png;
     TRY(begin(png, bytes));
     if (!fits(png.image.width, png.image.height, max_pixels))

@@ -45,7 +45,7 @@ void pdf_index_job(platform::AppHandle* app, const state::AppState& paths, const
     std::chrono::milliseconds pause)
 {
     pdf_index_job(app, items, pause,
-        [&paths](const std::string& root, uint64_t budget) { (void)build_search_index(paths, root, true, budget); });
+        [&paths](const std::string& root, uint64_t budget) { (void)refresh_search_index(paths, root, true, budget); });
 }
 
 void pdf_index_job(platform::AppHandle* app, const std::vector<HomeItem>& items, std::chrono::milliseconds pause,

@@ -8,10 +8,13 @@
 #include "src/note/note_archive.h"
 #include "src/search/note_text.h"
 #include "src/search/pdf_text_cache.h"
+#include "src/search/text_words.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -159,33 +162,154 @@ NotePdfText index_note_document(
     return result;
 }
 
-Result<app::NotebookIndex> build_search_index(
+IndexedNote::IndexedNote(app::NoteIndexEntry from)
+    : entry(std::move(from))
+{
+    lowered = lower_text(entry.title);
+    text_at = lowered.size();
+    lowered += lower_text(entry.text);
+    pdf_at = lowered.size();
+    // Lower-casing each page on its own and joining them with one space
+    // gives the lower-cased joined text: a space breaks every context the
+    // mapping looks at.
+    for (size_t i = 0; i < entry.pdf.size(); ++i) {
+        if (i > 0)
+            lowered += ' ';
+        size_t at = lowered.size();
+        lowered += lower_text(entry.pdf[i].text);
+        pages.emplace_back(at, lowered.size() - at);
+    }
+    lowered.shrink_to_fit();
+}
+
+namespace {
+
+// What tells one version of an index file from another: a rename over it
+// (every write is one) gives a new inode, an edit in place a new time.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
+
+    bool operator==(const FileStamp& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size
+            && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+            && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> file_stamp(const fs::path& file)
+{
+    struct stat info { };
+    if (::stat(file.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileStamp { info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim };
+}
+
+struct CachedIndex {
+    FileStamp stamp;
+    std::shared_ptr<const IndexSnapshot> snapshot;
+};
+
+// The parsed index files of this process, by file path. Refreshes of one
+// root may overlap (the search and the PDF index job); each works on its
+// own snapshot and the last to finish leaves its own in the cache.
+std::mutex g_cache_mutex;
+std::map<fs::path, CachedIndex>& index_cache()
+{
+    static std::map<fs::path, CachedIndex> cache;
+    return cache;
+}
+
+std::shared_ptr<const IndexSnapshot> cached_snapshot(const fs::path& file, const FileStamp& stamp)
+{
+    std::scoped_lock lock(g_cache_mutex);
+    auto found = index_cache().find(file);
+    if (found == index_cache().end() || !(found->second.stamp == stamp))
+        return nullptr;
+    return found->second.snapshot;
+}
+
+void remember_snapshot(const fs::path& file, std::shared_ptr<const IndexSnapshot> snapshot)
+{
+    std::optional<FileStamp> stamp = file_stamp(file);
+    std::scoped_lock lock(g_cache_mutex);
+    if (stamp)
+        index_cache()[file] = CachedIndex { *stamp, std::move(snapshot) };
+    else
+        index_cache().erase(file);
+}
+
+std::shared_ptr<const IndexSnapshot> read_index_file(const fs::path& file)
+{
+    auto snapshot = std::make_shared<IndexSnapshot>();
+    if (auto bytes = atomic::read_file_bytes(file)) {
+        if (auto parsed = app::read_notebook_index(bytes.value())) {
+            for (auto& [name, entry] : parsed.value().notes)
+                snapshot->emplace(name, std::make_shared<const IndexedNote>(std::move(entry)));
+        }
+    }
+    return snapshot;
+}
+
+std::string write_index_text(const IndexSnapshot& snapshot)
+{
+    app::NotebookIndex index;
+    for (const auto& [name, note] : snapshot)
+        index.notes.emplace(name, note->entry);
+    return app::write_notebook_index_compact(index);
+}
+
+} // namespace
+
+Result<std::shared_ptr<const IndexSnapshot>> refresh_search_index(
     const state::AppState& paths, const std::string& root_text, bool with_pdf, uint64_t page_budget)
 {
     const uint64_t generation = pdf_text_generation();
     const fs::path file = index_file_path(paths, root_text);
     const fs::path root(root_text);
 
-    app::NotebookIndex index;
     std::error_code error;
     bool file_missing = !fs::exists(fs::symlink_status(file, error)) && !error;
+    std::shared_ptr<const IndexSnapshot> stored = std::make_shared<IndexSnapshot>();
     if (!file_missing) {
-        if (auto bytes = atomic::read_file_bytes(file)) {
-            if (auto parsed = app::read_notebook_index(bytes.value()))
-                index = parsed.release_value();
+        std::optional<FileStamp> stamp = file_stamp(file);
+        std::shared_ptr<const IndexSnapshot> cached = stamp ? cached_snapshot(file, *stamp) : nullptr;
+        if (cached) {
+            stored = std::move(cached);
+        } else {
+            stored = read_index_file(file);
+            // Remembered under the stamp read before the bytes: a write in
+            // between makes the next refresh read the file again.
+            if (stamp) {
+                std::scoped_lock lock(g_cache_mutex);
+                index_cache()[file] = CachedIndex { *stamp, stored };
+            }
         }
     }
 
+    // Copied only once an entry changes; the entries themselves are shared.
+    std::shared_ptr<IndexSnapshot> changed;
+    auto editable = [&]() -> IndexSnapshot& {
+        if (!changed)
+            changed = std::make_shared<IndexSnapshot>(*stored);
+        return *changed;
+    };
+    auto current = [&]() -> const IndexSnapshot& { return changed ? *changed : *stored; };
+
     std::set<std::string> seen;
-    bool rebuilt = false;
     auto refresh = [&](const fs::path& note, const std::string& key) -> bool {
         seen.insert(key);
         uint64_t mtime = file_mtime_seconds(note);
-        auto stored = index.notes.find(key);
-        if (entry_is_current(stored == index.notes.end() ? nullptr : &stored->second, mtime, with_pdf, generation))
+        auto found = current().find(key);
+        const app::NoteIndexEntry* entry = found == current().end() ? nullptr : &found->second->entry;
+        if (entry_is_current(entry, mtime, with_pdf, generation))
             return true;
-        index.notes[key] = build_entry(note, mtime, with_pdf, page_budget, generation);
-        rebuilt = true;
+        editable()[key]
+            = std::make_shared<const IndexedNote>(build_entry(note, mtime, with_pdf, page_budget, generation));
         return false;
     };
 
@@ -205,18 +329,35 @@ Result<app::NotebookIndex> build_search_index(
         std::string key = naming::lossy_text(root.filename());
         if (refresh(root, key)) {
             // A single note whose entry holds: nothing to write.
-            std::erase_if(index.notes, [&](const auto& item) { return item.first != key; });
-            return index;
+            if (current().size() == 1)
+                return changed ? std::shared_ptr<const IndexSnapshot>(changed) : stored;
+            auto only = std::make_shared<IndexSnapshot>();
+            only->emplace(key, current().at(key));
+            return std::shared_ptr<const IndexSnapshot>(only);
         }
     }
 
-    size_t before = index.notes.size();
-    std::erase_if(index.notes, [&](const auto& item) { return !seen.count(item.first); });
-    if (index.notes.size() != before || file_missing || rebuilt) {
-        auto written = atomic::write_file_atomic(file, app::write_notebook_index_compact(index), atomic::Backup::No);
+    bool removed
+        = std::any_of(current().begin(), current().end(), [&](const auto& item) { return !seen.count(item.first); });
+    if (removed)
+        std::erase_if(editable(), [&](const auto& item) { return !seen.count(item.first); });
+    std::shared_ptr<const IndexSnapshot> result = changed ? std::shared_ptr<const IndexSnapshot>(changed) : stored;
+    if (changed || file_missing) {
+        auto written = atomic::write_file_atomic(file, write_index_text(*result), atomic::Backup::No);
         if (!written)
             return written.error().whole();
+        remember_snapshot(file, result);
     }
+    return result;
+}
+
+Result<app::NotebookIndex> build_search_index(
+    const state::AppState& paths, const std::string& root, bool with_pdf, uint64_t page_budget)
+{
+    std::shared_ptr<const IndexSnapshot> snapshot = TRY(refresh_search_index(paths, root, with_pdf, page_budget));
+    app::NotebookIndex index;
+    for (const auto& [name, note] : *snapshot)
+        index.notes.emplace(name, note->entry);
     return index;
 }
 

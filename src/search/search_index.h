@@ -13,7 +13,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tn::search {
@@ -30,6 +33,36 @@ std::filesystem::path index_file_path(const state::AppState& paths, const std::s
 // without it only cached page text is used. Fails with the system's text
 // when the folder cannot be listed or the index file cannot be written.
 Result<app::NotebookIndex> build_search_index(
+    const state::AppState& paths, const std::string& root, bool with_pdf, uint64_t page_budget);
+
+// One index entry with its title, text and PDF page texts lower-cased once,
+// when the entry is read or built, so that queries only scan.
+struct IndexedNote {
+    app::NoteIndexEntry entry;
+    std::string lowered; // title, text and the pages joined by one space, back to back
+    size_t text_at = 0;
+    size_t pdf_at = 0;
+    // Where each page's lower-cased text lies in `lowered`, in `entry.pdf` order.
+    std::vector<std::pair<size_t, size_t>> pages;
+
+    explicit IndexedNote(app::NoteIndexEntry from);
+    std::string_view title_lower() const { return std::string_view(lowered).substr(0, text_at); }
+    std::string_view text_lower() const { return std::string_view(lowered).substr(text_at, pdf_at - text_at); }
+    // The page texts joined by one space, lower-cased.
+    std::string_view pdf_lower() const { return std::string_view(lowered).substr(pdf_at); }
+    std::string_view page_lower(size_t i) const
+    {
+        return std::string_view(lowered).substr(pages[i].first, pages[i].second);
+    }
+};
+// A root's index as the last refresh left it. Entries are shared between
+// refreshes: a refresh that changes one note copies the map, not the texts.
+using IndexSnapshot = std::map<std::string, std::shared_ptr<const IndexedNote>>;
+
+// build_search_index without the copy: the parsed index of each root stays
+// in memory between refreshes and is read again from its file only when the
+// file's size, time or identity changed (another process wrote it).
+Result<std::shared_ptr<const IndexSnapshot>> refresh_search_index(
     const state::AppState& paths, const std::string& root, bool with_pdf, uint64_t page_budget);
 
 struct NotePdfText {

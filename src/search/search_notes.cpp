@@ -56,38 +56,15 @@ bool contains(std::string_view text, std::string_view word)
     return text.find(word) != std::string_view::npos;
 }
 
-bool is_ascii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Lower-cased once per entry: ASCII directly, the rest through ICU.
-std::string lower(std::string_view text)
-{
-    if (!is_ascii(text))
-        return naming::unicode_lower(text);
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 std::optional<app::SearchHit> match_entry(const SearchRoot& root, bool root_is_folder, const std::string& file_name,
-    const app::NoteIndexEntry& entry, const std::vector<std::string>& words)
+    const IndexedNote& note, const std::vector<std::string>& words)
 {
-    std::string pdf_joined;
-    for (size_t i = 0; i < entry.pdf.size(); ++i) {
-        if (i > 0)
-            pdf_joined += ' ';
-        pdf_joined += entry.pdf[i].text;
-    }
     // Words hold no white space, so none can span the single spaces that
     // join title, text and PDF text: each part is searched on its own.
-    std::string title = lower(entry.title);
-    std::string text = lower(entry.text);
-    std::string pdf = lower(pdf_joined);
+    const app::NoteIndexEntry& entry = note.entry;
+    std::string_view title = note.title_lower();
+    std::string_view text = note.text_lower();
+    std::string_view pdf = note.pdf_lower();
     auto in_note_text = [&](const std::string& word) { return contains(title, word) || contains(text, word); };
     bool all_somewhere = std::all_of(
         words.begin(), words.end(), [&](const std::string& word) { return in_note_text(word) || contains(pdf, word); });
@@ -96,12 +73,12 @@ std::optional<app::SearchHit> match_entry(const SearchRoot& root, bool root_is_f
 
     const app::PdfPageText* page_hit = nullptr;
     if (!std::all_of(words.begin(), words.end(), in_note_text)) {
-        for (const app::PdfPageText& page : entry.pdf) {
-            std::string page_text = lower(page.text);
+        for (size_t i = 0; i < entry.pdf.size(); ++i) {
+            std::string_view page_text = note.page_lower(i);
             bool all = std::all_of(words.begin(), words.end(),
                 [&](const std::string& word) { return in_note_text(word) || contains(page_text, word); });
             if (all) {
-                page_hit = &page;
+                page_hit = &entry.pdf[i];
                 break;
             }
         }
@@ -147,13 +124,13 @@ std::string make_snippet(std::string_view text, std::string_view word)
     if (is_ascii(text)) {
         // ASCII only: lower-casing keeps every character in place, so one
         // search of the lower-cased text finds the first matching window.
-        size_t at = lower(text).find(needle);
+        size_t at = lower_text(text).find(needle);
         if (at != std::string::npos)
             match = at;
     } else {
         for (size_t at = 0; at < length; ++at) {
             size_t end = std::min(at + n, length);
-            if (lower(text.substr(starts[at], starts[end] - starts[at])) == needle) {
+            if (lower_text(text.substr(starts[at], starts[end] - starts[at])) == needle) {
                 match = at;
                 break;
             }
@@ -186,11 +163,11 @@ Result<std::vector<app::SearchHit>> search_notes(
 
     std::vector<app::SearchHit> hits;
     for (const SearchRoot& root : search_roots(items, false)) {
-        app::NotebookIndex index = TRY(build_search_index(paths, root.path, false, 0));
+        std::shared_ptr<const IndexSnapshot> index = TRY(refresh_search_index(paths, root.path, false, 0));
         std::error_code error;
         bool root_is_folder = fs::is_directory(root.path, error);
-        for (const auto& [file_name, entry] : index.notes) {
-            if (auto hit = match_entry(root, root_is_folder, file_name, entry, words))
+        for (const auto& [file_name, note] : *index) {
+            if (auto hit = match_entry(root, root_is_folder, file_name, *note, words))
                 hits.push_back(std::move(*hit));
         }
     }

@@ -1,6 +1,9 @@
 #include "src/search/text_words.h"
 
 #include "records/json/utf8.h"
+#include "src/naming/text_case.h"
+
+#include <algorithm>
 
 namespace tn::search {
 
@@ -97,6 +100,23 @@ size_t char_count(std::string_view text)
     for (size_t at = 0; at < text.size(); at += char_length(text, at))
         ++count;
     return count;
+}
+
+bool is_ascii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string lower_text(std::string_view text)
+{
+    if (!is_ascii(text))
+        return naming::unicode_lower(text);
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
 }
 
 size_t count_occurrences(std::string_view haystack, std::string_view needle)

@@ -23,6 +23,11 @@ std::vector<std::string_view> split_white_space(std::string_view text);
 std::vector<size_t> char_starts(std::string_view text);
 size_t char_count(std::string_view text);
 
+// Unicode full lower-case mapping (ICU's root locale); pure ASCII text is
+// mapped directly, with the same result.
+std::string lower_text(std::string_view text);
+bool is_ascii(std::string_view text);
+
 // Non-overlapping occurrences, scanning from the left; 0 for an empty needle.
 size_t count_occurrences(std::string_view haystack, std::string_view needle);
 

@@ -3,7 +3,7 @@
 #include "config/app_context.h"
 #include "config/update_server.h"
 #include "src/platform/program_file.h"
-#include "src/updater/http_get.h"
+#include "src/updater/fetch.h"
 #include "src/updater/minisign.h"
 
 #include <cerrno>
@@ -17,6 +17,8 @@ namespace tn::updater {
 namespace {
 
 constexpr std::string_view kNotAProgram = "The update package is not a program for this computer.";
+constexpr std::string_view kNoSignedVersion
+    = "The update's signature does not name its version (\"version:\" in the trusted comment); it was not installed.";
 
 std::string os_error(int error_number)
 {
@@ -113,6 +115,60 @@ private:
     bool m_keep = false;
 };
 
+std::string_view without_v(std::string_view version)
+{
+    if (!version.empty() && (version.front() == 'v' || version.front() == 'V'))
+        version.remove_prefix(1);
+    return version;
+}
+
+// The release's version as its trusted comment names it: the one field
+// "version:<semantic version>" among the fields (separated by tabs or
+// blanks) that minisign writes, e.g.
+// "timestamp:1738314307\tfile:tessarine\tversion:1.3.29".
+Result<config::SemVer> signed_version(std::string_view comment)
+{
+    std::optional<std::string_view> found;
+    size_t at = 0;
+    while (at < comment.size()) {
+        size_t end = comment.find_first_of(" \t", at);
+        std::string_view field = comment.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        if (field.starts_with("version:")) {
+            if (found)
+                return Error(std::string(kNoSignedVersion));
+            found = field.substr(8);
+        }
+        if (end == std::string_view::npos)
+            break;
+        at = end + 1;
+    }
+    if (!found)
+        return Error(std::string(kNoSignedVersion));
+    auto version = config::SemVer::parse(without_v(*found));
+    if (!version)
+        return Error(std::string(kNoSignedVersion));
+    return version.release_value();
+}
+
+// A package installs only as the version the server offered, and only when
+// that version is newer than the running one: a correctly signed older build
+// (with faults fixed since) offered under a newer number is refused.
+Result<void> check_release_version(
+    const MinisignSignature& signature, std::string_view offered_text, const config::SemVer& running)
+{
+    config::SemVer signed_as = TRY(signed_version(signature.trusted_comment));
+    auto offered = config::SemVer::parse(without_v(offered_text));
+    if (!offered || offered->to_string() != signed_as.to_string()) {
+        return Error("The update is signed as version " + signed_as.to_string() + ", but the server offered it as "
+            + std::string(offered_text) + "; it was not installed.");
+    }
+    if (!(signed_as > running)) {
+        return Error("The update is signed as version " + signed_as.to_string()
+            + ", which is not newer than this version (" + running.to_string() + "); it was not installed.");
+    }
+    return {};
+}
+
 void sync_folder(const std::filesystem::path& folder)
 {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -148,11 +204,12 @@ std::string manifest_address(const UpdaterSettings& settings)
 Result<std::optional<UpdateOffer>> check_for_update(const UpdaterSettings& settings, std::chrono::milliseconds limit)
 {
     std::string address = manifest_address(settings);
-    HttpLimits limits;
+    FetchLimits limits;
     limits.total = limit;
     limits.connect = std::min(limits.connect, limit);
     limits.max_bytes = 1024 * 1024; // a manifest is a few hundred bytes
-    HttpAnswer answer = TRY(http_get(address, limits));
+    limits.allow_loopback_http = settings.allow_loopback_http;
+    FetchAnswer answer = TRY(fetch(address, limits));
     if (answer.status == 204)
         return std::optional<UpdateOffer>();
     if (answer.status != 200)
@@ -166,13 +223,19 @@ Result<VerifiedPackage> download_update(const UpdateOffer& offer, const UpdaterS
     // no transfer.
     MinisignPublicKey key = TRY(parse_public_key(settings.public_key));
     MinisignSignature signature = TRY(parse_signature(offer.signature));
+    // Also before the download, so an offer that cannot pass costs no
+    // transfer; it counts only after the signature, which covers the
+    // trusted comment, has verified.
+    TRY(check_release_version(signature, offer.version, settings.current_version));
 
-    HttpLimits limits;
+    FetchLimits limits;
     limits.max_bytes = kMaxPackageBytes;
-    HttpAnswer answer = TRY(http_get(offer.url, limits));
+    limits.allow_loopback_http = settings.allow_loopback_http;
+    FetchAnswer answer = TRY(fetch(offer.url, limits));
     if (answer.status != 200)
         return Error(status_error(offer.url, answer.status));
     TRY(verify(key, signature, answer.body));
+    TRY(check_release_version(signature, offer.version, settings.current_version));
     return VerifiedPackage(offer.version, std::move(answer.body));
 }
 

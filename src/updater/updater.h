@@ -31,6 +31,10 @@ struct UpdaterSettings {
     config::SemVer current_version;
     std::string target = "linux";
     std::string arch;
+    // Lets tests serve the manifest and package over plain http from
+    // 127.0.0.1 (and from nowhere else); the program never sets it, so every
+    // address and redirect it follows is https.
+    bool allow_loopback_http = false;
 
     // The program's own endpoint, key and version.
     static UpdaterSettings built_in();
@@ -69,7 +73,10 @@ private:
 };
 
 // Downloads the offer's package and checks its signature with the settings'
-// key; a package that does not verify is refused and dropped.
+// key. The signature's trusted comment must name the offered version
+// ("version:1.3.29"), and that version must be newer than the running one;
+// a package that does not verify or fails either check is refused and
+// dropped, so updates only ever move forward.
 Result<VerifiedPackage> download_update(const UpdateOffer& offer, const UpdaterSettings& settings);
 
 // Replaces `program_file` with the package (see the top of this file).

@@ -1,10 +1,17 @@
 #include "src/atomic/atomic_write.h"
 #include "src/atomic/sha256.h"
+#include "src/platform/installed.h"
+#include "support/recording_file_steps.h"
 #include "support/temp_folder.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -22,6 +29,44 @@ void age(const fs::path& path, std::chrono::seconds by)
 {
     fs::last_write_time(path, fs::file_time_type::clock::now() - by);
 }
+
+mode_t mode_of(const fs::path& path)
+{
+    struct stat info { };
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+std::vector<std::string> names_in(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Writes past `bytes` fail with EFBIG, as they would on a full disk.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_handler)(int) = nullptr;
+};
 
 class AtomicWrite : public ::testing::Test {
 protected:
@@ -109,6 +154,106 @@ TEST_F(AtomicWrite, AFailingBackupPrintsOneLineAndTheWriteGoesOn)
     EXPECT_TRUE(line.starts_with("backup of " + target.string() + " skipped: ")) << line;
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
     EXPECT_EQ(slurp(target), "two");
+}
+
+TEST_F(AtomicWrite, TheNewFileKeepsTheOldFilesMode)
+{
+    for (mode_t mode : { 0600, 0640, 0755, 0444 }) {
+        fs::path target = m_folder / ("m" + std::to_string(mode) + ".json");
+        ASSERT_TRUE(write_file_atomic(target, "one", Backup::No));
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        ASSERT_TRUE(write_file_atomic(target, "two", Backup::Yes));
+        EXPECT_EQ(mode_of(target), mode) << std::oct << mode;
+        EXPECT_EQ(slurp(target), "two");
+    }
+}
+
+TEST_F(AtomicWrite, AWriteThroughALinkReplacesTheLinksEndAndKeepsTheLink)
+{
+    fs::create_directories(m_folder / "real");
+    fs::create_directories(m_folder / "links");
+    ASSERT_TRUE(write_file_atomic(m_folder / "real/a.note", "old", Backup::No));
+    ASSERT_EQ(::chmod((m_folder / "real/a.note").c_str(), 0600), 0);
+    fs::create_symlink("../real/a.note", m_folder / "links/a.note");
+    fs::create_symlink(m_folder / "links/a.note", m_folder / "chain.note");
+
+    ASSERT_TRUE(write_file_atomic(m_folder / "chain.note", "new", Backup::Yes));
+    EXPECT_TRUE(fs::is_symlink(m_folder / "chain.note"));
+    EXPECT_TRUE(fs::is_symlink(m_folder / "links/a.note"));
+    EXPECT_EQ(slurp(m_folder / "real/a.note"), "new");
+    EXPECT_EQ(mode_of(m_folder / "real/a.note"), 0600u);
+    EXPECT_EQ(names_in(m_folder / "links"), std::vector<std::string> { "a.note" });
+    EXPECT_EQ(names_in(m_folder / "real"), std::vector<std::string> { "a.note" });
+    EXPECT_EQ(slurp(backup_path_for(m_folder / "real/a.note").value()), "old");
+
+    // A link to a file not made yet makes the file, not a plain file in the
+    // link's place; a loop of links is an error and writes nothing.
+    fs::create_symlink("later.json", m_folder / "pending.json");
+    ASSERT_TRUE(write_file_atomic(m_folder / "pending.json", "{}", Backup::No));
+    EXPECT_TRUE(fs::is_symlink(m_folder / "pending.json"));
+    EXPECT_EQ(slurp(m_folder / "later.json"), "{}");
+    fs::create_symlink("loop2", m_folder / "loop1");
+    fs::create_symlink("loop1", m_folder / "loop2");
+    auto looped = write_file_atomic(m_folder / "loop1", "x", Backup::No);
+    ASSERT_TRUE(looped.is_error());
+    EXPECT_TRUE(looped.error().chain_text().starts_with("follow the link ")) << looped.error().chain_text();
+    EXPECT_TRUE(fs::is_symlink(m_folder / "loop1"));
+}
+
+TEST_F(AtomicWrite, TheFolderIsFlushedAfterTheRenameAndTheBackupIsCompleteBeforeIt)
+{
+    fs::path target = m_folder / "n/a.note";
+    ASSERT_TRUE(write_file_atomic(target, "one", Backup::No));
+    auto steps = std::make_shared<tn::testing::RecordingFileSteps>();
+    {
+        tn::platform::ScopedInstall<FileSteps> install(steps);
+        ASSERT_TRUE(write_file_atomic(target, "two", Backup::Yes));
+    }
+    fs::path backup = backup_path_for(target).value();
+    std::vector<std::string> seen;
+    for (const std::string& step : steps->steps())
+        seen.push_back(std::regex_replace(step, std::regex("[^ ]*\\.tmp"), "<temp>"));
+    std::vector<std::string> expected {
+        "sync file", // the new content
+        "sync file", // the backup copy
+        "rename <temp> -> " + backup.string(),
+        "sync folder " + backup.parent_path().string(),
+        "rename <temp> -> " + target.string(),
+        "sync folder " + target.parent_path().string(),
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(slurp(backup), "one");
+
+    // A folder that cannot be flushed is reported, though the content is in place.
+    steps->fail_folder_sync = true;
+    tn::platform::ScopedInstall<FileSteps> install(steps);
+    auto failed = write_file_atomic(target, "three", Backup::No);
+    ASSERT_TRUE(failed.is_error());
+    EXPECT_EQ(failed.error().chain_text(),
+        "sync the folder " + target.parent_path().string() + ": Input/output error (os error 5)");
+}
+
+TEST_F(AtomicWrite, AFullDiskDuringTheBackupCopyKeepsThePreviousBackup)
+{
+    fs::path target = m_folder / "a.note";
+    ASSERT_TRUE(write_file_atomic(target, "first", Backup::Yes));
+    ASSERT_TRUE(write_file_atomic(target, "second", Backup::Yes));
+    ASSERT_TRUE(write_file_atomic(target, std::string(256 * 1024, 'x'), Backup::No));
+    fs::path backup = backup_path_for(target).value();
+    ASSERT_EQ(slurp(backup), "first");
+
+    std::string line;
+    {
+        ScopedFileSizeLimit full(64 * 1024);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(write_file_atomic(target, "third", Backup::Yes));
+        line = ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_TRUE(line.starts_with("backup of " + target.string() + " skipped: backup ")) << line;
+    EXPECT_NE(line.find("File too large"), std::string::npos) << line;
+    EXPECT_EQ(slurp(backup), "first");
+    EXPECT_EQ(names_in(backup.parent_path()), std::vector<std::string> { backup.filename().string() });
+    EXPECT_EQ(slurp(target), "third");
 }
 
 struct RenameCase {

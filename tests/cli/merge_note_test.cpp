@@ -1,12 +1,15 @@
 #include "gitsync/git_fixture.h"
 #include "records/json/reader.h"
+#include "src/archive/note_zip.h"
 #include "src/atomic/atomic_write.h"
 #include "src/atomic/sha256.h"
 #include "src/cli/merge_note.h"
 #include "src/gitsync/managed_files.h"
+#include "src/note/note_archive.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace tn;
@@ -77,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(Merge, MergeTable,
         MergeCase { "added_on_both_sides_differently", {}, { obj("n", 1) }, { obj("n", 2) }, {},
             "notes/a.note: 1 object(s) changed on both sides (n)" },
         MergeCase { "repeated_id_is_not_guessed", { obj("d", 1) }, { obj("d", 1), obj("d", 2) }, { obj("d", 1) }, {},
-            "notes/a.note: 1 object id(s) used more than once (d)" }),
+            "notes/a.note: 1 object id(s) used more than once (d)" },
+        MergeCase { "repeats_on_both_sides_listed_once_in_first_repeat_order", {},
+            { obj("d", 1), obj("d", 2), obj("c", 1), obj("d", 3), obj("c", 2) },
+            { obj("e", 1), obj("c", 1), obj("e", 2), obj("c", 2), obj("b", 1), obj("b", 2) }, {},
+            "notes/a.note: 4 object id(s) used more than once (d, c, e, b)" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class MergeNote : public ::testing::Test {
@@ -189,6 +196,71 @@ TEST_F(RealGitMerge, BothSidesChangedIsAConflictThatLeavesOursAlone)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "-dash.note: 2 object(s) changed on both sides (p1, p2)\n");
     EXPECT_EQ(file_hash(ours), before);
+}
+
+} // namespace
+
+namespace {
+
+// Each folder of tests/fixtures/merge holds base, ours and theirs as
+// note.json texts, and the merged note.json the driver wrote for them
+// (its write time masked) with the merged archive's entry names.
+const fs::path merge_fixtures = TN_MERGE_FIXTURES;
+
+std::string read_text(const fs::path& path)
+{
+    return atomic::read_file_bytes(path).value();
+}
+
+// Every media key the text names, each as a small entry of its own.
+std::map<std::string, std::string> named_media(const std::string& text)
+{
+    std::map<std::string, std::string> media;
+    for (size_t at = text.find("\"media/"); at != std::string::npos; at = text.find("\"media/", at + 1)) {
+        std::string key = text.substr(at + 1, text.find('"', at + 1) - at - 1);
+        media[key] = "bytes of " + key;
+    }
+    return media;
+}
+
+TEST(MergeFixtures, ResultsAreByteIdenticalToTheRecordedOnes)
+{
+    size_t cases = 0;
+    for (const auto& entry : fs::directory_iterator(merge_fixtures)) {
+        if (!entry.is_directory())
+            continue;
+        ++cases;
+        std::string name = entry.path().filename().string();
+        tn::testing::TempFolder folder;
+        tn::testing::ScopedEnv appdata { "APPDATA", (folder.path() / "ad").string() };
+        for (const char* side : { "base", "ours", "theirs" }) {
+            std::string text = read_text(entry.path() / (std::string(side) + ".json"));
+            auto archive = note::build_note_archive(text, named_media(text));
+            ASSERT_TRUE(archive) << name;
+            std::ofstream(folder / (std::string(side) + ".note"), std::ios::binary) << archive.value();
+        }
+        fs::path ours = folder / "ours.note";
+        auto merged = cli::merge_note(
+            (folder / "base.note").string(), ours.string(), (folder / "theirs.note").string(), "notes/" + name);
+        ASSERT_TRUE(merged) << name << ": " << merged.error().text();
+
+        auto zip = archive::NoteZip::open(ours);
+        ASSERT_TRUE(zip) << name;
+        std::string entries;
+        for (const archive::ZipEntryInfo& info : zip->entries())
+            entries += info.name + "\n";
+        EXPECT_EQ(entries, read_text(entry.path() / "merged-entries.txt")) << name;
+
+        std::optional<size_t> note_json = zip->find("note.json");
+        ASSERT_TRUE(note_json) << name;
+        std::string json = zip->read(*note_json, archive::NoteLimits {}.note_json_bytes, "too large").value();
+        const std::string key = "\"modified\": \"";
+        size_t at = json.find(key);
+        ASSERT_NE(at, std::string::npos) << name;
+        json.replace(at + key.size(), json.find('"', at + key.size()) - at - key.size(), "<written>");
+        EXPECT_EQ(json, read_text(entry.path() / "merged.json")) << name;
+    }
+    EXPECT_GE(cases, 3u);
 }
 
 } // namespace

@@ -6,9 +6,14 @@
 #include "src/note/note_archive.h"
 #include "src/note/note_save.h"
 #include "src/platform/installed.h"
+#include "support/recording_file_steps.h"
 #include "support/temp_folder.h"
 
+#include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace tn;
@@ -52,7 +57,168 @@ std::vector<Entry> entries_of(const fs::path& path)
     return out;
 }
 
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+mode_t mode_of(const fs::path& path)
+{
+    struct stat info { };
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+json::Value sticker(const std::string& id)
+{
+    return json::parse(R"({"type":"sticker","id":")" + id + R"("})").release_value();
+}
+
+// The ids of the note's unknown objects, as the file holds it now.
+std::vector<std::string> sticker_ids(const fs::path& path)
+{
+    std::vector<std::string> ids;
+    for (const json::Value& object : note::load_note(path.string()).release_value().unknown_objects)
+        ids.push_back(object.find("id")->as_string());
+    return ids;
+}
+
+// Another program rewrites the note file in place.
+void rewrite_outside(const fs::path& path, const std::string& id)
+{
+    tn::testing::write_zip(
+        path, { { "note.json", tn::testing::note_json_text(R"({"type":"sticker","id":")" + id + R"("})"), true } });
+}
+
 } // namespace
+
+TEST_F(NoteSave, ASavedNoteKeepsItsModeAndALinkedNoteStaysALink)
+{
+    fs::path path = m_folder / "private.note";
+    tn::testing::write_zip(path, { { "note.json", tn::testing::note_json_text(), true } });
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(note::save_note_info(note::load_note(path.string()).release_value()));
+    EXPECT_EQ(mode_of(path), 0600u);
+
+    fs::create_directories(m_folder / "elsewhere");
+    fs::path real = m_folder / "elsewhere/real.note";
+    fs::path link = m_folder / "linked.note";
+    tn::testing::write_zip(real, { { "note.json", tn::testing::note_json_text(), true } });
+    fs::create_symlink("elsewhere/real.note", link);
+    auto payload = note::load_note(link.string()).release_value();
+    payload.unknown_objects.push_back(sticker("new"));
+    auto saved = note::save_note_info(payload);
+    ASSERT_TRUE(saved) << saved.error().text();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(sticker_ids(real), std::vector<std::string> { "new" });
+    EXPECT_FALSE(saved.value().changed_on_disk_copy);
+}
+
+TEST_F(NoteSave, TheFolderIsFlushedAfterTheNoteIsRenamedIntoPlace)
+{
+    fs::path path = m_folder / "n.note";
+    tn::testing::write_zip(path, { { "note.json", tn::testing::note_json_text(), true } });
+    auto payload = note::load_note(path.string()).release_value();
+    auto steps = std::make_shared<tn::testing::RecordingFileSteps>();
+    {
+        platform::ScopedInstall<atomic::FileSteps> install(steps);
+        ASSERT_TRUE(note::save_note_info(payload));
+    }
+    auto seen = steps->steps();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), "sync file") << "the new archive reaches the device first";
+    EXPECT_TRUE(seen[seen.size() - 2].ends_with(".tmp -> " + path.string())) << seen[seen.size() - 2];
+    EXPECT_EQ(seen.back(), "sync folder " + m_folder.path().string());
+}
+
+TEST_F(NoteSave, AVersionWrittenOnDiskSinceTheLoadIsKeptBesideTheSavedNote)
+{
+    fs::path path = m_folder / "Lecture.note";
+    tn::testing::write_zip(path, { { "note.json", tn::testing::note_json_text(), true } });
+    auto mine = note::load_note(path.string()).release_value();
+    ASSERT_TRUE(mine.disk_stamp);
+    mine.unknown_objects.push_back(sticker("mine"));
+
+    rewrite_outside(path, "theirs");
+    std::string theirs = slurp(path);
+    auto saved = note::save_note_info(mine);
+    ASSERT_TRUE(saved) << saved.error().text();
+    fs::path copy = m_folder / "Lecture (changed on disk).note";
+    EXPECT_EQ(saved.value().changed_on_disk_copy, copy.string());
+    EXPECT_EQ(slurp(copy), theirs);
+    EXPECT_EQ(sticker_ids(path), std::vector<std::string> { "mine" });
+    EXPECT_EQ(m_git->calls, (std::vector<std::string> { "written " + path.string(), "written " + copy.string() }));
+
+    // The answer's stamp is the file as written: the next save keeps nothing.
+    ASSERT_TRUE(saved.value().disk_stamp);
+    mine.disk_stamp = saved.value().disk_stamp;
+    auto again = note::save_note_info(mine);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again.value().changed_on_disk_copy);
+
+    // A second outside change gets the next copy name.
+    rewrite_outside(path, "theirs again");
+    mine.disk_stamp = again.value().disk_stamp;
+    auto third = note::save_note_info(mine);
+    ASSERT_TRUE(third);
+    fs::path second_copy = m_folder / "Lecture (changed on disk 2).note";
+    EXPECT_EQ(third.value().changed_on_disk_copy, second_copy.string());
+    EXPECT_EQ(sticker_ids(second_copy), std::vector<std::string> { "theirs again" });
+    EXPECT_EQ(sticker_ids(copy), std::vector<std::string> { "theirs" });
+}
+
+TEST_F(NoteSave, OnlyADifferentContentCountsAsAChangeOnDisk)
+{
+    fs::path path = m_folder / "t.note";
+    tn::testing::write_zip(path, { { "note.json", tn::testing::note_json_text(), true } });
+    auto payload = note::load_note(path.string()).release_value();
+    // A new modification time alone (a copy, a touch) is no change.
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::hours(1));
+    auto touched = note::save_note_info(payload);
+    ASSERT_TRUE(touched);
+    EXPECT_FALSE(touched.value().changed_on_disk_copy);
+
+    // A payload that never came from the file knows nothing to compare.
+    rewrite_outside(path, "theirs");
+    payload.disk_stamp.reset();
+    auto unstamped = note::save_note_info(payload);
+    ASSERT_TRUE(unstamped);
+    EXPECT_FALSE(unstamped.value().changed_on_disk_copy);
+    EXPECT_FALSE(fs::exists(m_folder / "t (changed on disk).note"));
+}
+
+TEST_F(NoteSave, WhenTheVersionOnDiskCannotBeKeptNothingIsWritten)
+{
+    fs::path path = m_folder / "big.note";
+    tn::testing::write_zip(path, { { "note.json", tn::testing::note_json_text(), true } });
+    auto mine = note::load_note(path.string()).release_value();
+    // Theirs is larger than the disk has room for a second time.
+    tn::testing::write_zip(path,
+        { { "note.json", tn::testing::note_json_text(), true }, { "media/x.bin", std::string(256 * 1024, 'x') } });
+    std::string theirs = slurp(path);
+
+    rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = old;
+    full.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    auto saved = note::save_note_info(mine);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+
+    ASSERT_TRUE(saved.is_error());
+    EXPECT_TRUE(saved.error().text().starts_with(
+        "the note changed on disk since it was opened, and that version could not be kept: "))
+        << saved.error().text();
+    EXPECT_EQ(slurp(path), theirs);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_folder.path()))
+        if (entry.is_regular_file())
+            left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string> { "big.note" });
+}
 
 TEST_F(NoteSave, OlderFormMediaAreRekeyedOnLoadAndSavedStoredUnderTheirKey)
 {

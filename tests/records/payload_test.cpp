@@ -76,12 +76,21 @@ INSTANTIATE_TEST_SUITE_P(Table, records_note_payload,
         Case { Road::Text, R"(["p","t","d",true,"c","m",)" + doc + "]",
             R"({"path":"p","title":"t","display_title":"d","empty_named":true,"created":"c","modified":"m","doc":)"
                 + doc_written + R"(,"media":{},"read_only":false})" },
-        Case { Road::Value, R"(["p","t","d",true,"c","m",)" + doc + R"(,{},false,[],1])",
-            "error: invalid length 11, expected fewer elements in array" },
-        Case { Road::Text, R"(["p","t","d",true,"c","m",)" + doc + R"(,{},false,[],1])",
-            "error: trailing characters at line 1 column 204" },
+        Case { Road::Value, R"(["p","t","d",true,"c","m",)" + doc + R"(,{},false,[],null,1])",
+            "error: invalid length 12, expected fewer elements in array" },
+        Case { Road::Text, R"(["p","t","d",true,"c","m",)" + doc + R"(,{},false,[],null,1])",
+            "error: trailing characters at line 1 column 209" },
         Case { Road::Text, R"(["p","t"])",
-            "error: invalid length 2, expected struct NotePayload with 10 elements at line 1 column 9" },
+            "error: invalid length 2, expected struct NotePayload with 11 elements at line 1 column 9" },
+        Case { Road::Value, "{" + seven + R"(,"disk_stamp":{"size":3,"modified_ns":"17","sha256":"ab"}})",
+            "{" + seven_written
+                + R"(,"media":{},"read_only":false,"disk_stamp":{"size":3,"modified_ns":"17","sha256":"ab"}})" },
+        Case { Road::Text, R"(["p","t","d",true,"c","m",)" + doc + R"(,{},false,[],[3,"17","ab"]])",
+            R"({"path":"p","title":"t","display_title":"d","empty_named":true,"created":"c","modified":"m","doc":)"
+                + doc_written
+                + R"(,"media":{},"read_only":false,"disk_stamp":{"size":3,"modified_ns":"17","sha256":"ab"}})" },
+        Case { Road::Value, "{" + seven + R"(,"disk_stamp":{"size":3,"sha256":"ab"}})",
+            "error: missing field `modified_ns`" },
         Case { Road::Text, "5", "error: invalid type: integer `5`, expected struct NotePayload at line 1 column 1" },
         Case { Road::Text, R"({"doc":{"format":"a","format":"b"}})",
             "error: duplicate field `format` at line 1 column 30" }));

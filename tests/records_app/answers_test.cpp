@@ -97,8 +97,12 @@ TEST(RecordsAppAnswers, NotebookView)
 
 TEST(RecordsAppAnswers, SmallAnswersKeepTheirOrder)
 {
-    EXPECT_EQ(app::write_answer(app::NoteCreated { "/a.note", "a", false, "c", "m" }),
+    EXPECT_EQ(app::write_answer(app::NoteCreated { "/a.note", "a", false, "c", "m", std::nullopt, std::nullopt }),
         R"({"path":"/a.note","title":"a","empty_named":false,"created":"c","modified":"m"})");
+    EXPECT_EQ(app::write_answer(app::NoteCreated {
+                  "/a.note", "a", false, "c", "m", note::DiskStamp { 12, "345", "ab" }, "/a (changed on disk).note" }),
+        R"({"path":"/a.note","title":"a","empty_named":false,"created":"c","modified":"m",)"
+        R"("disk_stamp":{"size":12,"modified_ns":"345","sha256":"ab"},"changed_on_disk_copy":"/a (changed on disk).note"})");
     EXPECT_EQ(
         app::write_answer(app::NewNoteResult { "/a.note", std::nullopt }), R"({"path":"/a.note","notebook":null})");
     EXPECT_EQ(app::write_answer(app::GnbUploadResult { 1, 2, 3, std::nullopt, false }),

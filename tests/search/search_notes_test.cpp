@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace fs = std::filesystem;
 using namespace tn;
 using tn::testing::pdf_key;
@@ -178,6 +181,45 @@ TEST(MakeSnippet, CutsFortyCharactersEitherSide)
                  ellipsis + repeat("\u00e9", 40) + "\u00c9COLE" + repeat("\u00e8", 40) + ellipsis },
          })
         EXPECT_EQ(search::make_snippet(c.text, c.word), c.snippet) << c.text << " / " << c.word;
+}
+
+} // namespace
+
+namespace {
+
+// Another process's refresh of the same root, written as it writes: whole,
+// through a rename, or (a damaged copy) in place with the same size.
+void rewrite_index_text(const fs::path& file, const std::string& from, const std::string& to, bool in_place)
+{
+    std::string text = atomic::read_file_bytes(file).value();
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), to);
+    if (in_place)
+        std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << text;
+    else
+        ASSERT_TRUE(atomic::write_file_atomic(file, text, atomic::Backup::No));
+}
+
+TEST_F(SearchNotes, SeesAnIndexFileAnotherProcessRewrote)
+{
+    write_note(m_nb / "a.note", { text_object("alpha beta") });
+    std::vector<HomeItem> home { notebook_item(m_nb) };
+    ASSERT_EQ(search(home, "alpha").size(), 1u);
+    fs::path file = search::index_file_path(m_env.paths, m_nb.string());
+
+    // The note is unchanged, so its entry is current and comes from the file.
+    rewrite_index_text(file, "alpha beta", "gamma delta", false);
+    EXPECT_TRUE(search(home, "alpha").empty());
+    ASSERT_EQ(search(home, "gamma").size(), 1u);
+    EXPECT_EQ(search(home, "gamma")[0].snippet, "gamma delta\n");
+
+    // File times move in clock ticks of a few milliseconds; a same-size edit
+    // in place within the tick of the last read cannot be told apart.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rewrite_index_text(file, "gamma delta", "omega sigma", true);
+    EXPECT_TRUE(search(home, "gamma").empty());
+    EXPECT_EQ(search(home, "OMEGA").size(), 1u);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ k1=$(put_medium "AAA"); k2=$(put_medium "BBB"); k3=$(put_medium "CCC"); k4=$(put
 note="$D/nb/m.note"; : >"$note"
 objs="$(image "$k3" 3),$(image "$k1" 1),$(image "$k2" 2)"
 out=$(echo "save_note_info {\"payload\":$(payload "$note" "$objs" "\"$k1\":$info,\"$k2\":$info,\"$k3\":$info,\"$k4\":$info")}" | T)
-expect_match "save with media" '^ok \{"path":"[^"]*m.note","title":"m","empty_named":false,"created":"2025-01-31T09:05:07.250Z","modified":"[0-9T:.-]+\.[0-9]{3}Z"\}$' "$out"
+expect_match "save with media" '^ok \{"path":"[^"]*m.note","title":"m","empty_named":false,"created":"2025-01-31T09:05:07.250Z","modified":"[0-9T:.-]+\.[0-9]{3}Z","disk_stamp":\{"size":[0-9]+,"modified_ns":"[0-9]+","sha256":"[0-9a-f]{64}"\}\}$' "$out"
 listing=$(zipinfo -1 "$note" | tr '\n' ' ')
 sorted=$(printf '%s\n' "$k1" "$k2" "$k3" | sort | tr '\n' ' ')
 expect "entry order" "note.json $sorted" "$listing"

@@ -58,6 +58,14 @@ public:
         m_replies[path] = std::move(reply);
     }
 
+    // Answers `path` with `status` and a Location header.
+    void redirect(const std::string& path, int status, const std::string& location)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_replies[path] = Reply { status, "", std::chrono::milliseconds(0) };
+        m_locations[path] = location;
+    }
+
     std::vector<std::string> requested() const
     {
         std::scoped_lock lock(m_mutex);
@@ -93,18 +101,22 @@ private:
         std::string path = request.substr(start, request.find(' ', start) - start);
 
         Reply reply { 404, "not here", std::chrono::milliseconds(0) };
+        std::string location;
         {
             std::scoped_lock lock(m_mutex);
             m_requested.push_back(path);
             if (auto found = m_replies.find(path); found != m_replies.end())
                 reply = found->second;
+            if (auto found = m_locations.find(path); found != m_locations.end())
+                location = found->second;
         }
         auto until = std::chrono::steady_clock::now() + reply.delay;
         while (std::chrono::steady_clock::now() < until && !m_stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
         std::string head = "HTTP/1.1 " + std::to_string(reply.status)
-            + " X\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+            + " X\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n"
+            + (location.empty() ? std::string() : "Location: " + location + "\r\n") + "\r\n";
         std::string all = head + (reply.status == 204 ? std::string() : reply.body);
         size_t sent = 0;
         while (sent < all.size()) {
@@ -120,6 +132,7 @@ private:
     std::atomic<bool> m_stop { false };
     mutable std::mutex m_mutex;
     std::map<std::string, Reply> m_replies;
+    std::map<std::string, std::string> m_locations;
     std::vector<std::string> m_requested;
     std::thread m_thread;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -86,20 +87,47 @@ protected:
         settings.public_key = signer.public_key_config();
         settings.current_version = version("1.3.28");
         settings.arch = "x86_64";
+        settings.allow_loopback_http = true;
         program = folder / "tessarine";
         std::ofstream(program) << old_program;
         fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     }
 
-    // Serves a manifest for `release` whose package is `package`, signed by `by`.
-    void publish(const std::string& package, const ThrowawaySigner& by, const std::string& signed_bytes)
+    static std::string comment_naming(std::string_view version)
+    {
+        return "timestamp:1700000000\tfile:tessarine\tversion:" + std::string(version);
+    }
+
+    // Serves a manifest offering version `offered` whose package is
+    // `package` at `package_path`, signed by `by` over `signed_bytes` with a
+    // trusted comment naming `signed_as`.
+    void publish(const std::string& package, const ThrowawaySigner& by, const std::string& signed_bytes,
+        std::string_view signed_as = "1.4.0", std::string_view offered = "1.4.0",
+        const std::string& package_path = "/pkg")
     {
         server.set("/pkg", { 200, package });
-        std::string signature = text::base64_encode(by.signature_file(signed_bytes));
+        std::string signature = text::base64_encode(
+            by.signature_file(signed_bytes, ThrowawaySigner::Form::Prehashed, comment_naming(signed_as)));
         server.set("/updates/linux/x86_64/1.3.28",
             { 200,
-                R"({"version":"1.4.0","notes":"New.","platforms":{"linux-x86_64":{"url":")" + server.origin()
-                    + R"(/pkg","signature":")" + signature + R"("}}})" });
+                R"({"version":")" + std::string(offered) + R"(","notes":"New.","platforms":{"linux-x86_64":{"url":")"
+                    + server.origin() + package_path + R"(","signature":")" + signature + R"("}}})" });
+    }
+
+    // Checks, downloads and installs what the server offers.
+    Result<void> update()
+    {
+        auto offer = TRY(check_for_update(settings));
+        if (!offer)
+            return Error("no offer");
+        auto package = TRY(download_update(*offer, settings));
+        return install_update(package, program);
+    }
+
+    bool package_was_asked() const
+    {
+        auto asked = server.requested();
+        return std::find(asked.begin(), asked.end(), "/pkg") != asked.end();
     }
 
     std::vector<fs::path> folder_entries() const
@@ -166,6 +194,75 @@ TEST_F(UpdaterRoundTrip, APackageThatDoesNotVerifyIsRefusedAndNothingIsReplaced)
         EXPECT_EQ(read_file(program), old_program);
         EXPECT_EQ(folder_entries(), std::vector<fs::path> { "tessarine" });
     }
+}
+
+TEST_F(UpdaterRoundTrip, UpdatesOnlyMoveForwardToTheVersionTheSignatureNames)
+{
+    struct Case {
+        const char* name;
+        std::string signed_as;
+        std::string offered;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "an older build offered as newer", "1.3.20", "1.4.0",
+            "The update is signed as version 1.3.20, but the server offered it as 1.4.0; it was not installed." },
+        { "a signature that names no version", "", "1.4.0",
+            "The update's signature does not name its version (\"version:\" in the trusted comment); it was not "
+            "installed." },
+        { "this very version", "1.3.28", "1.3.28",
+            "The update is signed as version 1.3.28, which is not newer than this version (1.3.28); it was not "
+            "installed." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        publish(new_program, signer, new_program, c.signed_as, c.offered);
+        // A manifest never offers what is not newer; the offer is made by hand.
+        UpdateOffer offer { c.offered, std::nullopt, std::nullopt, server.origin() + "/pkg",
+            text::base64_encode(signer.signature_file(new_program, ThrowawaySigner::Form::Prehashed,
+                c.signed_as.empty() ? "file:tessarine" : comment_naming(c.signed_as))) };
+        auto package = download_update(offer, settings);
+        ASSERT_TRUE(package.is_error());
+        EXPECT_EQ(package.error().text(), c.text);
+        EXPECT_FALSE(package_was_asked()) << "refused before the download";
+        EXPECT_EQ(read_file(program), old_program);
+        EXPECT_EQ(folder_entries(), std::vector<fs::path> { "tessarine" });
+    }
+    // Through the manifest, the older build is refused the same way.
+    publish(new_program, signer, new_program, "1.3.20", "1.4.0");
+    auto refused = update();
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_EQ(refused.error().text(),
+        "The update is signed as version 1.3.20, but the server offered it as 1.4.0; it was not installed.");
+    EXPECT_EQ(read_file(program), old_program);
+}
+
+TEST_F(UpdaterRoundTrip, EveryAddressAndEveryRedirectIsHttps)
+{
+    // A redirect to plain http is refused and its address never asked.
+    publish(new_program, signer, new_program, "1.4.0", "1.4.0", "/moved");
+    std::string plain = "http://localhost:" + server.origin().substr(server.origin().rfind(':') + 1) + "/pkg";
+    server.redirect("/moved", 302, plain);
+    auto refused = update();
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_EQ(refused.error().text(), "The update server redirected to an address that is not https: " + plain);
+    EXPECT_FALSE(package_was_asked());
+    EXPECT_EQ(read_file(program), old_program);
+
+    // Without the tests' allowance, plain http on 127.0.0.1 is refused as well.
+    settings.allow_loopback_http = false;
+    auto manifest = check_for_update(settings);
+    ASSERT_TRUE(manifest.is_error());
+    EXPECT_EQ(manifest.error().text(),
+        "Updates are only fetched over https; refused " + server.origin() + "/updates/linux/x86_64/1.3.28");
+    EXPECT_EQ(server.requested().size(), 2u) << "only the two asks of the first update";
+
+    // A redirect the rule allows is followed (here a relative one).
+    settings.allow_loopback_http = true;
+    server.redirect("/moved", 301, "/pkg");
+    auto followed = update();
+    ASSERT_TRUE(followed.is_ok()) << followed.error().text();
+    EXPECT_EQ(read_file(program), new_program);
 }
 
 TEST_F(UpdaterRoundTrip, NoUpdateAndServerFailures)

@@ -29,38 +29,15 @@ import { applyPlacement, placementToApply, PLACEMENT_SAVE_DELAY_MS, readPlacemen
 import { Mount } from "./root/Mount";
 import { themeOf } from "./root/theme";
 import { useFullscreen, useAppInput } from "./root/useAppInput";
+import { showPdfWhenShown } from "./root/showPdf";
 import { useSidePanes } from "./root/useSidePanes";
 import type { AppActionId } from "./root/keyRouting";
 import { registeredStartupTasks, setStudyMenuActions, type QuickCard, type SettingsTab } from "./screens";
 import { strings } from "./strings";
 import { useBackendEvent, useListen } from "./useEvent";
+import { sendWindowEvent, useWindowEvent } from "./windowEvents";
 
 const MAX_QUICK_CARDS = 8;
-const SHOW_PDF_DELAY_MS = 250;
-const SHOW_PDF_ATTEMPTS = 16;
-
-/** Asks the notebook shell to bring a PDF into view until it reports it found. */
-function showPdfWhenReady(key: string, alive: () => boolean): void {
-  let attempts = 0;
-  let found = false;
-  const attempt = () => {
-    if (found || !alive()) return;
-    attempts += 1;
-    window.dispatchEvent(
-      new CustomEvent("tn:show-pdf", {
-        detail: {
-          key,
-          done: (ok: boolean) => {
-            if (ok) found = true;
-          },
-        },
-      }),
-    );
-    if (attempts < SHOW_PDF_ATTEMPTS) setTimeout(attempt, SHOW_PDF_DELAY_MS);
-  };
-  setTimeout(attempt, SHOW_PDF_DELAY_MS);
-}
-
 function useMounted(): () => boolean {
   const mounted = useRef(false);
   useEffect(() => {
@@ -229,7 +206,7 @@ export function AppRoot() {
           setSearchOpen(true);
           return;
         case "ask":
-          window.dispatchEvent(new Event("tn:study-menu"));
+          sendWindowEvent("tn:study-menu");
           return;
         case "quickAsk": {
           const field = document.querySelector<HTMLInputElement>(".qa-field input");
@@ -257,11 +234,15 @@ export function AppRoot() {
     runAction,
   });
 
-  const toggleFullscreen = fullscreen.toggle;
-  useEffect(() => {
-    window.addEventListener("tessarine-toggle-fullscreen", toggleFullscreen);
-    return () => window.removeEventListener("tessarine-toggle-fullscreen", toggleFullscreen);
-  }, [toggleFullscreen]);
+  useWindowEvent("tessarine-toggle-fullscreen", fullscreen.toggle);
+
+  // The note the notebook shell shows, for a search hit's PDF.
+  const shownNote = useRef<string | null>(null);
+  useWindowEvent("tn:note-shown", ({ path }) => {
+    shownNote.current = path;
+  });
+  const stopShowPdf = useRef<(() => void) | null>(null);
+  useEffect(() => () => stopShowPdf.current?.(), []);
 
   const openSettings = useCallback((tab: SettingsTab = "general") => setSettingsTab(tab), []);
   const noteShown =
@@ -286,9 +267,12 @@ export function AppRoot() {
           ? { view: "notebook", path: result.notebook_path, notePath: result.note_path, find: query }
           : { view: "standalone", path: result.note_path, find: query },
       );
-      if (result.pdf_key) showPdfWhenReady(result.pdf_key, alive);
+      stopShowPdf.current?.();
+      stopShowPdf.current = result.pdf_key
+        ? showPdfWhenShown(result.pdf_key, result.note_path, shownNote.current)
+        : null;
     },
-    [alive, go],
+    [go],
   );
 
   const openRecovered = useCallback(

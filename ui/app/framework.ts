@@ -3,17 +3,10 @@
 // sign-in, and the self-updater. They travel over the same bridge as the
 // application's commands, under their "plugin:" keys.
 
-import { invoke, listen } from "./bridge";
+import { invokeHost, type Position, type Size, type UpdateOffer } from "./api/host";
+import { listen } from "./bridge";
 
-export interface Position {
-  x: number;
-  y: number;
-}
-
-export interface Size {
-  width: number;
-  height: number;
-}
+export type { Position, Size, UpdateOffer };
 
 /** The main window, as the frame drives it. Every call fails with the host's text. */
 export interface AppWindow {
@@ -42,52 +35,41 @@ export interface AppWindow {
   onCloseRequested(handler: (payload: null) => void): Promise<() => void>;
 }
 
-async function call<T = null>(key: string, args: Record<string, unknown> = {}): Promise<T> {
-  return invoke<T>(key, args);
-}
-
-async function done(key: string, args: Record<string, unknown> = {}): Promise<void> {
-  await call(key, args);
+/** Waits for a host command that answers nothing of use. */
+async function done(call: Promise<unknown>): Promise<void> {
+  await call;
 }
 
 export const appWindow: AppWindow = {
-  hide: () => done("plugin:window|hide"),
-  show: () => done("plugin:window|show"),
-  close: () => done("plugin:window|close"),
-  destroy: () => done("plugin:window|destroy"),
-  maximize: () => done("plugin:window|maximize"),
-  isMaximized: () => call<boolean>("plugin:window|is_maximized"),
-  setFullscreen: (value) => done("plugin:window|set_fullscreen", { value }),
-  isFullscreen: () => call<boolean>("plugin:window|is_fullscreen"),
-  setPosition: (x, y) => done("plugin:window|set_position", { x, y }),
-  setSize: (width, height) => done("plugin:window|set_size", { width, height }),
-  outerPosition: () => call<Position>("plugin:window|outer_position"),
-  outerSize: () => call<Size>("plugin:window|outer_size"),
-  innerSize: () => call<Size>("plugin:window|inner_size"),
-  isVisible: () => call<boolean>("plugin:window|is_visible"),
-  scaleFactor: () => call<number>("plugin:window|scale_factor"),
+  hide: () => done(invokeHost("plugin:window|hide")),
+  show: () => done(invokeHost("plugin:window|show")),
+  close: () => done(invokeHost("plugin:window|close")),
+  destroy: () => done(invokeHost("plugin:window|destroy")),
+  maximize: () => done(invokeHost("plugin:window|maximize")),
+  isMaximized: () => invokeHost("plugin:window|is_maximized"),
+  setFullscreen: (value) => done(invokeHost("plugin:window|set_fullscreen", { value })),
+  isFullscreen: () => invokeHost("plugin:window|is_fullscreen"),
+  setPosition: (x, y) => done(invokeHost("plugin:window|set_position", { x, y })),
+  setSize: (width, height) => done(invokeHost("plugin:window|set_size", { width, height })),
+  outerPosition: () => invokeHost("plugin:window|outer_position"),
+  outerSize: () => invokeHost("plugin:window|outer_size"),
+  innerSize: () => invokeHost("plugin:window|inner_size"),
+  isVisible: () => invokeHost("plugin:window|is_visible"),
+  scaleFactor: () => invokeHost("plugin:window|scale_factor"),
   onMoved: (handler) => listen<Position>("window-moved", handler),
   onResized: (handler) => listen<Size>("window-resized", handler),
   onCloseRequested: (handler) => listen<null>("window-close-requested", () => handler(null)),
 };
 
 export function appVersion(): Promise<string> {
-  return call<string>("plugin:app|version");
+  return invokeHost("plugin:app|version");
 }
 
 export const autostart = {
-  enable: () => done("plugin:autostart|enable"),
-  disable: () => done("plugin:autostart|disable"),
-  isEnabled: () => call<boolean>("plugin:autostart|is_enabled"),
+  enable: () => done(invokeHost("plugin:autostart|enable")),
+  disable: () => done(invokeHost("plugin:autostart|disable")),
+  isEnabled: () => invokeHost("plugin:autostart|is_enabled"),
 };
-
-/** An update the server offers; `rid` names it in the later download and install. */
-export interface UpdateOffer {
-  rid: number;
-  version: string;
-  body?: string | null;
-  date?: string | null;
-}
 
 /** The self-updater as the close and update flow needs it. */
 export interface Updater {
@@ -124,7 +106,7 @@ export function withTimeLimit<T>(work: Promise<T>, ms: number, text: string): Pr
 export const updater: Updater = {
   async check(timeoutMs) {
     const offer = await withTimeLimit(
-      call<UpdateOffer | null>("plugin:updater|check", { timeout: timeoutMs }),
+      invokeHost("plugin:updater|check", { timeout: timeoutMs }),
       timeoutMs + 1000,
       "The update check took too long.",
     );
@@ -132,6 +114,6 @@ export const updater: Updater = {
     if (typeof offer !== "object" || typeof offer.version !== "string") throw "The updater's answer could not be read.";
     return offer;
   },
-  download: (update) => done("plugin:updater|download", { rid: update.rid }),
-  install: (update) => done("plugin:updater|install", { rid: update.rid }),
+  download: (update) => done(invokeHost("plugin:updater|download", { rid: update.rid })),
+  install: (update) => done(invokeHost("plugin:updater|install", { rid: update.rid })),
 };

@@ -5,6 +5,7 @@ import { AppRoot } from "./AppRoot";
 import "../settings";
 import "../feedback";
 import "../notebook";
+import "../calculator";
 import { setHomeToolPlace } from "../home";
 import { ChecklistToggle } from "../checklist";
 // The interface font (standing in for Selawik) and the note text font.

@@ -29,11 +29,11 @@ import {
   type ChecklistItem,
 } from "./checklistModel";
 import "./checklist.css";
+import { onWindowEvent } from "../app/windowEvents";
 
 export const SAVE_DELAY_MS = 400;
 export const ERASE_FOLD_MS = 520;
 export const ERASE_REMOVE_MS = 720;
-export const SETTINGS_CHANGED_EVENT = "tessarine-settings-changed";
 const DROP_GAP = 10;
 
 export interface ChecklistAnchor {
@@ -151,9 +151,9 @@ export function ChecklistWindow({ onClose, anchor }: ChecklistWindowProps) {
         }
       });
     };
-    window.addEventListener(SETTINGS_CHANGED_EVENT, onSettings);
+    const stopListening = onWindowEvent("tessarine-settings-changed", onSettings);
     return () => {
-      window.removeEventListener(SETTINGS_CHANGED_EVENT, onSettings);
+      stopListening();
       flush();
       alive.current = false;
     };
@@ -178,7 +178,7 @@ export function ChecklistWindow({ onClose, anchor }: ChecklistWindowProps) {
     const x = anchor ? anchor.left : window.innerWidth - 320 - 24;
     const y = (anchor ? anchor.bottom : 48) + DROP_GAP;
     setPlace(clampPlace(x, y, size, viewport()));
-    // Only the opening place comes from the anchor; later changes of it are not followed.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only the opening place comes from the anchor
   }, []);
 
   useEffect(() => {

@@ -193,6 +193,26 @@ export function tnInvoke(dirs, cmd, args = {}) {
   return kind === "ok" ? { ok: value } : { err: value };
 }
 
+/// Writes settings.json for a start: the welcome seen, no tray, no update
+/// check on close, auto-save on unless `fields` say otherwise.
+export function writeSettings(dirs, fields = {}) {
+  const folder = join(dirs.appData, "Tessarine");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(
+    join(folder, "settings.json"),
+    JSON.stringify({
+      version: 1,
+      theme: "mix",
+      autosave: true,
+      tray: false,
+      update_on_exit: false,
+      welcome_dismissed: true,
+      export_defaults: { page_numbers: true, title_headers: true, export_date: false, geometry_block: false },
+      ...fields,
+    }),
+  );
+}
+
 /// Makes fresh APPDATA, LOCALAPPDATA and USERPROFILE folders without starting anything.
 export function freshFolders() {
   const root = mkdtempSync(join(tmpdir(), "tn-e2e-"));

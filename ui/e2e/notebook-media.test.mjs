@@ -20,7 +20,7 @@ import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { chmodSync, mkdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { Key } from "selenium-webdriver";
-import { By, binary, freshFolders, startApp, tnInvoke, until, waitForAppFrame } from "./harness.mjs";
+import { By, binary, freshFolders, startApp, tnInvoke, until, waitForAppFrame, writeSettings } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const GIF_PORT = Number(process.env.TN_E2E_GIF_PORT ?? 47399);
@@ -41,23 +41,6 @@ const GIF_B64 = "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==";
 function ok(reply, what) {
   if ("err" in reply) throw new Error(`${what}: ${reply.err}`);
   return reply.ok;
-}
-
-function writeSettings(dirs) {
-  const folder = join(dirs.appData, "Tessarine");
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(
-    join(folder, "settings.json"),
-    JSON.stringify({
-      version: 1,
-      theme: "mix",
-      autosave: false,
-      tray: false,
-      update_on_exit: false,
-      welcome_dismissed: true,
-      export_defaults: { page_numbers: true, title_headers: true, export_date: false, geometry_block: false },
-    }),
-  );
 }
 
 /** A stand-in for xdg-open, first on PATH, so nothing real opens; it notes its arguments. */
@@ -141,7 +124,7 @@ describe("media in the notebook shell", () => {
 
   before(async () => {
     dirs = freshFolders();
-    writeSettings(dirs);
+    writeSettings(dirs, { autosave: false });
     opener = fakeOpener(dirs);
     process.env.PATH = `${opener.bin}:${process.env.PATH}`;
     stub = await gifStub();
@@ -216,12 +199,21 @@ describe("media in the notebook shell", () => {
     );
     stub.requests.length = 0;
 
-    await search.sendKeys("c");
-    await sleep(100);
-    await search.sendKeys("a");
-    await sleep(100);
-    await search.sendKeys("t");
-    const lastKey = Date.now();
+    // The three keys are typed by the page's own timers, 100 ms apart: one
+    // driver call per key can take longer than the 220 ms pause on a busy
+    // machine, which would be a real pause to the picker.
+    const lastKey = await driver.executeAsyncScript(
+      `const [input, done] = arguments;
+       const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+       const type = (text) => {
+         setValue.call(input, text);
+         input.dispatchEvent(new Event("input", { bubbles: true }));
+       };
+       type("c");
+       setTimeout(() => type("ca"), 100);
+       setTimeout(() => { type("cat"); done(Date.now()); }, 200);`,
+      search,
+    );
     await sleep(800);
     assert.deepEqual(
       stub.requests.map((r) => new URL(r.url, "http://x").searchParams.get("q")),

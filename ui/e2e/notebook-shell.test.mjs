@@ -6,7 +6,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, unlinkSync } from "node:fs";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import {
@@ -21,6 +21,7 @@ import {
   tnInvoke,
   until,
   waitForAppFrame,
+  writeSettings,
 } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -28,24 +29,6 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 function ok(reply, what) {
   if ("err" in reply) throw new Error(`${what}: ${reply.err}`);
   return reply.ok;
-}
-
-function writeSettings(dirs, fields) {
-  const folder = join(dirs.appData, "Tessarine");
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(
-    join(folder, "settings.json"),
-    JSON.stringify({
-      version: 1,
-      theme: "mix",
-      autosave: true,
-      tray: false,
-      update_on_exit: false,
-      welcome_dismissed: true,
-      export_defaults: { page_numbers: true, title_headers: true, export_date: false, geometry_block: false },
-      ...fields,
-    }),
-  );
 }
 
 function textObject(id, x, y, text) {

@@ -13,6 +13,7 @@ import { tableMenuItems } from "./richtext/tablePointer";
 import { hitAt } from "./selection";
 import { clipboardContents } from "./tools/clipboard";
 import { joinImages, restack, separateImages, setLocked } from "./tools/operations";
+import { errorText } from "../common/errors";
 
 interface Deps {
   objectsRef: MutableRefObject<CanvasObject[]>;
@@ -197,7 +198,7 @@ function fileCalls(
   const f = ids.length === 1 ? objects.find((o) => o.id === ids[0]) : undefined;
   if (!f || f.type !== "file" || !p.media) return {};
   const { openFile, saveFileAs } = p.media;
-  const fail = (e: unknown) => p.onToast?.(String(e instanceof Error ? e.message : e));
+  const fail = (e: unknown) => p.onToast?.(errorText(e));
   return {
     openFile: openFile
       ? () => {

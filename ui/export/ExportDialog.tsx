@@ -3,12 +3,11 @@
 
 import { useCallback, useState, type ReactNode } from "react";
 import { Modal } from "../app/dialogs/Modal";
+import { fileName, joinPath } from "../common/paths";
 import {
   destinationFromSaveAnswer,
   extensionOf,
-  fileName,
   initialChoices,
-  joinPath,
   mergedFileName,
   noteStem,
   readStoredChoices,

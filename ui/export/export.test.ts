@@ -4,7 +4,6 @@ import {
   dragSelection,
   initialChoices,
   initialSelection,
-  joinPath,
   keepBothPlan,
   mergedExportArgs,
   noteExportArgs,
@@ -69,14 +68,8 @@ describe("dialog choices", () => {
       name: "x",
       dest: "/docs/x.md",
     });
-    expect(destinationFromSaveAnswer("C:\\d\\.pdf", "Week 1", "pdf").dest).toBe("C:\\d\\Week 1.pdf");
-  });
-
-  it("joins paths with the folder's own separator", () => {
-    expect(joinPath("", "a.pdf")).toBe("a.pdf");
-    expect(joinPath("/x/", "a.pdf")).toBe("/x/a.pdf");
-    expect(joinPath("/x", "a.pdf")).toBe("/x/a.pdf");
-    expect(joinPath("C:\\x", "a.pdf")).toBe("C:\\x\\a.pdf");
+    expect(destinationFromSaveAnswer("/d/.pdf", "Week 1", "pdf").dest).toBe("/d/Week 1.pdf");
+    expect(destinationFromSaveAnswer("/x.pdf", "Week 1", "pdf").dest).toBe("/x.pdf");
   });
 });
 

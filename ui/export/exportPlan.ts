@@ -2,6 +2,8 @@
 // separate files and the arguments the export commands receive.
 
 import type { ExportArgs, ExportMergedArgs } from "../app/api/records";
+import { errorText } from "../common/errors";
+import { fileName, joinPath, parentFolder } from "../common/paths";
 
 export type ExportFormat = "pdf" | "md";
 
@@ -81,25 +83,8 @@ export function initialChoices(stored: StoredChoices, defaults: ExportDefaults, 
 
 /** The last path component without a final ".note" (any case), or "note". */
 export function noteStem(path: string): string {
-  const name = path.split(/[\\/]/).pop() ?? "";
-  const stem = name.replace(/\.note$/i, "");
+  const stem = fileName(path).replace(/\.note$/i, "");
   return stem || "note";
-}
-
-export function fileName(path: string): string {
-  return path.split(/[\\/]/).pop() ?? path;
-}
-
-/** Everything before the last separator; empty when it is the first character or missing. */
-export function parentOf(path: string): string {
-  const at = Math.max(path.lastIndexOf("\\"), path.lastIndexOf("/"));
-  return at <= 0 ? "" : path.slice(0, at);
-}
-
-export function joinPath(folder: string, name: string): string {
-  if (!folder) return name;
-  if (folder.endsWith("\\") || folder.endsWith("/")) return folder + name;
-  return folder.includes("/") && !folder.includes("\\") ? `${folder}/${name}` : `${folder}\\${name}`;
 }
 
 /** A notebook name fit for a file name, or "notes". */
@@ -114,7 +99,7 @@ export function destinationFromSaveAnswer(
   currentName: string,
   format: ExportFormat,
 ): { folder: string; name: string; dest: string } {
-  const folder = parentOf(chosen);
+  const folder = parentFolder(chosen) ?? "";
   const stripped = fileName(chosen).replace(/\.(pdf|md)$/i, "");
   const name = stripped || currentName;
   return { folder, name, dest: joinPath(folder, `${name}.${extensionOf(format)}`) };
@@ -126,7 +111,7 @@ export async function keepBothName(
   exists: (paths: string[]) => Promise<string[]>,
 ): Promise<string | null> {
   const dot = dest.lastIndexOf(".");
-  const cut = dot > Math.max(dest.lastIndexOf("/"), dest.lastIndexOf("\\")) ? dot : dest.length;
+  const cut = dot > dest.lastIndexOf("/") ? dot : dest.length;
   const rest = dest.slice(0, cut);
   const ext = dest.slice(cut);
   for (let k = 2; k <= 199; k++) {
@@ -222,9 +207,7 @@ export function mergedExportArgs(paths: string[], format: ExportFormat, options:
 
 /** Cancellation shows in any error whose text holds "export cancelled", in any case. */
 export function isCancellation(error: unknown): boolean {
-  return String(error instanceof Error ? error.message : error)
-    .toLowerCase()
-    .includes("export cancelled");
+  return errorText(error).toLowerCase().includes("export cancelled");
 }
 
 /** Rows from the drag's start to the row under the pointer (inclusive) take the start's opposite. */

@@ -4,16 +4,16 @@
 
 import type { ExportArgs, ExportMergedArgs } from "../app/api/records";
 import type { ActivityList } from "../app/activity/activityList";
+import { errorText } from "../common/errors";
+import { fileName, parentFolder } from "../common/paths";
 import {
   existingFilesMessage,
-  fileName,
   isCancellation,
   keepBothName,
   keepBothPlan,
   mergedExportArgs,
   noteExportArgs,
   noteStem,
-  parentOf,
   planSeparateFiles,
   type ExportFormat,
   type RunnerOptions,
@@ -72,7 +72,7 @@ export async function runExport(
     }
     const dest = await resolveDestination(options.dest, services);
     if (!dest) return;
-    services.rememberExportFolder(parentOf(dest));
+    services.rememberExportFolder(parentFolder(dest) ?? "");
     const cancel = () => void services.cancelExport().catch(() => {});
     const title = paths.length === 1 ? `Export · ${noteStem(paths[0])}` : `Export · ${paths.length} notes`;
     activity.startActivity(id, { kind: "export", title, cancel });
@@ -91,7 +91,7 @@ export async function runExport(
       activity.finishActivity(id, { detail: "Cancelled" });
       return;
     }
-    const text = error instanceof Error ? error.message : String(error);
+    const text = errorText(error);
     activity.failActivity(id, text);
     services.toast(`Export failed: ${text}`);
   }
@@ -144,7 +144,7 @@ async function runSeparate(
         cancelled = true;
         break;
       }
-      failures.push(`${file.stem}: ${error instanceof Error ? error.message : String(error)}`);
+      failures.push(`${file.stem}: ${errorText(error)}`);
     }
     activity.updateActivity(id, { detail: `${i + 1} / ${n}`, progress: (i + 1) / n });
   }

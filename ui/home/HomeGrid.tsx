@@ -137,6 +137,7 @@ export const HomeGrid = forwardRef<GridControl, HomeGridProps>(function HomeGrid
         } else foldFromHub(key);
       },
     }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- foldFromHub reads only the groups, layout and props listed
     [groupsByKey, layout, p, record],
   );
 
@@ -160,10 +161,11 @@ export const HomeGrid = forwardRef<GridControl, HomeGridProps>(function HomeGrid
     const before = recorded.current;
     recorded.current = new Map();
     playMoves(grid.current, before);
-    // Only a change of the drawn tiles starts the moves.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a change of the drawn tiles starts the moves
   }, [p.tiles]);
 
   // Fit the tile size after every drawing, and keep the grid in the window's middle.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- measures after every drawing; the key and the comparisons end the chain
   useLayoutEffect(() => {
     const inner = grid.current;
     const outer = scroller.current;

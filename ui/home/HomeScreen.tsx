@@ -30,6 +30,7 @@ import { groupMenuEntries, tileMenuEntries } from "./homeMenus";
 import { rearrange } from "./homeRunner";
 import { homeText } from "./homeText";
 import "./home.css";
+import { sendWindowEvent } from "../app/windowEvents";
 
 /** Home draws its tiles at this size; the grid shrinks them to fit. */
 export const HOME_TILE_SIZE = 240;
@@ -308,7 +309,7 @@ export function HomeScreen(props: HomeScreenProps) {
   }
 
   async function openGemini(url: string) {
-    window.dispatchEvent(new Event("tn:notebook-open"));
+    sendWindowEvent("tn:notebook-open");
     for (let i = 0; i < GEMINI_TRIES; i++) {
       await wait(GEMINI_WAIT_MS);
       try {
@@ -436,11 +437,9 @@ export function HomeScreen(props: HomeScreenProps) {
 
   function openStudyMenu(anchor: HTMLElement) {
     const box = anchor.getBoundingClientRect();
-    window.dispatchEvent(
-      new CustomEvent("tn:study-menu", {
-        detail: { anchor: { left: box.left, right: box.right, top: box.top, bottom: box.bottom } },
-      }),
-    );
+    sendWindowEvent("tn:study-menu", {
+      anchor: { left: box.left, right: box.right, top: box.top, bottom: box.bottom },
+    });
   }
 
   const place = toolPlace?.() ?? null;

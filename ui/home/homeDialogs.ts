@@ -1,7 +1,7 @@
 // The system pickers the Home screen asks the host for, and the image picker
 // for covers, which reads the chosen picture in the page.
 
-import { invoke } from "../app/bridge";
+import { invokeHost } from "../app/api";
 
 interface OpenOptions {
   title: string;
@@ -17,7 +17,7 @@ function asList(picked: unknown): string[] {
 
 /** The chosen paths; empty when the user cancelled. */
 export async function openDialog(options: OpenOptions): Promise<string[]> {
-  return asList(await invoke<unknown>("plugin:dialog|open", { ...options }));
+  return asList(await invokeHost("plugin:dialog|open", { ...options }));
 }
 
 export const IMAGE_TYPES = ["image/png", "image/jpeg", "image/gif", "image/bmp", "image/webp"];

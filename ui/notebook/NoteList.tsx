@@ -86,11 +86,12 @@ export function NoteList(p: NoteListProps) {
       const note = p.notes.find((n) => n.path === p.renameRequest?.path);
       if (note) setRenaming({ path: note.path, text: note.display_title });
     }
-    // Only a new request starts renaming.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new request starts renaming
   }, [p.renameRequest]);
 
   useEffect(() => {
     if (p.selectRequest > 0) startSelection();
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new request starts selecting
   }, [p.selectRequest]);
 
   useEffect(() => {

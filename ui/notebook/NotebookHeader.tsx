@@ -5,6 +5,7 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import type { HomeTile } from "../app/api";
 import { strings } from "../app/strings";
 import { nameColour } from "../common/nameColour";
+import { sendWindowEvent } from "../app/windowEvents";
 
 export interface NotebookHeaderProps {
   name: string;
@@ -17,6 +18,7 @@ export interface NotebookHeaderProps {
   toolRowCollapsed: boolean;
   onToggleToolRow(): void;
   onOpenSettings(): void;
+  onCalc(): void;
   showMoodle: boolean;
   onMoodle?(): void;
   /** The ribbon (tabs and rows). */
@@ -127,10 +129,19 @@ export function NotebookHeader(p: NotebookHeaderProps) {
         {p.quickAsk}
         <button
           type="button"
+          className="icon-btn nb-calc"
+          title="Calculator"
+          aria-label="Calculator"
+          onClick={p.onCalc}
+        >
+          ∑
+        </button>
+        <button
+          type="button"
           className="nb-study"
           data-tour="nb-ask"
           title="Ask, Quiz me, study sheets, quiz results and the AI to use (Ctrl+J)"
-          onClick={() => window.dispatchEvent(new Event("tn:study-menu"))}
+          onClick={() => sendWindowEvent("tn:study-menu")}
         >
           ✦ Study
         </button>

@@ -5,101 +5,20 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NotebookShellProps } from "../app/screens";
-import type { NotePayload, NoteSummary, Settings } from "../app/api";
 import { emitForTest } from "../app/bridge";
 import { render, type Rendered } from "../app/testing/render";
 import { NotebookShell } from "./NotebookShell";
 import { resetRunMemory } from "./cameras";
+import { calls, installHost, NB, settings, shellProps } from "./testing/shellHost";
 
-const NB = "/home/u/Course";
-
-function summary(title: string): NoteSummary {
-  return {
-    path: `${NB}/${title}.note`,
-    title,
-    display_title: title,
-    created: "2026-01-01T00:00:00.000Z",
-    modified: "2026-01-01T00:00:00.000Z",
-    empty_named: false,
-  };
-}
-
-function payload(path: string): NotePayload {
-  const title = path.slice(path.lastIndexOf("/") + 1, -5);
-  return {
-    ...summary(title),
-    path,
-    doc: { format: "tessarine-note", version: 1, meta: {}, canvas: { objects: [] } },
-    media: {},
-  };
-}
-
-const settings: Settings = {
-  version: 1,
-  theme: "mix",
-  autosave: true,
-  export_defaults: { page_numbers: true, title_headers: true, export_date: false, geometry_block: false },
-};
-
-let calls: { cmd: string; args: Record<string, unknown> }[] = [];
 let shown: Rendered | null = null;
-
-function installHost(extra: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
-  const handlers: Record<string, (args: Record<string, unknown>) => unknown> = {
-    open_notebook: () => ({
-      path: NB,
-      name: "Course",
-      description: null,
-      cover_png_base64: null,
-      notes: [summary("A"), summary("B")],
-      separators: {},
-    }),
-    get_notebook_ui: () => ({ sort: "name", last_note: "B" }),
-    load_note: (a) => payload(String(a.path)),
-    get_settings: () => settings,
-    ...extra,
-  };
-  (window as { webkit?: unknown }).webkit = {
-    messageHandlers: {
-      tessarine: {
-        postMessage: async (m: { cmd: string; args?: Record<string, unknown> }) => {
-          calls.push({ cmd: m.cmd, args: m.args ?? {} });
-          const h = handlers[m.cmd];
-          return JSON.stringify(h ? { ok: (await h(m.args ?? {})) ?? null } : { ok: null });
-        },
-      },
-    },
-  };
-}
 
 async function settle() {
   for (let i = 0; i < 5; i++) await act(async () => new Promise((r) => setTimeout(r, 0)));
 }
 
 async function mount(extra: Partial<NotebookShellProps> = {}) {
-  const props: NotebookShellProps = {
-    mode: "notebook",
-    path: NB,
-    settings,
-    onSettings: vi.fn(),
-    homeTiles: [],
-    onToast: vi.fn(),
-    moodleHeld: false,
-    moodleDock: null,
-    onHome: vi.fn(),
-    onSwitch: vi.fn(),
-    onNoteOpened: vi.fn(),
-    onNoteUserOpen: vi.fn(),
-    onFloatMoodle: vi.fn(),
-    onRegisterSave: vi.fn(),
-    onRegisterQuickPersist: vi.fn(),
-    onQuickCardsLoaded: vi.fn(),
-    onOpenSettings: vi.fn(),
-    onQuickAsk: vi.fn(),
-    onCalc: vi.fn(),
-    onAnalyze: vi.fn(),
-    ...extra,
-  };
+  const props = shellProps(extra);
   shown = render(<NotebookShell {...props} />);
   await settle();
   return props;
@@ -108,7 +27,6 @@ async function mount(extra: Partial<NotebookShellProps> = {}) {
 const loads = () => calls.filter((c) => c.cmd === "load_note").map((c) => c.args.path);
 
 beforeEach(() => {
-  calls = [];
   resetRunMemory();
   if (!("ResizeObserver" in globalThis)) {
     (globalThis as { ResizeObserver?: unknown }).ResizeObserver = class {

@@ -1,497 +1,106 @@
 // The notebook screen: one notebook folder with its note list and the open
-// note, or one note on its own. It opens and switches notes (with the run
-// memory and per-note cameras), holds the note being edited with its edit
-// history, saves it through `NoteSaver`, and lays out the header, the title
-// row, the canvas or the PDF preview, and the find bar.
+// note, or one note on its own. The note session (`useNoteSession`) opens,
+// loads, switches and saves notes; the hooks beside it each take one job
+// (files, export, preview, window requests, keys, auto-hide, media, ribbon).
+// This component wires them together and lays out the header, the list, the
+// title row, the canvas or the PDF preview, and the find bar.
 
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "react";
-import { api, type NotebookUiState, type NotebookView, type NotePayload, type NoteSummary } from "../app/api";
-import { invoke } from "../app/bridge";
-import { ConfirmDialog, type ConfirmState } from "../app/dialogs/ConfirmDialog";
+import { useCallback, useRef, useState } from "react";
+import { api, putMedia, type Settings } from "../app/api";
 import type { NotebookShellProps } from "../app/screens";
 import { strings } from "../app/strings";
-import { useBackendEvent } from "../app/useEvent";
+import { errorText } from "../common/errors";
+import { parentFolder } from "../common/paths";
 import { CanvasEditor } from "../editor/CanvasEditor";
-import { startCamera, type Camera } from "../editor/camera";
-import type { EditorHandle, LiveCamera } from "../editor/editorTypes";
-import { objectBounds, type Heights } from "../editor/geometry/bounds";
-import { EditHistory } from "../editor/history";
-import { objectsOf, type Json, type JsonObject } from "../editor/model";
+import type { Camera } from "../editor/camera";
+import type { EditorHandle } from "../editor/editorTypes";
+import { objectBounds } from "../editor/geometry/bounds";
+import { objectsOf, type JsonObject } from "../editor/model";
 import { useEditorMenu } from "../editor/useEditorMenu";
 import { useNotebookMedia } from "./media";
 import { Ribbon, RibbonTabs, useRibbonState, useToolWheel } from "./ribbon";
-import { cameraFor, cameraToSend, CAMERA_SAVE_EVERY_MS, noteKey, noteToOpen, remember } from "./cameras";
-import { notebookExportName, useShellExport } from "./exportWiring";
+import { useNotebookExport } from "./exportWiring";
 import { FindBar } from "./FindBar";
 import { useNoteFiles } from "./noteFiles";
 import { usePreview } from "./usePreview";
 import { useShellInput } from "./shellInput";
 import { useWindowRequests } from "./windowRequests";
 import { NoteList } from "./NoteList";
-import { sortKeyOf, sortNotes, type SortKey } from "./noteList";
-import { PdfPreview, type PreviewState } from "./PdfPreview";
+import type { SortKey } from "./noteList";
+import { PdfPreview } from "./PdfPreview";
 import type { PreviewPage } from "./preview";
-import { NoteSaver, type LeaveChoice } from "./saving";
 import { useSaverWiring } from "./useSaverWiring";
 import { TitleRow } from "./TitleRow";
 import { AutohidePicker } from "./AutohidePicker";
 import { modeSettings } from "./autohide";
 import { useAutoHide } from "./useAutoHide";
 import { NotebookHeader } from "./NotebookHeader";
+import { useConfirmOnce } from "./useConfirmOnce";
+import { useMoodleSuggested } from "./useMoodleSuggested";
+import { DEFAULT_LIST_WIDTH, useNoteSession } from "./useNoteSession";
 import "./notebook.css";
 
-const DEFAULT_LIST_WIDTH = 224;
-
-function errorText(error: unknown): string {
-  return typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
-}
-
-function parentFolder(path: string): string {
-  const i = path.lastIndexOf("/");
-  return i > 0 ? path.slice(0, i) : path;
-}
-
-function withUiDefaults(ui: NotebookUiState | null | undefined): NotebookUiState {
-  const next: NotebookUiState = { ...(ui ?? {}) };
-  next.sort = sortKeyOf(next.sort);
-  if (!next.sidebar_width) next.sidebar_width = DEFAULT_LIST_WIDTH;
-  next.sidebar_collapsed = next.sidebar_collapsed === true;
-  return next;
-}
-
 export function NotebookShell(props: NotebookShellProps) {
-  const { mode, path, settings } = props;
+  const { mode, settings } = props;
   const notebookMode = mode === "notebook";
   const propsRef = useRef(props);
   propsRef.current = props;
   const toast = useCallback((text: string) => propsRef.current.onToast(text), []);
-  const alive = useRef(true);
 
-  const [notebook, setNotebook] = useState<NotebookView | null>(null);
-  const [ui, setUiState] = useState<NotebookUiState>(() => withUiDefaults(null));
-  const uiRef = useRef(ui);
-  const [note, setNoteState] = useState<NotePayload | null>(null);
-  const noteRef = useRef<NotePayload | null>(null);
-  const [loadCount, setLoadCount] = useState(0);
-  const [initialCam, setInitialCam] = useState<Camera | undefined>(undefined);
-  const [titleText, setTitleText] = useState("");
-  const [loading, setLoading] = useState(true);
-  const [confirm, setConfirm] = useState<ConfirmState | null>(null);
   const [findOpen, setFindOpen] = useState(!!props.initialFind);
   const [findQuery, setFindQuery] = useState(props.initialFind ?? "");
   const [findFocus, setFindFocus] = useState(0);
-  const [preview, setPreview] = useState<PreviewState | null>(null);
   const [renameRequest, setRenameRequest] = useState<{ path: string; n: number } | null>(null);
   const [selectRequest, setSelectRequest] = useState(0);
   const [selection, setSelection] = useState<readonly string[]>([]);
   const [marked, setMarked] = useState<string | null>(null);
-  const [moodleSuggested, setMoodleSuggested] = useState(false);
-  const [, redraw] = useReducer((n: number) => n + 1, 0);
-  const liveCam = useRef<LiveCamera | null>(null);
   const view = useRef<EditorHandle | null>(null);
-  const heights = useRef<Heights>(new Map());
   const canvasArea = useRef<HTMLDivElement>(null);
   const titleInput = useRef<HTMLInputElement>(null);
-  const loadedAt = useRef(0);
-  const openCam = useRef<Camera | null>(null);
-  const lastCamSent = useRef<string | null>(null);
-  const settingsRef = useRef(settings);
-  settingsRef.current = settings;
   const ribbon = useRibbonState(settings.theme);
   const ribbonRef = useRef(ribbon);
   ribbonRef.current = ribbon;
   const [showMenu, editorMenu] = useEditorMenu();
+  const [confirmOnce, confirmDialog] = useConfirmOnce();
+  const exportAll = useRef<(paths: string[]) => void>(() => undefined);
+  const afterCreate = useRef<() => void>(() => undefined);
 
-  const setUi = useCallback((next: NotebookUiState) => {
-    uiRef.current = next;
-    setUiState(next);
-  }, []);
-
-  const setNote = useCallback((next: NotePayload | null) => {
-    noteRef.current = next;
-    setNoteState(next);
-  }, []);
-
-  const updateNote = useCallback(
-    (fn: (n: NotePayload) => NotePayload) => {
-      const cur = noteRef.current;
-      if (cur) setNote(fn(cur));
+  const session = useNoteSession({
+    props,
+    toast,
+    confirm: confirmOnce,
+    exportAll: (sorted) => {
+      if (sorted.length === 0) toast("This notebook has no notes to export.");
+      else exportAll.current(sorted.map((n) => n.path));
     },
-    [setNote],
-  );
-
-  const confirmOnce = useCallback(
-    (state: Omit<ConfirmState, "onOk" | "onAlt">) =>
-      new Promise<"ok" | "alt" | null>((resolve) => {
-        let done = false;
-        const finish = (v: "ok" | "alt" | null) => {
-          if (done) return;
-          done = true;
-          resolve(v);
-        };
-        setConfirm({ ...state, onOk: () => finish("ok"), onAlt: state.altLabel ? () => finish("alt") : undefined });
-        closeConfirm.current = () => finish(null);
-      }),
-    [],
-  );
-  const closeConfirm = useRef<() => void>(() => undefined);
-
-  const saver = useMemo(
-    () =>
-      new NoteSaver(
-        {
-          saveNote: (p) => api.saveNote(p),
-          writeRecovery: (path, p) => api.writeRecovery(path, p),
-          clearRecovery: (path) => api.clearRecovery(path),
-        },
-        {
-          note: () => noteRef.current,
-          update: (fn) => updateNote(fn),
-          autosave: () => settingsRef.current.autosave !== false,
-          toast: (text) => toast(text),
-          askLeave: async (): Promise<LeaveChoice> => {
-            const choice = await confirmOnce({
-              title: "Unsaved changes",
-              message: "This note has unsaved changes.",
-              okLabel: "Save",
-              altLabel: "Discard",
-            });
-            return choice === "ok" ? "save" : choice === "alt" ? "discard" : "cancel";
-          },
-          saved: (answer) =>
-            setNotebook((nb) =>
-              nb
-                ? {
-                    ...nb,
-                    notes: nb.notes.map((n) =>
-                      n.path === answer.path ? { ...n, created: answer.created, modified: answer.modified } : n,
-                    ),
-                  }
-                : nb,
-            ),
-          changed: () => redraw(),
-        },
-      ),
-    [toast, updateNote, confirmOnce],
-  );
-
-  const history = useMemo(
-    () =>
-      new EditHistory(
-        {
-          current: () => noteRef.current?.doc ?? null,
-          restore: (doc: JsonObject) => {
-            updateNote((n) => ({ ...n, doc }));
-            saver.changed();
-          },
-        },
-        () => performance.now(),
-      ),
-    [saver, updateNote],
-  );
-  const snapshot = useCallback((label: string, ms?: number) => history.checkpoint(label, ms), [history]);
-
-  /** An accepted change of the open note (editor updates, insertions). */
-  const changeNote = useCallback(
-    (fn: (n: NotePayload) => NotePayload) => {
-      const cur = noteRef.current;
-      if (!cur || cur.read_only || history.isRestoring) return;
-      const next = fn(cur);
-      if (next === cur) return;
-      setNote(next);
-      saver.changed();
-    },
-    [history, saver, setNote],
-  );
-
-  // ---- cameras ---------------------------------------------------------------
-
-  const currentCam = useCallback((): Camera | null => {
-    const live = liveCam.current;
-    if (live) return { x: live.x, y: live.y, z: live.z };
-    return openCam.current;
-  }, []);
-
-  const storeCamera = useCallback(() => {
-    const nb = propsRef.current.mode === "notebook" ? propsRef.current.path : null;
-    const cur = noteRef.current;
-    const decided = cameraToSend(
-      { notebook: nb, notePath: cur?.path ?? null, cam: currentCam(), loadedAt: loadedAt.current, now: Date.now() },
-      lastCamSent.current,
-    );
-    if (!decided || !nb) return;
-    lastCamSent.current = decided.signature;
-    const next = {
-      ...uiRef.current,
-      last_note: decided.key,
-      cams: { ...(uiRef.current.cams ?? {}), [decided.key]: decided.cam },
-    };
-    setUi(next);
-    api.setNotebookView(nb, decided.key, decided.cam).catch(() => undefined);
-  }, [currentCam, setUi]);
-
-  const rememberCurrent = useCallback(() => {
-    if (propsRef.current.mode !== "notebook") return;
-    const cur = noteRef.current;
-    remember(propsRef.current.path, cur?.path ?? null, cur ? currentCam() : null);
-  }, [currentCam]);
-
-  useEffect(() => {
-    if (!notebookMode) return;
-    const timer = setInterval(storeCamera, CAMERA_SAVE_EVERY_MS);
-    window.addEventListener("pagehide", storeCamera);
-    return () => {
-      clearInterval(timer);
-      window.removeEventListener("pagehide", storeCamera);
-    };
-  }, [notebookMode, storeCamera]);
-
-  // ---- loading ---------------------------------------------------------------
-
-  const refreshList = useCallback(async () => {
-    if (propsRef.current.mode !== "notebook") return;
-    try {
-      const nb = await api.openNotebook(propsRef.current.path);
-      if (alive.current) setNotebook(nb);
-    } catch (error) {
-      toast(errorText(error));
-    }
-  }, [toast]);
-
-  /** Loads a note (or shows none) and resets everything that belongs to the previous one. */
-  const loadNote = useCallback(
-    async (notePath: string | null, cam: Camera | null): Promise<boolean> => {
-      if (!notePath) {
-        setNote(null);
-        saver.loaded();
-        history.clear();
-        setPreview(null);
-        if (propsRef.current.mode === "notebook") remember(propsRef.current.path, null, null);
-        return true;
-      }
-      let loaded: NotePayload;
-      try {
-        loaded = await api.loadNote(notePath);
-      } catch (error) {
-        toast(errorText(error));
-        return false;
-      }
-      if (!alive.current) return false;
-      history.clear();
-      heights.current = new Map();
-      liveCam.current = null;
-      const start = cam ?? startCamera(objectsOf(loaded).map((o) => objectBounds(o)));
-      openCam.current = start;
-      loadedAt.current = Date.now();
-      setInitialCam(cam ?? undefined);
-      setNote(loaded);
-      saver.loaded();
-      setTitleText(loaded.display_title);
-      setPreview(null);
-      setLoadCount((n) => n + 1);
-      const canvas = loaded.doc.canvas as { quickCards?: unknown } | undefined;
-      propsRef.current.onQuickCardsLoaded(loaded.path, Array.isArray(canvas?.quickCards) ? canvas.quickCards : []);
-      if (propsRef.current.mode === "notebook") remember(propsRef.current.path, loaded.path, start);
-      return true;
-    },
-    [history, saver, setNote, toast],
-  );
-
-  const sortedNotes = useMemo(() => sortNotes(notebook?.notes ?? [], ui.sort ?? "name"), [notebook, ui.sort]);
-  const sortedRef = useRef(sortedNotes);
-  sortedRef.current = sortedNotes;
-
-  // Opening: on mount (a new path mounts a new shell).
-  useEffect(() => {
-    alive.current = true;
-    let cancelled = false;
-    (async () => {
-      if (mode === "standalone") {
-        await loadNote(path, null);
-        setLoading(false);
-        return;
-      }
-      let nb: NotebookView;
-      let nbUi: NotebookUiState;
-      try {
-        [nb, nbUi] = await Promise.all([
-          api.openNotebook(path),
-          api.getNotebookUi(path).catch(() => ({}) as NotebookUiState),
-        ]);
-      } catch (error) {
-        if (!cancelled) {
-          toast(errorText(error));
-          setLoading(false);
-        }
-        return;
-      }
-      if (cancelled) return;
-      const uiState = withUiDefaults(nbUi);
-      if (!uiState.last_export_dir && settingsRef.current.last_export_dir)
-        uiState.last_export_dir = settingsRef.current.last_export_dir;
-      setUi(uiState);
-      setNotebook(nb);
-      setLoading(false);
-      const sorted = sortNotes(nb.notes, uiState.sort ?? "name");
-      const { note: target, cam } = noteToOpen(path, sorted, uiState, propsRef.current.activeNotePath);
-      const ok = await loadNote(target?.path ?? null, cam);
-      if (ok && target && !cancelled) propsRef.current.onNoteOpened(target.path);
-      if (propsRef.current.initialExport && !cancelled) exportAllRef.current(sorted);
-    })();
-    return () => {
-      cancelled = true;
-    };
-    // Mounted per path: mode and path never change for one shell.
-  }, []);
-
-  // Leaving the shell: timers, camera, git sync and the run memory.
-  useEffect(() => {
-    alive.current = true;
-    saver.revive();
-    return () => {
-      alive.current = false;
-      storeCamera();
-      rememberCurrent();
-      saver.dispose();
-    };
-  }, [saver, storeCamera, rememberCurrent]);
-
-  // Without a Moodle setting, the button shows when the folder looks like a course.
-  useEffect(() => {
-    if (!notebookMode || typeof settings.moodle_enabled === "boolean") return;
-    let stored: string | null = null;
-    try {
-      stored = window.localStorage.getItem("tessarine-moodle");
-    } catch {
-      stored = null;
-    }
-    if (stored === "1") {
-      setMoodleSuggested(true);
-      return;
-    }
-    invoke<boolean>("moodle_suggest", { path }).then(
-      (yes) => alive.current && setMoodleSuggested(yes === true),
-      () => undefined,
-    );
-  }, [notebookMode, path, settings.moodle_enabled]);
-
-  // Git sync hears which note is open.
-  const openPath = note?.path ?? null;
-  useEffect(() => {
-    if (!openPath) return;
-    api.gitSyncNoteOpened(openPath).catch(() => undefined);
-    return () => {
-      api.gitSyncNoteClosed(openPath).catch(() => undefined);
-    };
-  }, [openPath]);
-
-  useBackendEvent("git-sync-changed", (paths) => {
-    if (!Array.isArray(paths)) return;
-    if (propsRef.current.mode === "notebook" && paths.some((p) => p.startsWith(propsRef.current.path + "/")))
-      void refreshList();
-    const cur = noteRef.current;
-    if (cur && paths.includes(cur.path) && !saver.dirty) void loadNote(cur.path, currentCam());
+    created: () => afterCreate.current(),
   });
+  const { notebook, setNotebook, ui, uiRef, setUi, writeUi, note, noteRef, changeNote, updateNote, saver } = session;
+  const { history, snapshot, liveCam, heights, preview, setPreview, newNote, openNote, refreshList } = session;
+  const openPath = note?.path ?? null;
 
-  // ---- opening other notes ---------------------------------------------------
-
-  const openNote = useCallback(
-    (notePath: string, byUser = true) =>
-      saver.guard(() => {
-        rememberCurrent();
-        const nb = propsRef.current.path;
-        void loadNote(
-          notePath,
-          propsRef.current.mode === "notebook" ? cameraFor(nb, notePath, uiRef.current) : null,
-        ).then((ok) => {
-          if (!ok || propsRef.current.mode !== "notebook") return;
-          if (byUser) {
-            const next = { ...uiRef.current, last_note: noteKey(notePath) };
-            setUi(next);
-            api.setNotebookUi(nb, next).catch(() => undefined);
-            propsRef.current.onNoteUserOpen(notePath);
-          }
-        });
-      }),
-    [saver, rememberCurrent, loadNote, setUi],
-  );
-
-  // History navigation of the frame names a note to show.
-  const firstShown = useRef(false);
-  useEffect(() => {
-    const wanted = props.activeNotePath;
-    if (!firstShown.current) {
-      if (note) firstShown.current = true;
-      return;
-    }
-    if (!wanted || wanted === noteRef.current?.path || !notebookMode) return;
-    void saver.guard(() => {
-      void loadNote(wanted, cameraFor(propsRef.current.path, wanted, uiRef.current));
-    });
-  }, [props.activeNotePath]);
-
-  const newNote = useCallback(() => {
-    if (propsRef.current.mode !== "notebook") return;
-    void saver.guard(async () => {
-      rememberCurrent();
-      try {
-        const created = await api.createNote(propsRef.current.path);
-        await refreshList();
-        const ok = await loadNote(created.path, null);
-        if (!ok) return;
-        propsRef.current.onNoteUserOpen(created.path);
-        autoHide.force("title");
-        if (settingsRef.current.title_collapsed) {
-          const next = { ...settingsRef.current, title_collapsed: false };
-          propsRef.current.onSettings(next);
-          api.saveSettings(next).catch(() => undefined);
-        }
-        setTimeout(() => titleInput.current?.focus(), 60);
-      } catch (error) {
-        toast(errorText(error));
-      }
-    });
-  }, [saver, rememberCurrent, refreshList, loadNote, toast]);
-
-  // ---- rename and delete -----------------------------------------------------
-
-  const { renameNote, deleteNote, commitTitle, addToday } = useNoteFiles({
+  const files = useNoteFiles({
     current: () => noteRef.current,
     updateNote,
     setNotebook,
     saver,
     refreshList,
-    loadNote: (p) => loadNote(p, p ? cameraFor(propsRef.current.path, p, uiRef.current) : null),
+    loadNote: session.loadKept,
+    openFresh: (p) => session.loadNote(p, null),
+    importFolder: () =>
+      propsRef.current.mode === "notebook"
+        ? propsRef.current.path
+        : (parentFolder(noteRef.current?.path ?? propsRef.current.path) ?? propsRef.current.path),
     toast,
     confirm: confirmOnce,
-    sorted: () => sortedRef.current,
-    settings: () => settingsRef.current,
+    sorted: () => session.sortedRef.current,
+    settings: () => propsRef.current.settings,
     onSettings: (next) => propsRef.current.onSettings(next),
-    setTitleText,
+    setTitleText: session.setTitleText,
     titleInput,
   });
 
-  // ---- saving wiring ---------------------------------------------------------
-
-  useEffect(() => {
-    props.onRegisterSave(() => saver.flush());
-    props.onRegisterQuickPersist((cards) => {
-      changeNote((n) => {
-        const canvas = { ...((n.doc.canvas ?? {}) as JsonObject) };
-        if (cards.length === 0) delete canvas.quickCards;
-        else canvas.quickCards = cards as unknown as Json;
-        return { ...n, doc: { ...n.doc, canvas: canvas as Json } };
-      });
-    });
-    return () => {
-      props.onRegisterSave(null);
-      props.onRegisterQuickPersist(null);
-    };
-    // Registered once for the life of the shell.
-  }, [saver]);
-
-  const autosaveOn = settings.autosave !== false;
-  useSaverWiring(saver, autosaveOn, () => noteRef.current !== null);
+  useSaverWiring(saver, settings.autosave !== false, () => noteRef.current !== null);
 
   const explicitSave = useCallback(() => void saver.saveNow(), [saver]);
   const findRoot = useCallback(() => canvasArea.current, []);
@@ -499,8 +108,6 @@ export function NotebookShell(props: NotebookShellProps) {
     (r: { left: number; top: number; right: number; bottom: number }) => view.current?.reveal(r),
     [],
   );
-
-  // ---- media and ribbon ------------------------------------------------------
 
   const media = useNotebookMedia({
     target: {
@@ -517,38 +124,9 @@ export function NotebookShell(props: NotebookShellProps) {
     canvasRef: canvasArea,
   });
 
-  // ---- export ----------------------------------------------------------------
-
-  const exporter = useShellExport({
-    toast,
-    confirm: (title, message, okLabel, altLabel) => confirmOnce({ title, message, okLabel, altLabel }),
-    saveOpenNoteIfAmong: async (paths) => {
-      const cur = noteRef.current;
-      if (cur && saver.dirty && paths.includes(cur.path)) await saver.saveNow();
-    },
-    rememberExportFolder: (folder) => {
-      const next = { ...uiRef.current, last_export_dir: folder };
-      setUi(next);
-      if (propsRef.current.mode === "notebook") api.setNotebookUi(propsRef.current.path, next).catch(() => undefined);
-      if (settingsRef.current.last_export_dir !== folder) {
-        const s = { ...settingsRef.current, last_export_dir: folder };
-        propsRef.current.onSettings(s);
-        api.saveSettings(s).catch(() => undefined);
-      }
-    },
-    exportFolder: ui.last_export_dir ?? settings.last_export_dir ?? "",
-    notebookName: notebookExportName(notebook?.name ?? ""),
-    defaults: settings.export_defaults,
-    displayTitle: (p) => sortedRef.current.find((n) => n.path === p)?.display_title || undefined,
-  });
+  const exporter = useNotebookExport(session, props, toast, confirmOnce);
   const openExport = exporter.open;
-  const exportAllRef = useRef<(sorted: NoteSummary[]) => void>(() => undefined);
-  exportAllRef.current = (sorted) => {
-    if (sorted.length === 0) toast("This notebook has no notes to export.");
-    else openExport(sorted.map((n) => n.path));
-  };
-
-  // ---- PDF preview -----------------------------------------------------------
+  exportAll.current = openExport;
 
   const previewCtl = usePreview({
     note,
@@ -557,52 +135,18 @@ export function NotebookShell(props: NotebookShellProps) {
     setPreview,
     saver,
     toast,
-    camera: currentCam,
+    camera: session.currentCam,
     canvasSize: () =>
       canvasArea.current ? { w: canvasArea.current.clientWidth, h: canvasArea.current.clientHeight } : null,
     heights: () => heights.current,
     snapshot,
     changeNote,
-    showCanvasAt: (cam) => {
-      openCam.current = cam;
-      liveCam.current = null;
-      setInitialCam(cam);
-      setLoadCount((n) => n + 1);
-    },
+    showCanvasAt: session.showCanvasAt,
   });
   const previewOpen = preview !== null;
   const { sheet, orientation } = previewCtl;
 
-  // ---- window requests -------------------------------------------------------
-
   useWindowRequests({ note: () => noteRef.current, view: () => view.current, snapshot, changeNote });
-
-  const importMarkdown = useCallback(async () => {
-    try {
-      const picked = await invoke<string | string[] | null>("plugin:dialog|open", {
-        multiple: false,
-        directory: false,
-        filters: [{ name: "Markdown", extensions: ["md"] }],
-        title: strings.importMarkdownTitle,
-      });
-      const src = Array.isArray(picked) ? picked[0] : picked;
-      if (!src) return;
-      const dest =
-        propsRef.current.mode === "notebook"
-          ? propsRef.current.path
-          : parentFolder(noteRef.current?.path ?? propsRef.current.path);
-      const result = await api.importMarkdown(src, dest);
-      await saver.guard(async () => {
-        await refreshList();
-        await loadNote(result.path, null);
-        toast(result.warnings.length ? "Imported. " + result.warnings.join(" ") : "Imported");
-      });
-    } catch (error) {
-      toast(errorText(error));
-    }
-  }, [saver, refreshList, loadNote, toast]);
-
-  // ---- keys and extra mouse buttons --------------------------------------------
 
   const actions = useRef<Record<string, () => void>>({});
   actions.current = {
@@ -625,14 +169,11 @@ export function NotebookShell(props: NotebookShellProps) {
     "eraser.mode": () =>
       ribbon.setPrefs({ ...ribbon.prefs, eraserMode: ribbon.prefs.eraserMode === "area" ? "shape" : "area" }),
   };
-
   useShellInput(
     actions,
     (tool) => ribbonRef.current.chooseTool(tool),
     () => noteRef.current !== null,
   );
-
-  // ---- auto-hiding of the title row and the list ---------------------------------
 
   const autoHide = useAutoHide(settings, () => {
     const cur = noteRef.current;
@@ -643,25 +184,30 @@ export function NotebookShell(props: NotebookShellProps) {
     };
   });
 
+  // A new note: its title row shows and takes the caret.
+  afterCreate.current = () => {
+    autoHide.force("title");
+    if (propsRef.current.settings.title_collapsed) {
+      const next = { ...propsRef.current.settings, title_collapsed: false };
+      propsRef.current.onSettings(next);
+      api.saveSettings(next).catch(() => undefined);
+    }
+    setTimeout(() => titleInput.current?.focus(), 60);
+  };
+
+  const moodleShown = useMoodleSuggested(notebookMode, props.path, settings.moodle_enabled);
+
   // ---- layout ----------------------------------------------------------------
 
+  const { loadCount, initialCam, titleText, setTitleText, loading, sortedNotes } = session;
   const tMode = autoHide.titleMode;
   const lMode = autoHide.listMode;
   const listShown = notebookMode && !ui.sidebar_collapsed && !(note && autoHide.listHidden);
   const titleShown = !!note && settings.title_collapsed !== true && !(autoHide.titleHidden && !preview);
 
-  const writeUi = useCallback(
-    (patch: Partial<NotebookUiState>) => {
-      const next = { ...uiRef.current, ...patch };
-      setUi(next);
-      if (propsRef.current.mode === "notebook") api.setNotebookUi(propsRef.current.path, next).catch(() => undefined);
-    },
-    [setUi],
-  );
-
   const setSettings = useCallback(
-    (patch: Partial<typeof settings>) => {
-      const next = { ...settingsRef.current, ...patch };
+    (patch: Partial<Settings>) => {
+      const next = { ...propsRef.current.settings, ...patch };
       propsRef.current.onSettings(next);
       api.saveSettings(next).catch((error: unknown) => toast(errorText(error)));
     },
@@ -700,8 +246,8 @@ export function NotebookShell(props: NotebookShellProps) {
         dragGhost={media.dragGhost}
         showMenu={media.wrapMenu(showMenu)}
         media={{
-          clipboardImage: () => invoke("clipboard_image"),
-          put: (bytes, ext) => invoke("media_put", bytes, { headers: { "x-ext": ext } }),
+          clipboardImage: () => api.clipboardImage(),
+          put: (bytes, ext) => putMedia(bytes, ext),
         }}
       />
     ) : null;
@@ -730,15 +276,11 @@ export function NotebookShell(props: NotebookShellProps) {
     onExportMultiple: () => {
       if (notebookMode) setSelectRequest((n) => n + 1);
     },
-    onImportMarkdown: () => void importMarkdown(),
+    onImportMarkdown: () => void files.importMarkdown(),
     onUndo: () => history.undo(),
     onRedo: () => history.redo(),
   };
   const wheel = useToolWheel(ribbonProps);
-
-  const moodleShown =
-    notebookMode &&
-    (settings.moodle_enabled === true || (typeof settings.moodle_enabled !== "boolean" && moodleSuggested));
 
   const displayName = notebookMode ? (notebook?.name ?? "…") : note?.display_title || "Untitled note";
 
@@ -755,6 +297,7 @@ export function NotebookShell(props: NotebookShellProps) {
         toolRowCollapsed={settings.ribbon_actions_collapsed === true}
         onToggleToolRow={() => setSettings({ ribbon_actions_collapsed: !settings.ribbon_actions_collapsed })}
         onOpenSettings={props.onOpenSettings}
+        onCalc={props.onCalc}
         showMoodle={moodleShown}
         onMoodle={() => props.onFloatMoodle(notebook?.name ?? "Moodle", props.moodleHeld)}
         ribbon={
@@ -774,8 +317,8 @@ export function NotebookShell(props: NotebookShellProps) {
             onSort={(sort: SortKey) => writeUi({ sort })}
             onOpen={(p) => void openNote(p)}
             onNew={newNote}
-            onRename={(p, title) => void renameNote(p, title)}
-            onDelete={(n) => void deleteNote(n)}
+            onRename={(p, title) => void files.renameNote(p, title)}
+            onDelete={(n) => void files.deleteNote(n)}
             onExport={openExport}
             onSeparators={(separators) => {
               const nb = propsRef.current.path;
@@ -827,10 +370,10 @@ export function NotebookShell(props: NotebookShellProps) {
               text={titleText}
               inputRef={titleInput}
               onText={setTitleText}
-              onCommit={commitTitle}
+              onCommit={files.commitTitle}
               status={saver.status()}
               todayFormat={settings.today_format}
-              onAddToday={(f, keep) => void addToday(f, keep)}
+              onAddToday={(f, keep) => void files.addToday(f, keep)}
               onHide={() => setSettings({ title_collapsed: true })}
               onPointerEnter={() => autoHide.enter("title")}
               onPointerLeave={() => autoHide.leave("title")}
@@ -850,11 +393,11 @@ export function NotebookShell(props: NotebookShellProps) {
               title={strings.showTitle}
               aria-label={strings.showTitle}
               onPointerEnter={() => {
-                if (settingsRef.current.title_collapsed !== true) autoHide.force("title");
+                if (propsRef.current.settings.title_collapsed !== true) autoHide.force("title");
               }}
               onClick={() => {
                 autoHide.force("title");
-                if (settingsRef.current.title_collapsed === true) setSettings({ title_collapsed: false });
+                if (propsRef.current.settings.title_collapsed === true) setSettings({ title_collapsed: false });
               }}
             />
           ) : null}
@@ -909,13 +452,7 @@ export function NotebookShell(props: NotebookShellProps) {
       {wheel.element}
       {editorMenu}
       {exporter.dialog}
-      <ConfirmDialog
-        state={confirm}
-        onClose={() => {
-          setConfirm(null);
-          closeConfirm.current();
-        }}
-      />
+      {confirmDialog}
     </div>
   );
 }

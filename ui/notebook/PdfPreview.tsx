@@ -89,7 +89,7 @@ export const PdfPreview = forwardRef<PdfPreviewHandle, PdfPreviewProps>(function
     const y = pageTop(target.page) + offsetInPage(pages[target.page], target.fraction, zoom);
     el.scrollTop = Math.max(0, y - el.clientHeight / 2);
     p.onScrolled();
-    // Runs when a new target is set.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- runs when a new target is set
   }, [p.state.scrollTo]);
 
   // After a zoom, the anchored point goes back under the anchor.
@@ -102,6 +102,7 @@ export const PdfPreview = forwardRef<PdfPreviewHandle, PdfPreviewProps>(function
     const top = pageTop(a.page) + a.fy * p.sheet.h * zoom - a.ay;
     el.scrollLeft = Math.max(0, left);
     el.scrollTop = Math.max(0, top);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a zoom sets the anchor; only the zoom's change moves back to it
   }, [zoom]);
 
   function pageLeft(el: HTMLElement): number {
@@ -140,6 +141,7 @@ export const PdfPreview = forwardRef<PdfPreviewHandle, PdfPreviewProps>(function
       }
       setZoomState(z);
     },
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- pageLeft and pageTop follow the zoom, pages and sheet
     [zoom, pages, p.sheet],
   );
 

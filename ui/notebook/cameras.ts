@@ -3,6 +3,7 @@
 // and the rounding and change test before a camera is written.
 
 import type { Camera as CamTriple, NotebookUiState, NoteSummary } from "../app/api";
+import { fileName } from "../common/paths";
 import type { Camera } from "../editor/camera";
 import { validCamera } from "../editor/camera";
 
@@ -46,8 +47,7 @@ export function resetRunMemory(): void {
 
 /** A note's key in `cams`: the file name without its folder and a final ".note". */
 export function noteKey(path: string): string {
-  const name = path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
-  return name.replace(/\.note$/i, "");
+  return fileName(path).replace(/\.note$/i, "");
 }
 
 /** A note's camera: run memory first, then the UI state's `cams`; null means "start camera". */

@@ -3,13 +3,14 @@
 // the shell's own save and UI-state writes.
 
 import { useCallback, useMemo, useRef, type ReactNode } from "react";
-import { api } from "../app/api";
+import { api, invokeHost } from "../app/api";
 import { activityList } from "../app/activity/activityList";
-import { invoke } from "../app/bridge";
 import { useExportDialog, type ExportContext } from "../export/ExportDialog";
 import type { ConfirmChoice } from "../export/exportRunner";
 import type { ExportDefaults } from "../export/exportPlan";
+import type { NotebookShellProps } from "../app/screens";
 import { strings } from "../app/strings";
+import type { ConfirmOnce, NoteSession } from "./useNoteSession";
 
 export interface ExportWiring {
   toast(text: string): void;
@@ -40,12 +41,12 @@ export function exportContext(w: ExportWiring): ExportContext {
     },
     pickers: {
       saveFile: (proposed, filterName, extension) =>
-        invoke<string | null>("plugin:dialog|save", {
+        invokeHost("plugin:dialog|save", {
           defaultPath: proposed,
           filters: [{ name: filterName, extensions: [extension] }],
         }),
       pickFolder: async (start) => {
-        const answer = await invoke<string | string[] | null>("plugin:dialog|open", {
+        const answer = await invokeHost("plugin:dialog|open", {
           directory: true,
           multiple: false,
           defaultPath: start,
@@ -97,4 +98,43 @@ export function useShellExport(w: ExportWiring): { open(paths: string[]): void; 
     [open],
   );
   return { open: openFor, dialog: exporter.dialog };
+}
+
+/**
+ * The shell's export: the open note is saved first when it is among those
+ * exported, and the folder chosen last is kept in the notebook's UI state
+ * and in the settings.
+ */
+export function useNotebookExport(
+  session: NoteSession,
+  props: NotebookShellProps,
+  toast: (text: string) => void,
+  confirm: ConfirmOnce,
+): { open(paths: string[]): void; dialog: ReactNode } {
+  const propsRef = useRef(props);
+  propsRef.current = props;
+  const { saver, noteRef, uiRef, setUi, sortedRef } = session;
+  return useShellExport({
+    toast,
+    confirm: (title, message, okLabel, altLabel) => confirm({ title, message, okLabel, altLabel }),
+    saveOpenNoteIfAmong: async (paths) => {
+      const cur = noteRef.current;
+      if (cur && saver.dirty && paths.includes(cur.path)) await saver.saveNow();
+    },
+    rememberExportFolder: (folder) => {
+      const next = { ...uiRef.current, last_export_dir: folder };
+      setUi(next);
+      if (propsRef.current.mode === "notebook") api.setNotebookUi(propsRef.current.path, next).catch(() => undefined);
+      const settings = propsRef.current.settings;
+      if (settings.last_export_dir !== folder) {
+        const s = { ...settings, last_export_dir: folder };
+        propsRef.current.onSettings(s);
+        api.saveSettings(s).catch(() => undefined);
+      }
+    },
+    exportFolder: session.ui.last_export_dir ?? props.settings.last_export_dir ?? "",
+    notebookName: notebookExportName(session.notebook?.name ?? ""),
+    defaults: props.settings.export_defaults,
+    displayTitle: (p) => sortedRef.current.find((n) => n.path === p)?.display_title || undefined,
+  });
 }

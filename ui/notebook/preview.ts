@@ -2,6 +2,10 @@
 // geometry, zoom steps, which page holds a world point, and the way back from
 // the preview to the canvas.
 
+import type { PdfPageBox } from "../app/api/records";
+
+export type { PdfPageBox };
+
 export const MARGIN = 40;
 export const TITLE_BLOCK = 40;
 export const PAGE_GAP = 26;
@@ -20,20 +24,6 @@ export function sheetOf(orientation: unknown): Sheet {
 
 export function contentArea(sheet: Sheet): Sheet {
   return { w: sheet.w - 2 * MARGIN, h: sheet.h - 2 * MARGIN };
-}
-
-/** One box of the export's page list (compute_pdf_pages). */
-export interface PdfPageBox {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-  scale?: number;
-  ox?: number;
-  oy?: number;
-  clip?: boolean;
-  ids?: string[] | null;
-  pdf_slots?: unknown[] | null;
 }
 
 export interface PreviewPage {

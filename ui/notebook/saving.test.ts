@@ -188,6 +188,41 @@ describe("save now", () => {
     expect(r.clearRecovery).not.toHaveBeenCalled();
   });
 
+  it("sends the disk stamp, keeps the answer's one and names a kept copy in a toast", async () => {
+    const loadedStamp = { size: 10, modified_ns: "1", sha256: "aa" };
+    const writtenStamp = { size: 12, modified_ns: "2", sha256: "bb" };
+    const r = rig(note({ disk_stamp: loadedStamp }), 500);
+    r.saveNote.mockImplementation((payload: NotePayload) =>
+      Promise.resolve({
+        path: payload.path,
+        title: payload.title,
+        empty_named: false,
+        created: payload.created,
+        modified: "2026-02-02T00:00:00.000Z",
+        disk_stamp: writtenStamp,
+        changed_on_disk_copy: "/nb/Week 1 (changed on disk).note",
+      }),
+    );
+    r.edit();
+    expect(await r.saver.saveNow()).toBe(true);
+    expect(r.saveNote.mock.calls[0][0].disk_stamp).toEqual(loadedStamp);
+    expect(r.current.note?.disk_stamp).toEqual(writtenStamp);
+    expect(r.toast).toHaveBeenCalledWith(
+      'This note had changed on disk since it was opened. Your version was saved; the version on disk was kept as "Week 1 (changed on disk).note".',
+    );
+    expect(r.saver.status()).toBe("saved");
+
+    // Told also when the user has opened another note meanwhile; the other note keeps its own stamp.
+    r.toast.mockClear();
+    r.edit();
+    const saving = r.saver.saveNow();
+    r.current.note = note({ path: "/nb/Other.note", disk_stamp: loadedStamp });
+    r.saver.loaded();
+    await saving;
+    expect(r.toast).toHaveBeenCalledTimes(1);
+    expect(r.current.note.disk_stamp).toEqual(loadedStamp);
+  });
+
   it("leaves PDF objects still being read out of the payload", () => {
     const payload = savablePayload(
       note({

@@ -6,6 +6,8 @@
 // driven with fake timers and fake commands.
 
 import type { NoteCreated, NotePayload } from "../app/api";
+import { errorText } from "../common/errors";
+import { fileName } from "../common/paths";
 
 export const AUTOSAVE_DELAY_MS = 5000;
 export const POINTER_RECHECK_MS = 300;
@@ -49,8 +51,9 @@ export function savablePayload(note: NotePayload): NotePayload {
   return { ...note, doc: { ...note.doc, canvas: { ...(canvas as object), objects: kept } as never } };
 }
 
-function errorText(error: unknown): string {
-  return typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
+/** The toast of a save that found another version of the file on disk. */
+export function keptCopyText(copyPath: string): string {
+  return `This note had changed on disk since it was opened. Your version was saved; the version on disk was kept as "${fileName(copyPath)}".`;
 }
 
 export class NoteSaver {
@@ -205,6 +208,8 @@ export class NoteSaver {
         await this.commands.writeRecovery(current.path, current).catch(() => undefined);
         return false;
       }
+      // Told even when the user has moved on: the copy is a new note.
+      if (answer.changed_on_disk_copy) this.host.toast(keptCopyText(answer.changed_on_disk_copy));
       const current = this.host.note();
       if (!current || generation !== this.generation) return true;
       const changedMeanwhile = current.doc !== note.doc || current.media !== note.media;
@@ -215,6 +220,7 @@ export class NoteSaver {
         empty_named: answer.empty_named,
         created: answer.created,
         modified: answer.modified,
+        disk_stamp: answer.disk_stamp ?? n.disk_stamp,
       }));
       this.dirtyFlag = changedMeanwhile;
       if (!changedMeanwhile) {

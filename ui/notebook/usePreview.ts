@@ -1,14 +1,14 @@
 // Opening, rebuilding, growing and leaving the PDF preview of the open note.
 
 import { useCallback, useEffect, useRef, type Dispatch, type SetStateAction } from "react";
-import type { NotePayload } from "../app/api";
-import { invoke } from "../app/bridge";
+import { api, type NotePayload } from "../app/api";
 import type { Camera } from "../editor/camera";
 import { objectBounds, type Heights } from "../editor/geometry/bounds";
 import { objectsOf, type Block, type JsonObject, type Snapshot, type TextObject } from "../editor/model";
 import type { PdfPreviewHandle, PreviewState } from "./PdfPreview";
-import { buildPages, growPages, lowestContent, pageForWorldY, sheetOf, type PdfPageBox } from "./preview";
+import { buildPages, growPages, lowestContent, pageForWorldY, sheetOf } from "./preview";
 import type { NoteSaver } from "./saving";
+import { errorText } from "../common/errors";
 
 export interface PreviewDeps {
   note: NotePayload | null;
@@ -25,10 +25,6 @@ export interface PreviewDeps {
   changeNote(fn: (n: NotePayload) => NotePayload): void;
   /** Shows the canvas again at this camera. */
   showCanvasAt(cam: Camera): void;
-}
-
-function errorText(error: unknown): string {
-  return typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
 }
 
 /** The plain text of text-window blocks (tables included). */
@@ -53,7 +49,7 @@ export function usePreview(d: PreviewDeps) {
   const build = useCallback(async (fromView: boolean): Promise<PreviewState | null> => {
     const cur = deps.current.current();
     if (!cur) return null;
-    const boxes = await invoke<PdfPageBox[]>("compute_pdf_pages", { notePath: cur.path });
+    const boxes = await api.computePdfPages(cur.path);
     if (!Array.isArray(boxes) || boxes.length === 0) return null;
     const { pages } = buildPages(boxes, sheetOf(orientationOf(cur)), cur.display_title || cur.title);
     if (!fromView) return { pages, active: 0, scrollTo: null, canvasZoom: null };
@@ -123,7 +119,7 @@ export function usePreview(d: PreviewDeps) {
   const isOpen = d.preview !== null;
   useEffect(() => {
     if (isOpen) void refresh();
-    // Only a change of orientation while open rebuilds.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a change of orientation while open rebuilds
   }, [orientation]);
 
   // Content below the last page adds pages, at most 30 per change.

@@ -13,6 +13,8 @@ import {
   type Snapshot,
   type TextObject,
 } from "../editor/model";
+import { onWindowEvent, type Found } from "../app/windowEvents";
+import { fileName } from "../common/paths";
 import { markdownBlocks } from "./markdown";
 
 export interface WindowRequestTarget {
@@ -20,12 +22,6 @@ export interface WindowRequestTarget {
   view(): EditorHandle | null;
   snapshot: Snapshot;
   changeNote(fn: (n: NotePayload) => NotePayload): void;
-}
-
-type Done = ((found: boolean) => void) | undefined;
-
-function fileNameOf(s: string): string {
-  return s.slice(Math.max(s.lastIndexOf("/"), s.lastIndexOf("\\")) + 1).toLowerCase();
 }
 
 /** The file name a citation title names: the part after its last " - ". */
@@ -43,12 +39,11 @@ export function useWindowRequests(target: WindowRequestTarget): void {
       const note = current.current.note();
       return note ? objectsOf(note).filter((o): o is PdfObject => o.type === "pdf") : [];
     };
-    const reveal = (hit: PdfObject | undefined, done: Done) => {
+    const reveal = (hit: PdfObject | undefined, done: Found | undefined) => {
       if (hit) current.current.view()?.focus(hit.id);
       done?.(!!hit);
     };
-    const onMarkdown = (e: Event) => {
-      const text = (e as CustomEvent<unknown>).detail;
+    const onMarkdown = (text: string) => {
       const t = current.current;
       if (!t.note() || typeof text !== "string" || !text.trim()) return;
       const c = t.view()?.center() ?? { x: 240, y: 160 };
@@ -67,22 +62,18 @@ export function useWindowRequests(target: WindowRequestTarget): void {
         return withObjects(n, [...objects, obj]);
       });
     };
-    const onCited = (e: Event) => {
-      const { title, done } = ((e as CustomEvent).detail ?? {}) as { title?: unknown; done?: Done };
-      const name = typeof title === "string" ? citedName(title) : "";
-      reveal(name ? pdfs().find((o) => fileNameOf(o.media) === name) : undefined, done);
-    };
-    const onShowPdf = (e: Event) => {
-      const { key, done } = ((e as CustomEvent).detail ?? {}) as { key?: unknown; done?: Done };
-      reveal(typeof key === "string" ? pdfs().find((o) => o.media === key) : undefined, done);
-    };
-    window.addEventListener("tn:insert-markdown", onMarkdown);
-    window.addEventListener("tn:show-cited", onCited);
-    window.addEventListener("tn:show-pdf", onShowPdf);
-    return () => {
-      window.removeEventListener("tn:insert-markdown", onMarkdown);
-      window.removeEventListener("tn:show-cited", onCited);
-      window.removeEventListener("tn:show-pdf", onShowPdf);
-    };
+    const stops = [
+      onWindowEvent("tn:insert-markdown", onMarkdown),
+      onWindowEvent("tn:show-cited", (detail) => {
+        const title = detail?.title;
+        const name = typeof title === "string" ? citedName(title) : "";
+        reveal(name ? pdfs().find((o) => fileName(o.media).toLowerCase() === name) : undefined, detail?.done);
+      }),
+      onWindowEvent("tn:show-pdf", (detail) => {
+        const key = detail?.key;
+        reveal(typeof key === "string" ? pdfs().find((o) => o.media === key) : undefined, detail?.done);
+      }),
+    ];
+    return () => stops.forEach((stop) => stop());
   }, []);
 }

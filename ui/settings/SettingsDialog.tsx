@@ -13,8 +13,9 @@ import { AboutTab, checkForUpdates } from "./AboutTab";
 import { FilesTab } from "./FilesTab";
 import { ControlsTab, DrawingTab, GeneralTab } from "./PreferenceTabs";
 import { StudyTab } from "./StudyTab";
-import { createSaveStep, SETTINGS_CHANGED_EVENT } from "./settingsRules";
+import { createSaveStep } from "./settingsRules";
 import "./settings.css";
+import { sendWindowEvent } from "../app/windowEvents";
 
 const TABS: readonly { id: SettingsTab; label: string }[] = [
   { id: "general", label: strings.settingsTabGeneral },
@@ -45,7 +46,7 @@ export function SettingsDialog({ settings, firstTab, onChange, onToast, onStudyH
       createSaveStep({
         show: (next) => live.current.onChange(next),
         save: (next) => api.saveSettings(next),
-        announce: () => window.dispatchEvent(new Event(SETTINGS_CHANGED_EVENT)),
+        announce: () => sendWindowEvent("tessarine-settings-changed"),
         enableAutostart: () => autostart.enable(),
         disableAutostart: () => autostart.disable(),
         toast: (message) => live.current.onToast(message),

@@ -2,7 +2,6 @@
 
 import type { Settings, UpdateNote } from "../app/api";
 
-export const SETTINGS_CHANGED_EVENT = "tessarine-settings-changed";
 export const STUDY_ABOUT_KEY = "tn.study.about";
 export const STUDY_LANGUAGES_KEY = "tn.study.languages";
 

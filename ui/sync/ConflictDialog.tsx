@@ -7,6 +7,7 @@ import { api, type GitConflict } from "../app/api";
 import { Modal } from "../app/dialogs/Modal";
 import { strings } from "../app/strings";
 import { conflictDisplayName, conflictTimes } from "./syncText";
+import { errorText } from "../common/errors";
 
 export interface ConflictDialogProps {
   conflicts: readonly GitConflict[];
@@ -25,7 +26,7 @@ export function ConflictDialog({ conflicts, onClose, openNote }: ConflictDialogP
     try {
       await api.gitSyncResolve(conflict.path, choice);
     } catch (error) {
-      setFailure(String(error instanceof Error ? error.message : error));
+      setFailure(errorText(error));
     } finally {
       setResolving(null);
     }

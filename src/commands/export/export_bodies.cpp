@@ -11,7 +11,7 @@ namespace tn::commands {
 
 namespace {
 
-constexpr const char* cancelled_text = "Export cancelled";
+constexpr const char* cancelled_text = exporting::kExportCancelled;
 
 Result<exporting::NoteContents> read_note(const std::string& path)
 {
@@ -36,6 +36,14 @@ exporting::BeforeReplace cancel_gate(const std::string& format, const ExportHook
             return Error(cancelled_text);
         return {};
     };
+}
+
+// Lets the built-in PDF writer stop between pages once the export is cancelled.
+exporting::CancelCheck cancel_check(const std::string& format)
+{
+    if (format != "pdf")
+        return {};
+    return [] { return render_export::current_job_cancelled(); };
 }
 
 std::string lower_ascii(std::string text)
@@ -105,7 +113,8 @@ Result<void> export_note_blocking(const app::ExportArgs& args, const ExportHooks
         }
     }
     exporting::NoteContents contents = TRY(read_note(args.note_path));
-    return exporting::export_note_file(contents, title, args.dest, options, cancel_gate(args.format, hooks));
+    return exporting::export_note_file(
+        contents, title, args.dest, options, cancel_gate(args.format, hooks), cancel_check(args.format));
 }
 
 Result<void> export_notes_merged_blocking(const app::ExportMergedArgs& args, const ExportHooks& hooks)
@@ -138,7 +147,8 @@ Result<void> export_notes_merged_blocking(const app::ExportMergedArgs& args, con
             header = args.title_headers->at(path);
         entries.push_back({ &contents[i], note_title(path), header });
     }
-    return exporting::export_merged(entries, args.dest, options, cancel_gate(args.format, hooks));
+    return exporting::export_merged(
+        entries, args.dest, options, cancel_gate(args.format, hooks), cancel_check(args.format));
 }
 
 Result<std::vector<app::PdfPageBox>> compute_pdf_pages(const std::string& note_path)

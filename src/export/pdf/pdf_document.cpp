@@ -1,5 +1,6 @@
 #include "src/export/pdf/pdf_document.h"
 
+#include "src/export/pdf/deflate.h"
 #include "src/export/pdf/utf8.h"
 
 #include <zlib.h>
@@ -12,7 +13,9 @@ namespace tn::pdf {
 
 namespace {
 
-std::string deflate_bytes(const std::string& data)
+// Content streams keep zlib's default level: they are small, and their
+// bytes stay as they were.
+std::string deflate_content(const std::string& data)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string out(size, '\0');
@@ -71,8 +74,18 @@ std::string PdfDocument::multiply_state()
 
 uint32_t PdfDocument::add_image(ImageData image)
 {
-    m_images.push_back({ image.width, image.height, deflate_bytes(image.rgb),
-        image.alpha.empty() ? std::string() : deflate_bytes(image.alpha) });
+    auto encoded = std::make_shared<EncodedImage>();
+    encoded->width = image.width;
+    encoded->height = image.height;
+    encoded->rgb = deflate_bytes(image.rgb);
+    if (!image.alpha.empty())
+        encoded->alpha = deflate_bytes(image.alpha);
+    return add_encoded_image(std::move(encoded));
+}
+
+uint32_t PdfDocument::add_encoded_image(std::shared_ptr<const EncodedImage> image)
+{
+    m_images.push_back(std::move(image));
     return static_cast<uint32_t>(m_images.size() - 1);
 }
 
@@ -83,8 +96,20 @@ void PdfDocument::add_page(const PageOps& page)
 
 std::string PdfDocument::serialise() const
 {
+    return serialise_into(nullptr);
+}
+
+std::string PdfDocument::serialise_releasing_pictures()
+{
+    return serialise_into(&m_images);
+}
+
+std::string PdfDocument::serialise_into(std::vector<std::shared_ptr<const EncodedImage>>* release) const
+{
     // Object numbers: 1 catalogue, 2 page tree, 3 info, 4 resources, then
-    // fonts, the graphics state, images (each with its mask), pages and contents.
+    // fonts, the graphics state, images (each with its mask), pages and
+    // contents. The numbers are given out first, so that every object can be
+    // written once, in order, straight into the file's bytes.
     std::set<int> faces;
     for (const FinishedPage& page : m_pages) {
         for (const Op& op : page.ops) {
@@ -92,73 +117,93 @@ std::string PdfDocument::serialise() const
                 faces.insert(text->face);
         }
     }
-    std::vector<std::string> objects(4);
-    auto add = [&](std::string body) {
-        objects.push_back(std::move(body));
-        return static_cast<int>(objects.size());
+    int next_id = 5;
+    auto reference = [](int id) { return " " + std::to_string(id) + " 0 R"; };
+    std::string font_dict;
+    for (int face : faces)
+        font_dict += " /F" + std::to_string(face) + reference(next_id++);
+    std::string gstate_dict;
+    if (m_multiply)
+        gstate_dict = " /GS0" + reference(next_id++);
+    std::string xobject_dict;
+    size_t image_bytes = 0;
+    for (size_t i = 0; i < m_images.size(); ++i) {
+        if (!m_images[i]->alpha.empty())
+            ++next_id;
+        xobject_dict += " /Im" + std::to_string(i) + reference(next_id++);
+        image_bytes += m_images[i]->rgb.size() + m_images[i]->alpha.size() + 256;
+    }
+    std::string kids;
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        ++next_id; // the page's content stream
+        kids += reference(next_id++);
+    }
+    const int object_count = next_id - 1;
+
+    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    // The pictures are nearly all of the file.
+    out.reserve(image_bytes + m_pages.size() * 2048 + 4096);
+    std::vector<size_t> offsets;
+    offsets.reserve(object_count);
+    auto write_object = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n";
+        out += body;
+        out += "\nendobj\n";
     };
-    auto stream = [](const std::string& dictionary, const std::string& data) {
-        return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    auto write_stream = [&](const std::string& dictionary, const std::string& data) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n";
+        out += "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n";
+        out += data;
+        out += "\nendstream\nendobj\n";
     };
 
-    std::string font_dict;
+    write_object("<< /Type /Catalog /Pages 2 0 R >>");
+    write_object("<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(m_pages.size()) + " >>");
+    write_object("<< /Title " + utf16be_hex_string(m_title) + " /Producer (Tessarine) >>");
+    write_object(
+        "<< /Font <<" + font_dict + " >> /ExtGState <<" + gstate_dict + " >> /XObject <<" + xobject_dict + " >> >>");
     for (int face : faces) {
         std::string body = std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + standard_face_name(face);
         if (face < 12)
             body += " /Encoding /WinAnsiEncoding";
-        int id = add(body + " >>");
-        font_dict += " /F" + std::to_string(face) + " " + std::to_string(id) + " 0 R";
+        write_object(body + " >>");
     }
-    std::string gstate_dict;
-    if (m_multiply) {
-        int id = add("<< /Type /ExtGState /BM /Multiply >>");
-        gstate_dict = " /GS0 " + std::to_string(id) + " 0 R";
-    }
-    std::string xobject_dict;
+    if (m_multiply)
+        write_object("<< /Type /ExtGState /BM /Multiply >>");
     for (size_t i = 0; i < m_images.size(); ++i) {
-        const StoredImage& image = m_images[i];
-        std::string size = "/Width " + std::to_string(image.width) + " /Height " + std::to_string(image.height);
+        const auto& image = m_images[i];
+        std::string size = "/Width " + std::to_string(image->width) + " /Height " + std::to_string(image->height);
         std::string mask;
-        if (!image.alpha.empty()) {
-            int mask_id = add(stream("/Type /XObject /Subtype /Image " + size
+        if (!image->alpha.empty()) {
+            write_stream("/Type /XObject /Subtype /Image " + size
                     + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
-                image.alpha));
-            mask = " /SMask " + std::to_string(mask_id) + " 0 R";
+                image->alpha);
+            mask = " /SMask " + std::to_string(offsets.size()) + " 0 R";
         }
-        int id = add(stream("/Type /XObject /Subtype /Image " + size
+        write_stream("/Type /XObject /Subtype /Image " + size
                 + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode" + mask,
-            image.rgb));
-        xobject_dict += " /Im" + std::to_string(i) + " " + std::to_string(id) + " 0 R";
+            image->rgb);
+        if (release)
+            (*release)[i].reset();
     }
-    objects[3]
-        = "<< /Font <<" + font_dict + " >> /ExtGState <<" + gstate_dict + " >> /XObject <<" + xobject_dict + " >> >>";
-
-    std::string kids;
     for (const FinishedPage& page : m_pages) {
-        int content = add(stream("/Filter /FlateDecode", deflate_bytes(content_stream(page.ops))));
+        write_stream("/Filter /FlateDecode", deflate_content(content_stream(page.ops)));
+        int content = static_cast<int>(offsets.size());
         std::string box = "[0 0 " + pdf_number(page.width_pt) + " " + pdf_number(page.height_pt) + "]";
-        int id = add("<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /TrimBox " + box + " /CropBox " + box
+        write_object("<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /TrimBox " + box + " /CropBox " + box
             + " /Resources 4 0 R /Contents " + std::to_string(content) + " 0 R >>");
-        kids += " " + std::to_string(id) + " 0 R";
     }
-    objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
-    objects[1] = "<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(m_pages.size()) + " >>";
-    objects[2] = "<< /Title " + utf16be_hex_string(m_title) + " /Producer (Tessarine) >>";
 
-    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
     size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
     char line[32];
     for (size_t offset : offsets) {
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
         out += line;
     }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n"
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n"
         + std::to_string(xref) + "\n%%EOF\n";
     return out;
 }

@@ -8,6 +8,7 @@
 #include "src/export/pdf/page_ops.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ struct ImageData {
     uint32_t height = 0;
     std::string rgb;
     std::string alpha;
+};
+
+// A picture as the file stores it: its samples deflated, alpha samples only
+// when some pixel is not opaque.
+struct EncodedImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::string rgb;
+    std::string alpha; // empty when opaque
 };
 
 // A finished page: its operations and its Media/Trim/CropBox in points.
@@ -40,6 +50,8 @@ public:
     std::string multiply_state();
     // A new image object for every call; its index names it in PaintImage.
     uint32_t add_image(ImageData image);
+    // The same for a picture already deflated; several objects may share it.
+    uint32_t add_encoded_image(std::shared_ptr<const EncodedImage> image);
     void add_page(const PageOps& page);
 
     const std::vector<FinishedPage>& pages() const { return m_pages; }
@@ -47,19 +59,18 @@ public:
 
     // The whole file.
     std::string serialise() const;
+    // The same, letting go of each picture once it is in the file: the
+    // pictures and the file are then never both whole in memory.
+    std::string serialise_releasing_pictures();
 
 private:
+    std::string serialise_into(std::vector<std::shared_ptr<const EncodedImage>>* release) const;
+
     std::string m_title;
     // Images are kept compressed from the moment they are added: a long
     // export holds hundreds of page pictures.
-    struct StoredImage {
-        uint32_t width = 0;
-        uint32_t height = 0;
-        std::string rgb;
-        std::string alpha; // empty when opaque
-    };
     bool m_multiply = false;
-    std::vector<StoredImage> m_images;
+    std::vector<std::shared_ptr<const EncodedImage>> m_images;
     std::vector<FinishedPage> m_pages;
 };
 

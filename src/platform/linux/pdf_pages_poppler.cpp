@@ -5,9 +5,11 @@
 #include "src/platform/pdf_pages.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <poppler.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace tn::platform {
 
@@ -55,16 +57,63 @@ public:
 
     Result<std::string> render_png(uint32_t index, uint32_t width, uint32_t height) const override
     {
+        cairo_surface_t* surface = TRY(render_surface(index, width, height, nullptr, 0));
+        std::string png;
+        cairo_status_t status = cairo_surface_write_to_png_stream(surface, append_png, &png);
+        cairo_surface_destroy(surface);
+        if (status != CAIRO_STATUS_SUCCESS)
+            return Error(std::string("encode page: ") + cairo_status_to_string(status));
+        return png;
+    }
+
+    Result<RgbPixels> render_rgb(uint32_t index, uint32_t width, uint32_t height, PageBuffer reuse) const override
+    {
         if (width > max_surface_side || height > max_surface_side)
-            return Error("render page: " + std::to_string(width) + " x " + std::to_string(height)
-                + " pixels is larger than a picture can be");
+            return Error(too_large(width, height));
+        // cairo draws into our buffer, which is then packed in place from
+        // 32-bit pixels to 24-bit RGB: one page buffer, no copy.
+        int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, static_cast<int>(width));
+        size_t needed = static_cast<size_t>(stride) * height;
+        RgbPixels pixels { width, height, reuse.size() >= needed ? std::move(reuse) : PageBuffer(needed) };
+        unsigned char* data = pixels.buffer.data();
+        cairo_surface_t* surface = TRY(render_surface(index, width, height, data, stride));
+        cairo_surface_destroy(surface);
+        size_t out = 0;
+        for (uint32_t y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+            for (uint32_t x = 0; x < width; ++x) {
+                uint32_t pixel = row[x];
+                data[out++] = static_cast<unsigned char>(pixel >> 16);
+                data[out++] = static_cast<unsigned char>(pixel >> 8);
+                data[out++] = static_cast<unsigned char>(pixel);
+            }
+        }
+        return pixels;
+    }
+
+private:
+    static std::string too_large(uint32_t width, uint32_t height)
+    {
+        return "render page: " + std::to_string(width) + " x " + std::to_string(height)
+            + " pixels is larger than a picture can be";
+    }
+
+    // The page painted on white into a new RGB24 surface, over `data` when
+    // given; the caller destroys the surface.
+    Result<cairo_surface_t*> render_surface(
+        uint32_t index, uint32_t width, uint32_t height, unsigned char* data, int stride) const
+    {
+        if (width > max_surface_side || height > max_surface_side)
+            return Error(too_large(width, height));
         PopplerPage* page = poppler_document_get_page(m_document, static_cast<int>(index));
         if (!page)
             return Error("get page");
         double w = 0, h = 0;
         poppler_page_get_size(page, &w, &h);
-        cairo_surface_t* surface
-            = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
+        cairo_surface_t* surface = data
+            ? cairo_image_surface_create_for_data(
+                data, CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height), stride)
+            : cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
             std::string reason = cairo_status_to_string(cairo_surface_status(surface));
             cairo_surface_destroy(surface);
@@ -83,15 +132,10 @@ public:
             cairo_surface_destroy(surface);
             return Error(std::string("render page: ") + cairo_status_to_string(status));
         }
-        std::string png;
-        status = cairo_surface_write_to_png_stream(surface, append_png, &png);
-        cairo_surface_destroy(surface);
-        if (status != CAIRO_STATUS_SUCCESS)
-            return Error(std::string("encode page: ") + cairo_status_to_string(status));
-        return png;
+        cairo_surface_flush(surface);
+        return surface;
     }
 
-private:
     std::shared_ptr<std::string> m_bytes;
     GBytes* m_gbytes;
     PopplerDocument* m_document;
@@ -102,7 +146,22 @@ public:
     Result<std::unique_ptr<PdfPages>> open(std::string_view pdf) const override
     {
         auto bytes = std::make_shared<std::string>(pdf);
-        GBytes* gbytes = g_bytes_new_static(bytes->data(), bytes->size());
+        return open_over(bytes, *bytes);
+    }
+
+    Result<std::unique_ptr<PdfPages>> open_borrowed(std::string_view pdf) const override
+    {
+        return open_over(nullptr, pdf);
+    }
+
+private:
+    static Result<std::unique_ptr<PdfPages>> open_over(std::shared_ptr<std::string> bytes, std::string_view pdf)
+    {
+        // Documents render on several threads at once; fontconfig set up by
+        // two of them at the same moment loses one half-built configuration.
+        static std::once_flag fonts;
+        std::call_once(fonts, [] { FcInit(); });
+        GBytes* gbytes = g_bytes_new_static(pdf.data(), pdf.size());
         GError* error = nullptr;
         PopplerDocument* document = poppler_document_new_from_bytes(gbytes, nullptr, &error);
         if (!document) {

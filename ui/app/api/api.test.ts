@@ -6,6 +6,8 @@ vi.mock("../bridge", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 import { invoke, listen } from "../bridge";
 import { api, argumentObject, methodName, methodTable, specKey } from "./index";
 import { directCommandKeys, invokeDirect } from "./direct";
+import { bytesCommands, putMedia } from "./bytes";
+import { hostCommands, invokeHost } from "./host";
 import { backendEvents, subscribeBackend } from "./events";
 
 interface CatalogueEntry {
@@ -64,8 +66,8 @@ describe("command catalogue", () => {
       expect(new Set(keys).size, entry.name).toBe(keys.length);
       for (const arg of entry.args) expect(arg.type, `${entry.name}.${arg.key}`).toMatch(type);
     }
-    // Only media_put takes its body as raw bytes.
-    expect(catalogue.filter((e) => e.body === "bytes").map((e) => e.name)).toEqual(["media_put"]);
+    // Only media_put takes its body as raw bytes, and putMedia sends it.
+    expect(catalogue.filter((e) => e.body === "bytes").map((e) => e.name)).toEqual([...bytesCommands]);
   });
 });
 
@@ -203,6 +205,34 @@ describe("frame's direct commands", () => {
     invokeMock.mockClear();
     await invokeDirect("native_views_cover", { on: true, rect: null });
     expect(onlyCall()).toEqual(["native_views_cover", { on: true, rect: null }]);
+  });
+});
+
+describe("bytes and host commands", () => {
+  it("putMedia sends the bytes themselves with the extension header", async () => {
+    const bytes = new Uint8Array([137, 80, 78, 71]);
+    await putMedia(bytes, "png");
+    expect(invokeMock).toHaveBeenCalledTimes(1);
+    expect(invokeMock.mock.calls[0]).toEqual(["media_put", bytes, { headers: { "x-ext": "png" } }]);
+  });
+
+  // The host answers its "plugin:" commands itself, by name; a key it does not
+  // know answers "not available", so every key sent must stand in its sources.
+  it("sends only keys the desktop host answers", () => {
+    const sources = ["framework_commands.cpp", "dialogs.cpp"]
+      .map((f) => readFileSync(new URL(`../../../src/lib/${f}`, import.meta.url), "utf8"))
+      .join("\n");
+    const known = new Set(sources.match(/"plugin:[a-z]+\|[a-z_]+"/g)?.map((k) => k.slice(1, -1)));
+    for (const command of hostCommands) expect(known, command).toContain(command);
+    expect(hostCommands.some((c) => c in methodTable || c in directCommandKeys)).toBe(false);
+  });
+
+  it("go out as one call with the given object, or {} without arguments", async () => {
+    await invokeHost("plugin:window|is_visible");
+    expect(onlyCall()).toEqual(["plugin:window|is_visible", {}]);
+    invokeMock.mockClear();
+    await invokeHost("plugin:dialog|open", { directory: true, multiple: false });
+    expect(onlyCall()).toEqual(["plugin:dialog|open", { directory: true, multiple: false }]);
   });
 });
 

@@ -54,4 +54,6 @@ export { methodName, methodTable, specKey } from "./methods";
 export type { ApiCommand, MethodName, ParamSpec } from "./methods";
 export * from "./records";
 export * from "./direct";
+export * from "./bytes";
+export * from "./host";
 export * from "./events";

@@ -35,6 +35,7 @@ import type {
   NotePayload,
   NoteSummary,
   PathKind,
+  PdfPageBox,
   PresetInfo,
   PresetResult,
   RecentNote,
@@ -135,6 +136,7 @@ export const methodTable = {
   save_separators: def<(path: string, separators: Separators) => null>("path", "separators"),
 
   // Export and search.
+  compute_pdf_pages: def<(notePath: string) => PdfPageBox[]>("notePath"),
   export_note: def<(args: ExportArgs) => null>("args"),
   export_notes_merged: def<(args: ExportMergedArgs) => null>("args"),
   cancel_export: def<() => null>(),
@@ -181,6 +183,12 @@ export const methodTable = {
   ),
   assistant_open: def<(host: string, url: string) => null>("host", "url"),
   assistant_selection: def<(host: string) => string>("host"),
+
+  // Files in notes. `media_put` takes raw bytes: see `putMedia`.
+  media_import: def<(path: string) => StoredMedia>("path"),
+  media_open: def<(key: string, name: string) => { how?: string } | null>("key", "name"),
+  media_save_as: def<(key: string, dest: string) => null>("key", "dest"),
+  clipboard_image: def<() => StoredMedia | null>(),
 
   // GIF search.
   gif_search: def<(query: string) => GifResult[]>("query"),
@@ -265,7 +273,9 @@ export const methodTable = {
     "scale",
   ),
 
-  // Settings screen: Moodle sign-in state, the file type, update notes.
+  // Settings screen: Moodle sign-in state, the file type, update notes; and
+  // whether a notebook looks like a course.
+  moodle_suggest: def<(path: string) => boolean>("path"),
   moodle_login_saved: def<() => boolean>(),
   moodle_totp_saved: def<() => boolean>(),
   moodle_clear_login: def<() => null>(),

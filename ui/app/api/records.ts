@@ -118,6 +118,17 @@ export interface MediaInfo {
   size: number;
 }
 
+/**
+ * What the note file held when the note was read or last saved (size, the
+ * modification time in nanoseconds as text, SHA-256). Kept as given and sent
+ * back with the next save, which keeps a version written by someone else meanwhile.
+ */
+export interface DiskStamp {
+  size: number;
+  modified_ns: string;
+  sha256: string;
+}
+
 /** A note as the front end edits it. */
 export interface NotePayload {
   path: string;
@@ -130,6 +141,7 @@ export interface NotePayload {
   media?: Record<string, MediaInfo>;
   read_only?: boolean;
   unknown_objects?: Json[];
+  disk_stamp?: DiskStamp;
 }
 
 /** A notebook's separator lists, one per sort order; stored whole. */
@@ -230,6 +242,10 @@ export interface NoteCreated {
   empty_named: boolean;
   created: string;
   modified: string;
+  /** Of a save: the file as written. */
+  disk_stamp?: DiskStamp;
+  /** Of a save that found the file changed on disk: where that version was kept. */
+  changed_on_disk_copy?: string;
 }
 
 export interface NotebookView {
@@ -340,6 +356,20 @@ export interface GnbUploadResult {
   skipped: number;
   notice?: string;
   cancelled: boolean;
+}
+
+/** One box of the export's page list (compute_pdf_pages). */
+export interface PdfPageBox {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+  scale?: number;
+  ox?: number;
+  oy?: number;
+  clip?: boolean;
+  ids?: string[] | null;
+  pdf_slots?: unknown[] | null;
 }
 
 /** A stored media file as the media store reports it. */

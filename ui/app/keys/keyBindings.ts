@@ -1,3 +1,4 @@
+import { sendWindowEvent } from "../windowEvents";
 // The rebindable actions, their default keys and mouse buttons, and the
 // user's changes to them. Bindings live in the webview's storage only; the
 // backend never sees them. The frame runs the "app" actions; the notebook
@@ -71,7 +72,6 @@ export const FIXED_OVERVIEW: readonly { group: string; keys: string; action: str
 ];
 
 export const CONTROLS_STORAGE_KEY = "tn.controls.v1";
-export const CONTROLS_CHANGED_EVENT = "tessarine-controls-changed";
 
 /** Action id to its combinations, in the order they were added. */
 export type Bindings = Record<string, string[]>;
@@ -236,7 +236,7 @@ export function createKeyBindings(deps: KeyBindingsDeps): KeyBindings {
 export const keyBindings: KeyBindings = createKeyBindings({
   storage: () => (typeof localStorage === "undefined" ? undefined : localStorage),
   announce: () => {
-    if (typeof window !== "undefined") window.dispatchEvent(new Event(CONTROLS_CHANGED_EVENT));
+    if (typeof window !== "undefined") sendWindowEvent("tessarine-controls-changed");
   },
 });
 

@@ -2,6 +2,7 @@
 // The path kinds come from an injected `classifyPaths`, so the decisions are
 // plain functions.
 
+import { fileName, parentFolder } from "../../common/paths";
 import type { PathKind } from "../api";
 import type { ViewLocation } from "./navigation";
 
@@ -13,31 +14,8 @@ export function unquote(text: string): string {
   return t.length >= 2 && t.startsWith('"') && t.endsWith('"') ? t.slice(1, -1) : t;
 }
 
-function dropTrailingSeparators(path: string): string {
-  return path.replace(/[\\/]+$/, "");
-}
-
-function lastPart(path: string): string {
-  const parts = dropTrailingSeparators(path).split(/[\\/]/);
-  return parts[parts.length - 1];
-}
-
-/**
- * The folder a path sits in, or null. A bare drive ("C:") becomes its root;
- * a path directly under "/" has the parent "/".
- */
-export function parentFolder(path: string): string | null {
-  const trimmed = dropTrailingSeparators(path);
-  const cut = Math.max(trimmed.lastIndexOf("/"), trimmed.lastIndexOf("\\"));
-  if (cut < 0) return null;
-  const parent = trimmed.slice(0, cut);
-  if (/^[A-Za-z]:$/.test(parent)) return parent + "\\";
-  if (parent === "" && trimmed[cut] === "/") return "/";
-  return parent === "" ? null : parent;
-}
-
 function isNotebookData(path: string): boolean {
-  return lastPart(path).toLowerCase() === ".notebook_data";
+  return fileName(path).toLowerCase() === ".notebook_data";
 }
 
 function isNotePath(path: string): boolean {
@@ -94,7 +72,7 @@ export async function openArgumentList(list: readonly string[], classify: Classi
 
 /** The title the frame shows for a note path. */
 export function noteTitleFromPath(path: string): string {
-  const name = lastPart(path).replace(/\.note$/i, "");
+  const name = fileName(path).replace(/\.note$/i, "");
   if (name === "" || /^Untitled( \d+)?$/.test(name)) return "Untitled note";
   return name;
 }

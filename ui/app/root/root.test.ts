@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { PathKind } from "../api";
 import { historyReducer, HOME, sameLocation, START_HISTORY, type History, type ViewLocation } from "./navigation";
-import { noteTitleFromPath, openArgumentList, openPathRequest, parentFolder, type ClassifyPaths } from "./openRequests";
+import { noteTitleFromPath, openArgumentList, openPathRequest, type ClassifyPaths } from "./openRequests";
 import { clampPaneWidth, initialPaneWidths } from "./panes";
 import { placementToApply } from "./placement";
 
@@ -32,7 +32,7 @@ describe("open requests", () => {
 
   it.each<[string, ViewLocation | null]>([
     ["/.notebook_data", { view: "notebook", path: "/" }],
-    ["C:\\.NOTEBOOK_DATA", { view: "notebook", path: "C:\\" }],
+    ["/n/Bio/.NOTEBOOK_DATA", { view: "notebook", path: "/n/Bio" }],
     ['  "/n/Physics/.notebook_data"  ', { view: "notebook", path: "/n/Physics" }],
     [".notebook_data", null],
     ["-psn_0_1234", null],
@@ -64,18 +64,6 @@ describe("open requests", () => {
     const classify = classifier({ "/a": "folder", "/b": "notebook" });
     expect(await openArgumentList(["prog", "/a", "/b"], classify)).toEqual({ view: "notebook", path: "/b" });
     expect(await openArgumentList(["prog", "/a"], classify)).toBeNull();
-  });
-
-  it.each([
-    ["/n/Maths/x.note", "/n/Maths"],
-    ["/a.note", "/"],
-    ["/n/Maths///", "/n"],
-    ["C:", null],
-    ["C:\\Notes", "C:\\"],
-    ["a.note", null],
-    ["/", null],
-  ])("the parent of %s is %s", (path, parent) => {
-    expect(parentFolder(path)).toBe(parent);
   });
 
   it.each([

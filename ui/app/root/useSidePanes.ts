@@ -12,6 +12,7 @@ import {
   reclampPaneWidths,
   type PaneWidths,
 } from "./panes";
+import { onWindowEvent } from "../windowEvents";
 
 export const ASK_HOST_KEY = "tn.ask.host";
 const HOSTS = ["claude", "chatgpt", "gemini"];
@@ -99,17 +100,12 @@ export function useSidePanes() {
       }
       (which === "calendar" ? setCalendar : setNotebook)((p) => ({ ...p, open }));
     };
-    const onCalendar = () => openPanel("calendar", true);
-    const onNotebook = () => openPanel("notebook", true);
-    const onNotebookOpen = () => openPanel("notebook", false);
-    window.addEventListener("tn:calendar", onCalendar);
-    window.addEventListener("tn:notebook", onNotebook);
-    window.addEventListener("tn:notebook-open", onNotebookOpen);
-    return () => {
-      window.removeEventListener("tn:calendar", onCalendar);
-      window.removeEventListener("tn:notebook", onNotebook);
-      window.removeEventListener("tn:notebook-open", onNotebookOpen);
-    };
+    const stops = [
+      onWindowEvent("tn:calendar", () => openPanel("calendar", true)),
+      onWindowEvent("tn:notebook", () => openPanel("notebook", true)),
+      onWindowEvent("tn:notebook-open", () => openPanel("notebook", false)),
+    ];
+    return () => stops.forEach((stop) => stop());
   }, []);
 
   const setWidth = useCallback((pane: keyof PaneWidths, width: number, persist: boolean) => {

@@ -110,7 +110,8 @@ try {
       if (last !== null) times.push(t - last);
       last = t;
       if (n++ >= frames) return done({ times, ready: document.querySelectorAll(".pdf-page canvas.ready").length });
-      wrap.dispatchEvent(new WheelEvent("wheel", { deltaY: step, deltaMode: 0, clientX: r.left + r.width / 2, clientY: r.top + r.height / 2, bubbles: true, cancelable: true }));
+      const at = { clientX: r.left + r.width / 2, clientY: r.top + r.height / 2 };
+      wrap.dispatchEvent(new WheelEvent("wheel", { deltaY: step, deltaMode: 0, ...at, bubbles: true, cancelable: true }));
       requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);`,
@@ -125,7 +126,9 @@ try {
     const look = () => {
       const s = window.__pdfStats;
       // The masks reach the note a moment after detection ends.
-      if ((s.detectMs.length && (window.__editor.note().doc.canvas.objects[0].masks || []).length) || performance.now() > until) return done({ ms: s.detectMs[0] ?? null, masks: (window.__editor.note().doc.canvas.objects[0].masks || []).length, bytes: s.bytes, requests: s.rangeRequests });
+      const masks = (window.__editor.note().doc.canvas.objects[0].masks || []).length;
+      if ((s.detectMs.length && masks) || performance.now() > until)
+        return done({ ms: s.detectMs[0] ?? null, masks, bytes: s.bytes, requests: s.rangeRequests });
       setTimeout(look, 100);
     };
     look();`);
@@ -135,12 +138,10 @@ try {
   const ms = (v) => (v === null || v === undefined ? "n/a" : `${v.toFixed(1)} ms`);
   console.log(`file: ${PAGES} pages, ${file.size} bytes`);
   console.log(`first page ready: ${ms(first.at)} after navigation start`);
-  console.log(
-    `by then: ${first.requests} range requests, ${first.bytes} bytes (${((100 * first.bytes) / file.size).toFixed(1)} % of the file)`,
-  );
-  console.log(
-    `panning ${PAN_PAGES} pages: ${pan.times.length} frames  p50 ${ms(pick(0.5))}  p95 ${ms(pick(0.95))}  max ${ms(sorted[sorted.length - 1])}`,
-  );
+  const share = ((100 * first.bytes) / file.size).toFixed(1);
+  console.log(`by then: ${first.requests} range requests, ${first.bytes} bytes (${share} % of the file)`);
+  const spread = `p50 ${ms(pick(0.5))}  p95 ${ms(pick(0.95))}  max ${ms(sorted[sorted.length - 1])}`;
+  console.log(`panning ${PAN_PAGES} pages: ${pan.times.length} frames  ${spread}`);
   console.log(
     `page-number detection: ${ms(detect.ms)}, ${detect.masks} masks; in all ${detect.requests} range requests, ${detect.bytes} bytes`,
   );

@@ -9,13 +9,12 @@ import { StrictMode, useEffect, useMemo, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../app/themes.css";
 import "../../app/app.css";
-import { api, type NotePayload } from "../../app/api";
-import { invoke } from "../../app/bridge";
+import { api, putMedia, type NotePayload } from "../../app/api";
 import { ToastStack } from "../../app/dialogs/ToastStack";
 import { useToasts } from "../../app/dialogs/toasts";
 import { keyBindings } from "../../app/keys/keyBindings";
 import { CanvasEditor } from "../CanvasEditor";
-import type { EditorHandle, EditorMedia, LiveCamera, StoredMediaRecord } from "../editorTypes";
+import type { EditorHandle, EditorMedia, LiveCamera } from "../editorTypes";
 import { EditHistory } from "../history";
 import { noteKeyCommand } from "../keys";
 import type { JsonObject } from "../model";
@@ -53,9 +52,9 @@ declare global {
 window.__pdfStats = pdfFetchStats;
 
 const media: EditorMedia = {
-  clipboardImage: () => invoke<StoredMediaRecord | null>("clipboard_image"),
-  put: (bytes, ext) => invoke<StoredMediaRecord>("media_put", bytes, { headers: { "x-ext": ext } }),
-  openFile: (key, name) => invoke("media_open", { key, name }),
+  clipboardImage: () => api.clipboardImage(),
+  put: (bytes, ext) => putMedia(bytes, ext),
+  openFile: (key, name) => api.mediaOpen(key, name),
 };
 
 function Harness({ path }: { path: string }) {

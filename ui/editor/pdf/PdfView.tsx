@@ -135,6 +135,7 @@ export function PdfView({
   const boxes = pdfBoxes(obj);
   const shown = obj.pending ? [] : visiblePages(obj, boxes, view);
   const shownKey = shown.join(",");
+  const pagesKey = obj.pages.join(",");
   const s = pdfSize(obj);
   const custom = customNumbering(obj);
   const masks = custom ? masksOf(obj) : [];
@@ -201,24 +202,11 @@ export function PdfView({
       cancelled = true;
       for (const t of tasks) t.cancel();
     };
-    // The pages, layout and sizes are all in these keys.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [
-    obj.media,
-    obj.pending,
-    size,
-    obj.pageWidth,
-    obj.layout,
-    obj.gap,
-    obj.pages.join(","),
-    shownKey,
-    zoom,
-    stamp,
-    mediaBase,
-  ]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the pages, layout and sizes are all in these keys
+  }, [obj.media, obj.pending, size, obj.pageWidth, obj.layout, obj.gap, pagesKey, shownKey, zoom, stamp, mediaBase]);
 
   // Page layers belong to one layout; a change starts them afresh.
-  useEffect(() => setLayers(new Map()), [obj.media, obj.pageWidth, obj.layout, obj.gap, obj.pages.join(",")]);
+  useEffect(() => setLayers(new Map()), [obj.media, obj.pageWidth, obj.layout, obj.gap, pagesKey]);
 
   // Page-number detection: 400 ms after the element first shows an object
   // with custom numbering and no masks, and whenever custom numbering is

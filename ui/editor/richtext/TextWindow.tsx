@@ -182,7 +182,7 @@ function TextWindowImpl(p: TextWindowProps) {
       c.removeEventListener("pointerdown", down);
       window.clearTimeout(belowTimer.current);
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the listener reads the latest props through propsRef
   }, [p.editable, obj.id]);
 
   const onInput = () => {

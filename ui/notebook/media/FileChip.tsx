@@ -8,8 +8,7 @@ import { fileChipSize } from "../../editor/geometry/bounds";
 import type { FileObject } from "../../editor/model";
 import { audioMeasures, chipBadge, isAudioName, sizeText, timeText } from "./files";
 import { mediaUrl } from "./mediaUrl";
-
-export const AUDIO_TOGGLE_EVENT = "tn:audio-toggle";
+import { onWindowEvent } from "../../app/windowEvents";
 
 export interface FileChipProps {
   obj: FileObject;
@@ -53,11 +52,9 @@ function useAudio(id: string) {
   const toggleRef = useRef(toggle);
   toggleRef.current = toggle;
   useEffect(() => {
-    const on = (e: Event) => {
-      if ((e as CustomEvent).detail === id) toggleRef.current();
-    };
-    window.addEventListener(AUDIO_TOGGLE_EVENT, on);
-    return () => window.removeEventListener(AUDIO_TOGGLE_EVENT, on);
+    return onWindowEvent("tn:audio-toggle", (detail) => {
+      if (detail === id) toggleRef.current();
+    });
   }, [id]);
   const bind = {
     ref,

@@ -1,8 +1,7 @@
 // The backend and page services the media steps use, behind one interface
 // so the steps can be driven without a host. `hostMedia` is the real one.
 
-import { invoke } from "../../app/bridge";
-import { api, type GifResult, type StoredMedia } from "../../app/api";
+import { api, invokeHost, putMedia, type GifResult, type StoredMedia } from "../../app/api";
 import { openDocument } from "../../editor/pdf/documents";
 import { DEFAULT_ASPECT } from "../../editor/geometry/pdfLayout";
 import { mediaUrl, pictureSize } from "./mediaUrl";
@@ -53,16 +52,16 @@ export async function readPdfAspects(item: StoredItem, base?: string): Promise<n
 
 export function hostMedia(base?: string): MediaBackend {
   return {
-    importPath: (path) => invoke<StoredMedia>("media_import", { path }),
-    put: (bytes, ext) => invoke<StoredMedia>("media_put", bytes, { headers: { "x-ext": ext } }),
-    open: (key, name) => invoke<{ how?: string } | null>("media_open", { key, name }),
+    importPath: (path) => api.mediaImport(path),
+    put: (bytes, ext) => putMedia(bytes, ext),
+    open: (key, name) => api.mediaOpen(key, name),
     saveAs: async (key, dest) => {
-      await invoke("media_save_as", { key, dest });
+      await api.mediaSaveAs(key, dest);
     },
     gifSearch: (query) => api.gifSearch(query),
     gifFetch: (url) => api.gifFetch(url),
-    openDialog: (options) => invoke<string | string[] | null>("plugin:dialog|open", { ...options }),
-    saveDialog: (options) => invoke<string | null>("plugin:dialog|save", { ...options }),
+    openDialog: (options) => invokeHost("plugin:dialog|open", { ...options }),
+    saveDialog: (options) => invokeHost("plugin:dialog|save", { ...options }),
     pictureSize: (item) => pictureSize(mediaUrl(item.key, base)),
     pdfAspects: (item) => readPdfAspects(item, base),
   };

@@ -5,14 +5,11 @@ import { strings } from "../../app/strings";
 import { objectsOf, withObjects, type FileObject, type NotePayload, type Update } from "../../editor/model";
 import type { MediaBackend } from "./backend";
 import { extensionOf } from "./files";
+import { errorText } from "../../common/errors";
 
 export interface ChipFile {
   media: string;
   name: string;
-}
-
-function codeOf(e: unknown): string {
-  return typeof e === "string" ? e : e instanceof Error ? e.message : "";
 }
 
 export async function openChipFile(
@@ -26,7 +23,7 @@ export async function openChipFile(
     const answer = await be.open(file.media, file.name);
     if (answer?.how === "shown") toast(strings.fileShownNotRun);
   } catch (e) {
-    toast(strings.fileError(codeOf(e)));
+    toast(strings.fileError(errorText(e, "")));
   }
 }
 
@@ -47,7 +44,7 @@ export async function saveChipFileAs(
     await be.saveAs(file.media, dest);
     toast(strings.fileSaved);
   } catch (e) {
-    toast(strings.fileError(codeOf(e)));
+    toast(strings.fileError(errorText(e, "")));
   }
 }
 

@@ -13,12 +13,6 @@ export function extensionOf(name: string | null | undefined): string | null {
   return m ? m[1].toLowerCase() : null;
 }
 
-/** The last part of a path, either separator. */
-export function baseName(path: string): string {
-  const parts = path.split(/[\\/]/);
-  return parts[parts.length - 1] || path;
-}
-
 export function isPictureExtension(ext: string | null): boolean {
   return ext !== null && (PICTURE_EXTENSIONS as readonly string[]).includes(ext);
 }

@@ -3,6 +3,7 @@
 // answers that come back late.
 
 import type { GifResult } from "../../app/api";
+import { errorText } from "../../common/errors";
 
 export const GIF_DEBOUNCE_MS = 220;
 
@@ -24,8 +25,7 @@ const realTimers: Timers = {
 };
 
 function failureText(e: unknown): string {
-  const t = typeof e === "string" ? e : e instanceof Error ? e.message : "";
-  return t || "Couldn't load GIFs.";
+  return errorText(e, "") || "Couldn't load GIFs.";
 }
 
 export class GifSearch {

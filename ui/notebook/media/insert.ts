@@ -19,7 +19,7 @@ import {
   type Update,
 } from "../../editor/model";
 import type { MediaBackend } from "./backend";
-import { baseName, extensionOf, fitPicture, isPdfItem, isPictureItem, MAX_FILE_BYTES, measureName } from "./files";
+import { extensionOf, fitPicture, isPdfItem, isPictureItem, MAX_FILE_BYTES, measureName } from "./files";
 import {
   adoptByCentre,
   pdfColumn,
@@ -31,6 +31,8 @@ import {
   type ProbedItem,
   type StoredItem,
 } from "./layout";
+import { errorText } from "../../common/errors";
+import { fileName } from "../../common/paths";
 
 /** The open note as the media steps see it. */
 export interface NoteTarget {
@@ -45,12 +47,6 @@ export interface NoteTarget {
 
 export const PICTURE_FILTER = { name: "Pictures", extensions: ["png", "jpg", "jpeg", "gif", "bmp", "webp"] };
 export const PDF_FILTER = { name: "PDF", extensions: ["pdf"] };
-
-function errorText(e: unknown): string {
-  if (typeof e === "string") return e;
-  if (e instanceof Error) return e.message;
-  return "";
-}
 
 function centreOr(t: NoteTarget, fallback: Point): Point {
   const c = t.view()?.center();
@@ -81,9 +77,9 @@ export async function importPaths(
   for (const path of paths) {
     try {
       const item = await be.importPath(path);
-      items.push({ ...item, name: item.name || baseName(path) });
+      items.push({ ...item, name: item.name || fileName(path) });
     } catch (e) {
-      failed.push({ name: baseName(path), error: errorText(e) });
+      failed.push({ name: fileName(path), error: errorText(e, "") });
     }
   }
   return { items, failed };
@@ -248,7 +244,7 @@ export async function pasteFiles(t: NoteTarget, be: MediaBackend, files: readonl
       const stored = await be.put(bytes, extensionOf(file.name) ?? "bin");
       items.push({ ...stored, name });
     } catch (e) {
-      t.toast(strings.fileReadError(name, errorText(e)));
+      t.toast(strings.fileReadError(name, errorText(e, "")));
     }
   }
   await placeStored(t, be, items);
@@ -294,6 +290,6 @@ export async function insertGif(t: NoteTarget, be: MediaBackend, gif: GifResult)
       return addToNote(adoptByCentre([...objects, img], [img], t.heights?.()), entry(stored))(n);
     });
   } catch (e) {
-    t.toast(errorText(e) || GIF_FAILED);
+    t.toast(errorText(e, "") || GIF_FAILED);
   }
 }

@@ -4,17 +4,7 @@
 // ("other"). Paths are compared exactly: Linux paths are case-sensitive.
 
 import { objectsOf, type NotePayload } from "../../editor/model";
-import type { StoredItem } from "./layout";
-
-export const PLACE_FILE_EVENT = "tn:place-file";
-
-export type PlaceFileAnswer = "booting" | "other" | "saved";
-
-export interface PlaceFileDetail {
-  file: Omit<StoredItem, "name"> & { name?: string | null };
-  notePath: string;
-  done?: (answer: PlaceFileAnswer) => void;
-}
+import type { PlaceFileAnswer, PlaceFileDetail } from "../../app/windowEvents";
 
 export interface OpenNoteState {
   note: NotePayload;

@@ -11,7 +11,6 @@ import { isAudioName } from "./files";
 import { hostMedia, type MediaBackend } from "./backend";
 import { AUDIO_CONTROLS, DoublePress, openChipFile, saveChipFileAs, setAudioCollapsed } from "./chipActions";
 import { subscribeDragDrop } from "./drops";
-import { AUDIO_TOGGLE_EVENT } from "./FileChip";
 import { GifPicker } from "./GifPicker";
 import {
   addFilesFromDialog,
@@ -27,11 +26,10 @@ import {
 import { pdfColumn, type Point, type StoredItem } from "./layout";
 import { DropOverlay, type MediaMenuActions } from "./MediaMenu";
 import { MoodleDragTracker, type DragGhost, type MoodleDragReport } from "./moodleDrag";
-import { decidePlaceFile, PLACE_FILE_EVENT, type PlaceFileDetail } from "./placeFile";
+import { decidePlaceFile } from "./placeFile";
 import { objectsOf, withObjects, type FileObject } from "../../editor/model";
 import { defaultNumbering } from "../../editor/pdf/pageOps";
-
-export const INSERT_MEDIA_EVENT = "tn:insert-media";
+import { onWindowEvent, sendWindowEvent, type PlaceFileDetail } from "../../app/windowEvents";
 
 export interface NotebookMediaOptions {
   target: NoteTarget;
@@ -119,12 +117,10 @@ export function useNotebookMedia(o: NotebookMediaOptions): NotebookMedia {
 
   // Window events from other panes.
   useEffect(() => {
-    const insert = (e: Event) => {
-      const item = (e as CustomEvent<StoredMedia>).detail;
+    const insert = (item: StoredMedia) => {
       if (item && typeof item.key === "string") void placeStored(live, be, [item]);
     };
-    const place = (e: Event) => {
-      const detail = (e as CustomEvent<PlaceFileDetail>).detail;
+    const place = (detail: PlaceFileDetail) => {
       if (!detail?.file || typeof detail.file.key !== "string") return;
       const note = live.note();
       const decision = decidePlaceFile(
@@ -138,12 +134,8 @@ export function useNotebookMedia(o: NotebookMediaOptions): NotebookMedia {
       };
       void finish();
     };
-    window.addEventListener(INSERT_MEDIA_EVENT, insert);
-    window.addEventListener(PLACE_FILE_EVENT, place);
-    return () => {
-      window.removeEventListener(INSERT_MEDIA_EVENT, insert);
-      window.removeEventListener(PLACE_FILE_EVENT, place);
-    };
+    const stops = [onWindowEvent("tn:insert-media", insert), onWindowEvent("tn:place-file", place)];
+    return () => stops.forEach((stop) => stop());
   }, [live, be]);
 
   // Files dragged in from the system.
@@ -243,7 +235,7 @@ export function useNotebookMedia(o: NotebookMediaOptions): NotebookMedia {
         const playing = chip?.dataset.playing === "1";
         own.push({
           label: playing ? "Pause" : "Play",
-          onClick: () => window.dispatchEvent(new CustomEvent(AUDIO_TOGGLE_EVENT, { detail: file.id })),
+          onClick: () => sendWindowEvent("tn:audio-toggle", file.id),
         });
         own.push({
           label: file.collapsed ? "Expand" : "Collapse",

@@ -9,8 +9,7 @@ import { FileRow, saveSetting } from "./FileRow";
 import { newFold, paperOf, withFold, withPaper, PAPERS, type Paper } from "./noteChanges";
 import type { RibbonProps } from "./ribbonTypes";
 import { orderedTabs, tabTitle, TABS } from "./tabs";
-
-export const FULLSCREEN_EVENT = "tessarine-toggle-fullscreen";
+import { sendWindowEvent } from "../../app/windowEvents";
 
 const keep = (e: React.PointerEvent | React.MouseEvent) => e.preventDefault();
 
@@ -142,7 +141,7 @@ function ViewRow(p: RibbonProps) {
         type="button"
         className="rb-btn"
         title={strings.fullscreen}
-        onClick={() => window.dispatchEvent(new Event(FULLSCREEN_EVENT))}
+        onClick={() => sendWindowEvent("tessarine-toggle-fullscreen")}
       >
         Full screen
       </button>

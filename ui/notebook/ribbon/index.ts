@@ -1,5 +1,5 @@
 // What the notebook shell mounts of the ribbon. See README.md.
-export { Ribbon, RibbonTabs, addFold, FULLSCREEN_EVENT } from "./Ribbon";
+export { Ribbon, RibbonTabs, addFold } from "./Ribbon";
 export type { RibbonProps } from "./ribbonTypes";
 export { useRibbonState, type RibbonState } from "./useRibbonState";
 export { useToolWheel, DrawSettingsPopover } from "./ToolWheel";

@@ -1,11 +1,11 @@
-#include "src/gif/http_client.h"
+#include "src/http/http_client.h"
 
 #include "src/platform/installed.h"
 
 #include <curl/curl.h>
 #include <mutex>
 
-namespace tn::gif {
+namespace tn::http {
 
 namespace {
 
@@ -75,6 +75,14 @@ public:
         curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit.count()));
+        if (request.connect_limit.count() > 0)
+            curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_limit.count()));
+        if (request.stall.count() > 0) {
+            curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1024L);
+            curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall.count()));
+        }
+        if (!request.user_agent.empty())
+            curl_easy_setopt(handle, CURLOPT_USERAGENT, request.user_agent.c_str());
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write_body);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
@@ -110,4 +118,4 @@ std::shared_ptr<HttpClient> http_client()
     return curl_http_client();
 }
 
-} // namespace tn::gif
+} // namespace tn::http
