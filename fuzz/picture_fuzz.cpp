@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace tn;
     std::string_view bytes = fuzzing::as_text(data, size);
     (void)picture::read_size(bytes);
-    auto pixels = picture::decode_rgba(bytes, 1 << 22);
+    // Small enough that a claimed size near the limit stays cheap to decode
+    // (the limit itself is tested, not fuzzed), so more inputs are tried.
+    auto pixels = picture::decode_rgba(bytes, 1 << 18);
     if (pixels && pixels.value().rgba.size() != static_cast<size_t>(pixels.value().width) * pixels.value().height * 4)
         std::abort();
     if (picture::sniff(bytes) == picture::Format::Bmp)
