@@ -113,6 +113,10 @@ FileResult<std::string> read_compressed(const MediaLocation& location, const Spa
         position = piece_end;
         return position <= span.end;
     }));
+    // An entry that ends before the range does (one changed behind the
+    // registration) is an error, as for stored media, never a short answer.
+    if (data.size() != span.end - span.start + 1)
+        return FileError::os(EIO);
     return data;
 }
 
