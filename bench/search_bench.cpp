@@ -211,7 +211,8 @@ int main(int argc, char** argv)
     (void)state::ensure_app_dirs(services.app_state);
     std::string home = write_notes(root / "notes", count);
     std::ofstream(services.app_state.home) << home;
-    commands::Dispatcher dispatcher(commands::Registry::with_all_commands(), services, runtime::Runtime::process());
+    commands::Dispatcher dispatcher(
+        commands::Registry::with_all_commands().release_value(), services, runtime::Runtime::process());
     std::printf("%d notes in %d notebooks, query \"%s\"\n", count, kNotebooks, kQuery);
 
     auto start = std::chrono::steady_clock::now();

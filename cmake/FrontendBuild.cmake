@@ -1,6 +1,18 @@
-# The front end is built by Vite into ui/dist whenever one of its sources
-# changes; the stamp file is what the embedding step depends on.
+# The front end is built by Vite into this build folder's ui-dist whenever one
+# of its sources changes; the stamp file is what the embedding step depends on.
+# Each build folder has its own output, so a test build's pages never end up
+# in another build's executable.
+option(TN_TEST_PAGES "Carry the end-to-end tests' harness pages (/editor/harness/, /settings/harness/)" OFF)
+set(TN_UI_DIST ${CMAKE_BINARY_DIR}/ui-dist)
 set(TN_UI_STAMP ${CMAKE_BINARY_DIR}/ui-build.stamp)
+if(TN_TEST_PAGES)
+  set(tn_ui_test_pages 1)
+else()
+  set(tn_ui_test_pages 0)
+endif()
+# Rewritten only when the choice changes, so switching it rebuilds the pages.
+set(tn_ui_options ${CMAKE_BINARY_DIR}/ui-build-options.txt)
+file(CONFIGURE OUTPUT ${tn_ui_options} CONTENT "test_pages=${tn_ui_test_pages}\n")
 # Every folder of ui/ except the installed packages, the build output and the
 # end-to-end tests, at any depth (screens keep sub-folders and harness pages).
 file(GLOB tn_ui_entries CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/ui/*)
@@ -16,11 +28,12 @@ endforeach()
 find_program(TN_NPM npm REQUIRED)
 add_custom_command(
   OUTPUT ${TN_UI_STAMP}
-  COMMAND ${TN_NPM} run --silent build
+  COMMAND ${CMAKE_COMMAND} -E env TN_TEST_PAGES=${tn_ui_test_pages} ${TN_NPM} run --silent build -- --outDir ${TN_UI_DIST}
   COMMAND ${CMAKE_COMMAND} -E touch ${TN_UI_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui
   DEPENDS ${tn_ui_sources} ${CMAKE_SOURCE_DIR}/ui/index.html ${CMAKE_SOURCE_DIR}/ui/package-lock.json
           ${CMAKE_SOURCE_DIR}/ui/vite.config.ts ${CMAKE_SOURCE_DIR}/src/commands/catalogue.json
+          ${tn_ui_options}
   COMMENT "Building the front end"
   VERBATIM)
 add_custom_target(tn_ui_build DEPENDS ${TN_UI_STAMP})

@@ -1,6 +1,7 @@
 // tn-bare-webview: a plain WebKitGTK window of the same size showing the same
-// built front end from ui/dist, with nothing of Tessarine around it. It is the
-// baseline tools/startup_overhead compares the application with.
+// built front end from a build's ui-dist folder, with nothing of Tessarine
+// around it. It is the baseline tools/startup_overhead compares the
+// application with.
 
 #include "src/lib/startup_probe.h"
 
@@ -55,7 +56,7 @@ void serve(WebKitURISchemeRequest* request, gpointer)
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        g_printerr("usage: tn-bare-webview <ui/dist folder>\n");
+        g_printerr("usage: tn-bare-webview <ui-dist folder>\n");
         return 2;
     }
     g_dist = argv[1];

@@ -68,12 +68,16 @@ int main(int argc, char** argv)
         setenv(variable, argv[++i], 1);
     }
 
+    auto registry = tn::commands::Registry::with_all_commands();
+    if (!registry) {
+        std::fprintf(stderr, "tn-invoke: %s\n", registry.error().text().c_str());
+        return 1;
+    }
     HeadlessApp app;
     tn::commands::Services services;
     services.app_state = tn::state::app_paths();
     services.app = &app;
-    tn::commands::Dispatcher dispatcher(
-        tn::commands::Registry::with_all_commands(), services, tn::runtime::Runtime::process());
+    tn::commands::Dispatcher dispatcher(registry.release_value(), services, tn::runtime::Runtime::process());
 
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -3,6 +3,19 @@ import react from "@vitejs/plugin-react";
 import { resolve } from "node:path";
 import { pdfWasmFiles } from "./editor/pdf/wasmFiles";
 
+/// The pages Vite builds. The test build (TN_TEST_PAGES=1, which CMake's
+/// TN_TEST_PAGES option sets) adds the editor's and the settings' test pages
+/// that end-to-end tests open at /editor/harness/ and /settings/harness/;
+/// the shipped build carries the application's page alone.
+export function pageInputs(testPages: boolean): Record<string, string> {
+  const pages: Record<string, string> = { main: resolve(__dirname, "index.html") };
+  if (testPages) {
+    pages.harness = resolve(__dirname, "editor/harness/index.html");
+    pages.settingsHarness = resolve(__dirname, "settings/harness/index.html");
+  }
+  return pages;
+}
+
 // The built pages are compiled into the executable and served from its own
 // scheme, so every asset path is absolute from the scheme's root.
 export default defineConfig({
@@ -15,15 +28,7 @@ export default defineConfig({
     assetsInlineLimit: 0,
     // Inline module preload polyfills would need an inline-script hash.
     modulePreload: { polyfill: false },
-    // The editor's test page ships beside the app as a second page that
-    // nothing links to; end-to-end tests open it at /editor/harness/.
-    rolldownOptions: {
-      input: {
-        main: resolve(__dirname, "index.html"),
-        harness: resolve(__dirname, "editor/harness/index.html"),
-        settingsHarness: resolve(__dirname, "settings/harness/index.html"),
-      },
-    },
+    rolldownOptions: { input: pageInputs(process.env.TN_TEST_PAGES === "1") },
   },
   test: {
     include: ["**/*.test.{ts,tsx}"],

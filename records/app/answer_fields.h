@@ -67,6 +67,9 @@ TN_ANSWER_TRAITS(DetectProgress, required<U64>("walked", &T::walked), required<U
 TN_ANSWER_TRAITS(AttachResult, required<ListOf<Text>>("files", &T::files), required<Bool>("found_box", &T::found_box),
     required<Bool>("attached", &T::attached), required<Bool>("sent", &T::sent), optional<Text>("notice", &T::notice))
 
+TN_ANSWER_TRAITS(GoogleStatus, required<Bool>("linked", &T::linked), required<Bool>("pending", &T::pending),
+    required<Text>("email", &T::email))
+
 TN_ANSWER_TRAITS(NoteCreated, required<Text>("path", &T::path), required<Text>("title", &T::title),
     required<Bool>("empty_named", &T::empty_named), required<Text>("created", &T::created),
     required<Text>("modified", &T::modified), optional<RecordOf<note::DiskStamp>>("disk_stamp", &T::disk_stamp),

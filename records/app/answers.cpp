@@ -89,6 +89,10 @@ std::string write_answer(const AttachResult& result)
 {
     return compact(result);
 }
+std::string write_answer(const GoogleStatus& status)
+{
+    return compact(status);
+}
 std::string write_answer(const NoteCreated& created)
 {
     return compact(created);

@@ -124,6 +124,13 @@ struct AttachResult {
     std::optional<std::string> notice;
 };
 
+// Answer of `google_status`: the linked Google account.
+struct GoogleStatus {
+    bool linked = false;
+    bool pending = false;
+    std::string email;
+};
+
 struct NoteCreated {
     std::string path;
     std::string title;
@@ -263,6 +270,7 @@ std::string write_answer(const DetectProgress& progress);
 std::string write_answer(const DetectedItem& item);
 std::string write_answer(const std::vector<DetectedItem>& items);
 std::string write_answer(const AttachResult& result);
+std::string write_answer(const GoogleStatus& status);
 std::string write_answer(const NoteCreated& created);
 std::string write_answer(const ImportResult& result);
 std::string write_answer(const NewNoteResult& result);

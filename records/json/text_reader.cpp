@@ -1,7 +1,7 @@
 #include "records/json/text_reader.h"
 
 #include "records/json/buffered.h"
-#include "records/json/utf8.h"
+#include "records/text/ascii.h"
 #include "records/text/utf8.h"
 
 #include <charconv>
@@ -12,11 +12,6 @@
 namespace tn::json {
 
 namespace {
-
-inline bool is_space(char c)
-{
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
-}
 
 inline bool is_digit(char c)
 {
@@ -232,7 +227,7 @@ struct Parser {
 
 void TextReader::skip_space()
 {
-    while (m_pos < m_text.size() && is_space(m_text[m_pos]))
+    while (m_pos < m_text.size() && text::is_json_space(m_text[m_pos]))
         ++m_pos;
 }
 
@@ -316,7 +311,7 @@ bool TextReader::read_string_into(std::string& out)
                 continue;
             }
             if (c >= 0x80) {
-                size_t length = utf8_sequence(data + i, size - i);
+                size_t length = text::utf8_sequence(data + i, size - i);
                 if (length == 0)
                     break;
                 i += length;

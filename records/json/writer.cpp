@@ -1,7 +1,7 @@
 #include "records/json/writer.h"
 
 #include "records/json/number_text.h"
-#include "records/json/utf8.h"
+#include "records/text/utf8.h"
 
 namespace tn::json {
 
@@ -30,7 +30,7 @@ void append_string_literal(std::string& out, std::string_view text)
             continue;
         }
         if (c >= 0x80) {
-            size_t length = utf8_sequence(data + i, size - i);
+            size_t length = text::utf8_sequence(data + i, size - i);
             if (length != 0) {
                 i += length;
                 continue;

@@ -5,7 +5,6 @@
 namespace tn::note {
 
 using PayloadCodec = json::RecordOf<NotePayload>;
-using MediaInfoCodec = json::RecordOf<MediaInfo>;
 
 Result<NotePayload> read_note_payload(std::string_view text)
 {
@@ -25,21 +24,6 @@ Result<NotePayload> read_note_payload_value(json::Value&& value)
 std::string write_note_payload(const NotePayload& payload)
 {
     return json::encode<PayloadCodec>(payload, json::Writer::Style::Compact);
-}
-
-Result<MediaInfo> read_media_info(std::string_view text)
-{
-    return json::decode_text<MediaInfoCodec>(text);
-}
-
-Result<MediaInfo> read_media_info_value(const json::Value& value)
-{
-    return json::decode_value<MediaInfoCodec>(value);
-}
-
-std::string write_media_info(const MediaInfo& info)
-{
-    return json::encode<MediaInfoCodec>(info, json::Writer::Style::Compact);
 }
 
 } // namespace tn::note

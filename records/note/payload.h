@@ -8,26 +8,16 @@
 #include "records/json/fields.h"
 #include "records/json/value.h"
 #include "records/note/document.h"
+#include "records/note/media_info.h"
 #include "records/result.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tn::note {
-
-struct MediaInfo {
-    std::string mime;
-    uint64_t size = 0;
-
-    friend bool operator==(const MediaInfo&, const MediaInfo&) = default;
-};
-
-// Written in ascending key order; of a key given twice the later wins.
-using MediaTable = std::map<std::string, MediaInfo>;
 
 // What the note file held when this copy of the note was read from it or
 // last written to it: its size in bytes, its modification time in
@@ -68,25 +58,9 @@ Result<NotePayload> read_note_payload_value(const json::Value& value);
 Result<NotePayload> read_note_payload_value(json::Value&& value);
 std::string write_note_payload(const NotePayload& payload);
 
-Result<MediaInfo> read_media_info(std::string_view text);
-Result<MediaInfo> read_media_info_value(const json::Value& value);
-std::string write_media_info(const MediaInfo& info);
-
 } // namespace tn::note
 
 namespace tn::json {
-
-template<>
-struct RecordTraits<note::MediaInfo> {
-    static constexpr std::string_view name = "MediaInfo";
-    static constexpr bool array_form = true;
-    static const auto& fields()
-    {
-        static const auto table = std::make_tuple(
-            required<Text>("mime", &note::MediaInfo::mime), required<U64>("size", &note::MediaInfo::size));
-        return table;
-    }
-};
 
 template<>
 struct RecordTraits<note::DiskStamp> {

@@ -1,6 +1,7 @@
 #include "records/note/time.h"
 
 #include "records/json/record_io.h"
+#include "records/text/ascii.h"
 
 #include <chrono>
 
@@ -93,8 +94,8 @@ public:
         char sign = m_text[m_pos];
         if (sign == 'Z' || sign == 'z') {
             ++m_pos;
-        } else if (m_text.size() - m_pos >= 3 && lower(m_text[m_pos]) == 'u' && lower(m_text[m_pos + 1]) == 't'
-            && lower(m_text[m_pos + 2]) == 'c') {
+        } else if (m_text.size() - m_pos >= 3 && text::ascii_lower(m_text[m_pos]) == 'u'
+            && text::ascii_lower(m_text[m_pos + 1]) == 't' && text::ascii_lower(m_text[m_pos + 2]) == 'c') {
             m_pos += 3;
         } else if (sign == '+' || sign == '-') {
             ++m_pos;
@@ -110,7 +111,7 @@ public:
             return invalid();
         }
         for (; m_pos < m_text.size(); ++m_pos)
-            if (!is_space(m_text[m_pos]))
+            if (!text::is_json_space(m_text[m_pos]))
                 return Error("trailing input");
 
         if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 || minute > 59
@@ -125,8 +126,6 @@ public:
 
 private:
     static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-    static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
     static Error premature() { return Error("premature end of input"); }
     static Error invalid() { return Error("input contains invalid characters"); }
     static Error out_of_range() { return Error("input is out of range"); }

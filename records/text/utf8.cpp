@@ -2,6 +2,18 @@
 
 namespace tn::text {
 
+bool is_valid_utf8(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        size_t length = p[i] < 0x80 ? 1 : utf8_sequence(p + i, text.size() - i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 void append_utf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {

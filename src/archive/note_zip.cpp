@@ -1,5 +1,6 @@
 #include "src/archive/note_zip.h"
 
+#include "records/unique_fd.h"
 #include "src/naming/text_case.h"
 
 #include <array>
@@ -20,10 +21,8 @@ constexpr size_t kPiece = 65536;
 
 FileResult<std::unique_ptr<ZipReader>> open_note_reader(const fs::path& path)
 {
-    int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (probe < 0)
+    if (!UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)))
         return FileError("read " + naming::lossy_text(path), FileError::os(errno));
-    ::close(probe);
     auto opened = ZipReader::open_file(path);
     if (opened.is_error())
         return FileError("not a valid .note ZIP", opened.release_error());

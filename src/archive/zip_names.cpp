@@ -1,6 +1,5 @@
 #include "src/archive/zip_reader.h"
 
-#include "records/json/utf8.h"
 #include "records/text/utf8.h"
 
 #include <minizip/unzip.h>
@@ -14,28 +13,11 @@ constexpr char16_t kCp437High[128] = {
 #include "src/archive/cp437_table.inc"
 };
 
-bool is_valid_utf8(std::string_view text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    size_t i = 0;
-    while (i < text.size()) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = json::utf8_sequence(p + i, text.size() - i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string decode_entry_name(std::string_view raw)
 {
-    if (is_valid_utf8(raw))
+    if (text::is_valid_utf8(raw))
         return std::string(raw);
     std::string out;
     for (unsigned char byte : raw)

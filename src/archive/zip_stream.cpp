@@ -1,5 +1,7 @@
 #include "src/archive/zip_stream.h"
 
+#include "records/unique_fd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,15 +19,13 @@ voidpf ZCALLBACK handed_open(voidpf, const void* file, int)
 
 FileResult<ZipStream> open_zip_stream(const std::filesystem::path& path, int flags, const char* mode)
 {
-    int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(path.c_str(), flags | O_CLOEXEC, 0666));
+    if (!descriptor)
         return FileError::os(errno);
-    FILE* file = ::fdopen(descriptor, mode);
-    if (!file) {
-        int error = errno;
-        ::close(descriptor);
-        return FileError::os(error);
-    }
+    FILE* file = ::fdopen(descriptor.get(), mode);
+    if (!file)
+        return FileError::os(errno);
+    descriptor.release();
     std::setvbuf(file, nullptr, _IOFBF, 8192);
     ZipStream stream;
     stream.file = file;

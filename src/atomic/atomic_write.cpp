@@ -1,5 +1,6 @@
 #include "src/atomic/atomic_write.h"
 
+#include "records/unique_fd.h"
 #include "src/atomic/sha256.h"
 #include "src/naming/text_case.h"
 #include "src/platform/user_folders.h"
@@ -200,14 +201,12 @@ FileResult<void> place_new_file(const fs::path& temp, const fs::path& to)
     return sync_folder_of(to);
 }
 
-FileResult<void> flush_and_close(int descriptor)
+FileResult<void> flush_and_close(UniqueFd descriptor)
 {
-    if (int error = file_steps()->sync_file(descriptor); error != 0) {
-        ::close(descriptor);
+    if (int error = file_steps()->sync_file(descriptor.get()); error != 0)
         return FileError::os(error);
-    }
-    if (::close(descriptor) != 0)
-        return FileError::os(errno);
+    if (int error = descriptor.close())
+        return FileError::os(error);
     return {};
 }
 
@@ -246,45 +245,35 @@ FileResult<void> take_mode_of(int descriptor, const fs::path& target)
 
 FileResult<fs::path> copy_to_temp_beside(const fs::path& from, const fs::path& to)
 {
-    int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0)
+    UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source)
         return FileError::os(errno);
-    struct SourceCloser {
-        int descriptor;
-        ~SourceCloser() { ::close(descriptor); }
-    } source_closer { source };
 
     sweep_stale_temps(to);
     fs::path temp = temp_path_for(to);
-    int copy = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (copy < 0)
+    UniqueFd copy(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!copy)
         return FileError("create temp " + naming::lossy_text(temp), FileError::os(errno));
     auto fail = [&](FileError error) -> FileResult<fs::path> {
+        copy.reset();
         remove_quietly(temp);
         return error;
     };
     char buffer[65536];
     while (true) {
-        ssize_t n = ::read(source, buffer, sizeof buffer);
+        ssize_t n = ::read(source.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            int error = errno;
-            ::close(copy);
-            return fail(FileError::os(error));
-        }
+        if (n < 0)
+            return fail(FileError::os(errno));
         if (n == 0)
             break;
-        if (auto written = write_all(copy, std::string_view(buffer, static_cast<size_t>(n))); written.is_error()) {
-            ::close(copy);
+        if (auto written = write_all(copy.get(), std::string_view(buffer, static_cast<size_t>(n))); written.is_error())
             return fail(written.release_error());
-        }
     }
-    if (auto kept = take_mode_of(copy, from); kept.is_error()) {
-        ::close(copy);
+    if (auto kept = take_mode_of(copy.get(), from); kept.is_error())
         return fail(kept.release_error());
-    }
-    if (auto flushed = flush_and_close(copy); flushed.is_error())
+    if (auto flushed = flush_and_close(std::move(copy)); flushed.is_error())
         return fail(flushed.release_error());
     return temp;
 }
@@ -302,18 +291,17 @@ FileResult<void> write_file_atomic(const fs::path& given, std::string_view data,
 
     sweep_stale_temps(target);
     fs::path temp = temp_path_for(target);
-    int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!descriptor)
         return FileError("create temp " + naming::lossy_text(temp), FileError::os(errno));
-    auto written = write_all(descriptor, data);
+    auto written = write_all(descriptor.get(), data);
     if (written.is_ok())
-        written = take_mode_of(descriptor, target);
+        written = take_mode_of(descriptor.get(), target);
     if (written.is_error()) {
-        ::close(descriptor);
         remove_quietly(temp);
         return written.release_error();
     }
-    if (auto flushed = flush_and_close(descriptor); flushed.is_error()) {
+    if (auto flushed = flush_and_close(std::move(descriptor)); flushed.is_error()) {
         remove_quietly(temp);
         return flushed.release_error();
     }
@@ -325,25 +313,22 @@ FileResult<void> write_file_atomic(const fs::path& given, std::string_view data,
 
 FileResult<std::string> read_file_bytes(const fs::path& path)
 {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!descriptor)
         return FileError::os(errno);
     std::string content;
     char buffer[65536];
     while (true) {
-        ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+        ssize_t n = ::read(descriptor.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int error = errno;
-            ::close(descriptor);
-            return FileError::os(error);
+            return FileError::os(errno);
         }
         if (n == 0)
             break;
         content.append(buffer, static_cast<size_t>(n));
     }
-    ::close(descriptor);
     return content;
 }
 

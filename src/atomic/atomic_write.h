@@ -7,6 +7,7 @@
 // is written at the link's end and stays a link. Also the reader of small
 // whole files and the pieces the streamed note save reuses.
 
+#include "records/unique_fd.h"
 #include "src/atomic/file_error.h"
 #include "src/atomic/file_steps.h"
 
@@ -64,7 +65,7 @@ FileResult<void> replace_with_retries(
 FileResult<void> place_new_file(const std::filesystem::path& temp, const std::filesystem::path& to);
 
 // Flushes an open descriptor's data to the device and closes it.
-FileResult<void> flush_and_close(int descriptor);
+FileResult<void> flush_and_close(UniqueFd descriptor);
 
 // The file a write of `target` replaces: the target itself or, when it is a
 // symbolic link, the end of the link's chain (which need not exist yet).

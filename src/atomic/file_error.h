@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <variant>
 
 namespace tn::atomic {
 
@@ -43,57 +42,9 @@ private:
     std::shared_ptr<const FileError> m_cause;
 };
 
-// A value or a FileError; works with TRY like tn::Result.
+// A value or a FileError; TRY passes the FileError on.
 template<typename T>
-class [[nodiscard]] FileResult {
-public:
-    FileResult(T value)
-        : m_data(std::in_place_index<0>, std::move(value))
-    {
-    }
-    FileResult(FileError error)
-        : m_data(std::in_place_index<1>, std::move(error))
-    {
-    }
-
-    bool is_ok() const { return m_data.index() == 0; }
-    bool is_error() const { return m_data.index() == 1; }
-    explicit operator bool() const { return is_ok(); }
-
-    T& value() & { return std::get<0>(m_data); }
-    const T& value() const& { return std::get<0>(m_data); }
-    T release_value() { return std::get<0>(std::move(m_data)); }
-    const FileError& error() const { return std::get<1>(m_data); }
-    FileError release_error() { return std::get<1>(std::move(m_data)); }
-
-    T* operator->() { return &value(); }
-    T& operator*() & { return value(); }
-
-private:
-    std::variant<T, FileError> m_data;
-};
-
-template<>
-class [[nodiscard]] FileResult<void> {
-public:
-    FileResult() = default;
-    FileResult(FileError error)
-        : m_error(std::move(error))
-        , m_failed(true)
-    {
-    }
-
-    bool is_ok() const { return !m_failed; }
-    bool is_error() const { return m_failed; }
-    explicit operator bool() const { return is_ok(); }
-    void release_value() { }
-    const FileError& error() const { return m_error; }
-    FileError release_error() { return std::move(m_error); }
-
-private:
-    FileError m_error { std::string() };
-    bool m_failed = false;
-};
+using FileResult = Result<T, FileError>;
 
 // A FileResult as a tn::Result, its error shown whole.
 template<typename T>

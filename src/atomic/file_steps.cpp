@@ -1,5 +1,6 @@
 #include "src/atomic/file_steps.h"
 
+#include "records/unique_fd.h"
 #include "src/platform/installed.h"
 
 #include <cerrno>
@@ -32,11 +33,10 @@ int FileSteps::rename(const std::filesystem::path& from, const std::filesystem::
 
 int FileSteps::sync_folder(const std::filesystem::path& folder)
 {
-    int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!descriptor)
         return errno;
-    int result = ::fsync(descriptor) == 0 ? 0 : errno;
-    ::close(descriptor);
+    int result = ::fsync(descriptor.get()) == 0 ? 0 : errno;
     // A file system that cannot sync a folder (EINVAL) keeps its names by its
     // own rules; there is nothing more to ask of it.
     return result == EINVAL ? 0 : result;

@@ -1,5 +1,6 @@
 #include "src/attachments/attachments.h"
 
+#include "records/unique_fd.h"
 #include "src/atomic/atomic_write.h"
 #include "src/atomic/sha256.h"
 #include "src/attachments/open_name.h"
@@ -43,15 +44,16 @@ enum class Holds { Same, Different, Nothing };
 
 Holds compare_file(const fs::path& path, std::string_view bytes)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd)
         return errno == ENOENT ? Holds::Nothing : Holds::Different;
     struct stat info { };
-    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == bytes.size();
+    bool same
+        = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == bytes.size();
     std::string buffer(65536, '\0');
     size_t at = 0;
     while (same) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -62,7 +64,6 @@ Holds compare_file(const fs::path& path, std::string_view bytes)
             && bytes.compare(at, static_cast<size_t>(n), buffer.data(), static_cast<size_t>(n)) == 0;
         at += static_cast<size_t>(n);
     }
-    ::close(fd);
     return same ? Holds::Same : Holds::Different;
 }
 
@@ -72,13 +73,13 @@ Holds compare_file(const fs::path& path, std::string_view bytes)
 Result<void> write_copy(const fs::path& target, std::string_view bytes)
 {
     fs::path temp = atomic::temp_path_for(target);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd)
         return Error("file-open-failed");
     size_t at = 0;
     bool written = true;
     while (at < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        ssize_t n = ::write(fd.get(), bytes.data() + at, bytes.size() - at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -87,7 +88,7 @@ Result<void> write_copy(const fs::path& target, std::string_view bytes)
         }
         at += static_cast<size_t>(n);
     }
-    written = (::close(fd) == 0) && written;
+    written = fd.close() == 0 && written;
     if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return Error("file-open-failed");

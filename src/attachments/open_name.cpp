@@ -1,6 +1,8 @@
 #include "src/attachments/open_name.h"
 
+#include "records/text/ascii.h"
 #include "records/text/utf8.h"
+#include "records/text/white_space.h"
 
 namespace tn::attachments {
 
@@ -38,19 +40,13 @@ std::string encode_utf8(std::u32string_view scalars)
     return out;
 }
 
-bool is_white_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 std::u32string trim(std::u32string text)
 {
     size_t start = 0;
-    while (start < text.size() && is_white_space(text[start]))
+    while (start < text.size() && text::is_white_space(text[start]))
         ++start;
     size_t end = text.size();
-    while (end > start && is_white_space(text[end - 1]))
+    while (end > start && text::is_white_space(text[end - 1]))
         --end;
     return text.substr(start, end - start);
 }
@@ -102,7 +98,7 @@ std::string open_file_name(std::string_view given)
         std::u32string extension = extension_of(name);
         std::u32string shortened = name.substr(0, 100);
         if (!extension.empty() && encode_utf8(extension).size() <= 12) {
-            while (!shortened.empty() && is_white_space(shortened.back()))
+            while (!shortened.empty() && text::is_white_space(shortened.back()))
                 shortened.pop_back();
             shortened += U"." + extension;
         }
@@ -122,10 +118,7 @@ bool is_runnable_name(std::string_view file_name)
     size_t dot = file_name.rfind('.');
     if (dot == std::string_view::npos || dot == 0)
         return false;
-    std::string extension(file_name.substr(dot + 1));
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    std::string extension = text::ascii_lower(file_name.substr(dot + 1));
     for (std::string_view entry : runnable)
         if (entry == extension)
             return true;

@@ -1,8 +1,9 @@
 #include "src/checklist/checklist.h"
 
+#include "records/text/utf8.h"
+#include "records/text/white_space.h"
 #include "src/platform/user_folders.h"
 #include "src/state/state_files.h"
-#include "src/state/text_trim.h"
 
 #include <chrono>
 
@@ -24,7 +25,7 @@ uint64_t clock_ns()
 
 bool blank(std::string_view text)
 {
-    return state::trim_unicode_space(text).empty();
+    return text::trim_white_space(text).empty();
 }
 
 bool has_json_extension(const fs::path& path)
@@ -49,7 +50,7 @@ fs::path checklist_md_path(const state::AppState& paths)
 {
     app::Settings settings = state::load_settings(paths);
     if (settings.checklist_path) {
-        std::string path = state::trim_unicode_space(*settings.checklist_path);
+        std::string path(text::trim_white_space(*settings.checklist_path));
         if (!path.empty())
             return path;
     }
@@ -65,7 +66,7 @@ Result<std::string> checklist_to_markdown(std::string_view json_text)
         for (char& c : text)
             if (c == '\r' || c == '\n')
                 c = ' ';
-        text = state::trim_unicode_space(text);
+        text = std::string(text::trim_white_space(text));
         if (text.empty())
             continue;
         markdown += item.note ? "- " : item.done ? "- [x] " : "- [ ] ";
@@ -94,18 +95,18 @@ app::ChecklistDoc checklist_from_markdown(std::string_view markdown, uint64_t cl
         start = end == std::string_view::npos ? markdown.size() + 1 : end + 1;
         if (!raw.empty() && raw.back() == '\r')
             raw.remove_suffix(1);
-        std::string line = state::trim_unicode_space(raw);
+        std::string line(text::trim_white_space(raw));
         if (line.empty() || line.front() == '#')
             continue;
         std::string_view view = line;
         if (view.starts_with("- [ ]")) {
-            add(state::trim_unicode_space(view.substr(5)), false, false);
+            add(std::string(text::trim_white_space(view.substr(5))), false, false);
         } else if (view.starts_with("- [x]") || view.starts_with("- [X]")) {
-            add(state::trim_unicode_space(view.substr(5)), true, false);
+            add(std::string(text::trim_white_space(view.substr(5))), true, false);
         } else if (view.starts_with("-")) {
-            std::string rest = state::trim_unicode_space(view.substr(1));
+            std::string rest(text::trim_white_space(view.substr(1)));
             if (rest.size() >= 3 && rest[0] == '[' && rest[2] == ']')
-                add(state::trim_unicode_space(std::string_view(rest).substr(3)), false, false);
+                add(std::string(text::trim_white_space(std::string_view(rest).substr(3))), false, false);
             else
                 add(rest, false, true);
         } else {
@@ -127,7 +128,7 @@ std::string checklist_load(const state::AppState& paths)
     (void)fs::status(path, missing);
     if (!missing) {
         std::string text = state::read_state_bytes(path).value_or("");
-        if (!platform::is_valid_utf8(text))
+        if (!text::is_valid_utf8(text))
             text.clear();
         if (!blank(text)) {
             if (has_json_extension(path) || trim_leading_space(text).starts_with("{"))

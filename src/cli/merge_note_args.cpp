@@ -1,6 +1,6 @@
 #include "src/cli/merge_note_args.h"
 
-#include "records/json/utf8.h"
+#include "records/text/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -38,23 +38,6 @@ std::string usage_line(const std::string& program)
     for (const Positional& positional : positionals)
         line += std::string(" ") + positional.shown;
     return line;
-}
-
-bool valid_utf8(const std::string& text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_t i = 0;
-    while (i < text.size()) {
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = json::utf8_sequence(bytes + i, text.size() - i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 ParsedCommandLine rejected(const std::string& program, const std::string& message, const std::string& tip = {})
@@ -169,11 +152,11 @@ ParsedCommandLine parse_merge_note(const std::vector<std::string>& arguments)
             size_t length = 1;
             if (static_cast<unsigned char>(word[1]) >= 0x80) {
                 const auto* bytes = reinterpret_cast<const unsigned char*>(word.data()) + 1;
-                length = std::max<size_t>(1, json::utf8_sequence(bytes, word.size() - 1));
+                length = std::max<size_t>(1, text::utf8_sequence(bytes, word.size() - 1));
             }
             return unexpected_option(program, "-" + word.substr(1, length), false);
         }
-        if (!valid_utf8(word))
+        if (!text::is_valid_utf8(word))
             return rejected(program, "invalid UTF-8 was detected in one or more arguments");
         if (values.size() == positionals.size())
             return rejected(program, "unexpected argument '" + word + "' found");

@@ -2,6 +2,7 @@
 
 #include "config/origins.h"
 #include "records/json/reader.h"
+#include "records/text/ascii.h"
 #include "records/text/base64.h"
 
 #include <cctype>
@@ -19,10 +20,7 @@ Result<BridgeMessage> parse_bridge_message(std::string_view json_text)
         for (const auto& [key, value] : given->as_object()) {
             if (!value.is_string())
                 continue;
-            std::string lower = key;
-            for (char& c : lower)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            headers.emplace_back(std::move(lower), value.as_string());
+            headers.emplace_back(text::ascii_lower(key), value.as_string());
         }
     }
     if (const json::Value* bytes = message.find("bytesB64"); bytes && bytes->is_string()) {

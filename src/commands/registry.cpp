@@ -9,7 +9,7 @@ std::string not_available_text(std::string_view name)
     return "The command " + std::string(name) + " is not available in this version of Tessarine yet.";
 }
 
-Registry Registry::with_all_commands()
+Result<Registry> Registry::with_registrations(std::span<const Registration> registrations)
 {
     Registry registry;
     for (const CommandSpec& spec : catalogue()) {
@@ -18,23 +18,24 @@ Registry Registry::with_all_commands()
             name, [name](CommandContext&) -> Result<json::Value> { return Error(not_available_text(name)); });
         registry.m_built.emplace(name, false);
     }
-    register_shell_commands(registry);
-    register_path_commands(registry);
-    register_note_commands(registry);
-    register_export_commands(registry);
-    register_gitsync_commands(registry);
-    register_state_commands(registry);
-    register_media_commands(registry);
-    register_md_import_commands(registry);
-    register_search_commands(registry);
+    for (Registration registration : registrations)
+        TRY(registration(registry));
     return registry;
+}
+
+Result<Registry> Registry::with_all_commands()
+{
+    static constexpr Registration areas[] { register_shell_commands, register_path_commands, register_note_commands,
+        register_export_commands, register_gitsync_commands, register_state_commands, register_media_commands,
+        register_md_import_commands, register_search_commands, register_chat_commands };
+    return with_registrations(areas);
 }
 
 Result<void> Registry::add(std::string_view name, CommandBody body)
 {
     auto it = m_bodies.find(std::string(name));
     if (it == m_bodies.end())
-        return Error("no command " + std::string(name) + " in the catalogue");
+        return Error("the command table registers " + std::string(name) + ", which is not in the catalogue");
     it->second = std::move(body);
     m_built[std::string(name)] = true;
     return {};

@@ -11,6 +11,7 @@
 #include "src/commands/services.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -26,10 +27,19 @@ struct CommandContext {
 // Bodies answer a Reply; one written as Result<json::Value> converts.
 using CommandBody = std::function<Result<Reply>(CommandContext&)>;
 
+class Registry;
+// One area's registration of the bodies it owns.
+using Registration = Result<void> (*)(Registry&);
+
 class Registry {
 public:
     // A table holding every catalogue command, with the bodies built so far.
-    static Registry with_all_commands();
+    // A body registered under a name the catalogue does not hold fails the
+    // whole table with that name: a mistyped name stops the program at start
+    // instead of leaving its command answering "not available".
+    static Result<Registry> with_all_commands();
+    // The same over the given registrations only.
+    static Result<Registry> with_registrations(std::span<const Registration> registrations);
 
     // Replaces the body of a catalogue command; an unknown name is refused.
     Result<void> add(std::string_view name, CommandBody body);
@@ -46,14 +56,15 @@ private:
 std::string not_available_text(std::string_view name);
 
 // Each area registers the bodies it owns.
-void register_shell_commands(Registry& registry);
-void register_path_commands(Registry& registry);
-void register_note_commands(Registry& registry);
-void register_export_commands(Registry& registry);
-void register_gitsync_commands(Registry& registry);
-void register_state_commands(Registry& registry);
-void register_media_commands(Registry& registry);
-void register_md_import_commands(Registry& registry);
-void register_search_commands(Registry& registry);
+Result<void> register_shell_commands(Registry& registry);
+Result<void> register_path_commands(Registry& registry);
+Result<void> register_note_commands(Registry& registry);
+Result<void> register_export_commands(Registry& registry);
+Result<void> register_gitsync_commands(Registry& registry);
+Result<void> register_state_commands(Registry& registry);
+Result<void> register_media_commands(Registry& registry);
+Result<void> register_md_import_commands(Registry& registry);
+Result<void> register_search_commands(Registry& registry);
+Result<void> register_chat_commands(Registry& registry);
 
 } // namespace tn::commands

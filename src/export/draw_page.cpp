@@ -5,6 +5,7 @@
 #include "src/export/measures.h"
 #include "src/export/pdf/utf8.h"
 #include "src/export/text_layout.h"
+#include "src/export/text_runs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +27,12 @@ bool overlaps(const PageRegion& region, double x, double y, double w, double h)
     return y <= region.bottom && y + h >= region.top && x <= region.right && x + w >= region.left;
 }
 
-// A text at a canvas position (its baseline), in a standard face.
-void text_at(
-    pdf::PageOps& page, const PageFrame& frame, const std::string& utf8, double x, double y, float size, int face)
+// A text at a canvas position (its baseline): a standard face, with system
+// fonts for the characters it lacks.
+void text_at(pdf::PageOps& page, const PageFrame& frame, const std::string& utf8, double x, double y, float size,
+    const TextStyle& style = {})
 {
-    pdf::PointPt at = to_sheet(frame, x, y);
-    page.ops.push_back(pdf::Text { at.x, at.y, face, size, winansi_bytes(utf8) });
+    append_text(page, to_sheet(frame, x, y), size, utf8, style);
 }
 
 void fill_canvas_rect(pdf::PageOps& page, const PageFrame& frame, double x0, double y0, double x1, double y1)
@@ -45,15 +46,15 @@ void draw_text(pdf::PageOps& page, const note::TextObject& text, const PageFrame
         if (word.y < region.top || word.y > region.bottom || word.x < region.left || word.x > region.right
             || blank(word.text))
             continue;
+        TextStyle style { word.family, word.bold, word.italic };
         if (word.highlight) {
             double S = word.size * 4.0 / 3.0;
-            double width = std::max(text_width(word.text, word.family, word.size), 1.0);
+            double width = std::max(measured_text_width(word.text, style, word.size), 1.0);
             page.ops.push_back(pdf::FillColour { parse_color(word.highlight) });
             fill_canvas_rect(page, frame, word.x - 1, word.y - 0.85 * S, word.x + width + 1, word.y + 0.25 * S);
         }
         page.ops.push_back(pdf::FillColour { parse_color(word.colour) });
-        text_at(page, frame, word.text, word.x, word.y, static_cast<float>(word.size * frame.scale),
-            face_for(word.family, word.bold, word.italic));
+        text_at(page, frame, word.text, word.x, word.y, static_cast<float>(word.size * frame.scale), style);
     }
 }
 
@@ -75,7 +76,7 @@ void draw_file(pdf::PageOps& page, const note::FileObject& file, const PageFrame
         shown = file.name;
     }
     page.ops.push_back(pdf::FillColour { parse_color("#2a2722") });
-    text_at(page, frame, shown, file.x + 14, file.y + 22, static_cast<float>(10.5 * frame.scale), 4);
+    text_at(page, frame, shown, file.x + 14, file.y + 22, static_cast<float>(10.5 * frame.scale));
 
     std::string extension = std::filesystem::path(file.name).extension().string();
     std::string kind = extension.size() > 1 ? extension.substr(1) : "FILE";
@@ -85,7 +86,7 @@ void draw_file(pdf::PageOps& page, const note::FileObject& file, const PageFrame
     }
     page.ops.push_back(pdf::FillColour { parse_color("#8a8478") });
     text_at(page, frame, kind + " \xC2\xB7 " + format_file_size(file.size), file.x + 14, file.y + 38,
-        static_cast<float>(8 * frame.scale), 4);
+        static_cast<float>(8 * frame.scale));
 }
 
 // A page of a PDF object that falls on the page being drawn.
@@ -152,7 +153,7 @@ void draw_pdf_object(pdf::PdfDocument& document, pdf::PageOps& page, const note:
         page.ops.push_back(pdf::FillColour { { 0.97f, 0.97f, 0.96f } });
         fill_canvas_rect(page, frame, right - lw - 8, bottom - 14, right, bottom);
         page.ops.push_back(pdf::FillColour { { 0.3f, 0.27f, 0.25f } });
-        text_at(page, frame, label, right - lw - 8 + 4, bottom - 4.5, static_cast<float>(7.5 * frame.scale), 4);
+        text_at(page, frame, label, right - lw - 8 + 4, bottom - 4.5, static_cast<float>(7.5 * frame.scale));
     });
 }
 

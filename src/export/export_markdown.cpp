@@ -276,6 +276,10 @@ private:
             out += prefix + "- " + runs;
         else if (runs.rfind("- ", 0) == 0)
             out += prefix + "\\" + runs;
+        else if (runs.rfind(' ', 0) == 0)
+            // Leading spaces would read back as an indent; an empty span
+            // ends the indent before the text's own spaces.
+            out += prefix + "<span ow=\"\"></span>" + runs;
         else
             out += prefix + runs;
         out += "\n\n";
@@ -289,7 +293,7 @@ private:
             for (const note::TableCell& cell : row.cells) {
                 std::vector<std::string> pieces;
                 for (const note::Paragraph& paragraph : cell.blocks)
-                    pieces.push_back(markdown_runs(paragraph.runs, m_words));
+                    pieces.push_back(markdown_runs(paragraph.runs, m_words, cell_line_break));
                 cells.push_back(join(pieces, "<br>"));
             }
             lines.push_back("| " + join(cells, " | ") + " |");

@@ -5,6 +5,7 @@
 #include "src/export/geometry.h"
 #include "src/export/measures.h"
 #include "src/export/paginate.h"
+#include "src/export/text_runs.h"
 
 #include <ctime>
 #include <system_error>
@@ -170,7 +171,7 @@ Result<pdf::PdfDocument> build_export_document(
             if (t == 40) {
                 page.ops.push_back(pdf::FillColour { { 0.1f, 0.1f, 0.1f } });
                 pdf::PointPt at = sheet_point(40, 55.6, note.height);
-                page.ops.push_back(pdf::Text { at.x, at.y, 5, 15, winansi_bytes(note.title) });
+                append_text(page, at, 15, note.title, { FontClass::Sans, true, false });
                 page.ops.push_back(pdf::FillColour { { 0.35f, 0.35f, 0.35f } });
             }
             if (page_numbers) {

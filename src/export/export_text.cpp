@@ -1,5 +1,6 @@
 #include "src/export/export_text.h"
 
+#include "records/text/ascii.h"
 #include "records/text/named_colours.h"
 #include "records/text/percent.h"
 
@@ -11,20 +12,6 @@ namespace tn::exporting {
 namespace {
 
 using text::hex_digit;
-
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // Counts characters as Unicode scalar values: continuation bytes start none.
 size_t utf8_length(std::string_view text)
@@ -58,7 +45,7 @@ void add_key(std::vector<std::string>& list, std::unordered_set<std::string>& se
 
 std::optional<uint32_t> parse_hex_colour(std::string_view text)
 {
-    text = trim(text);
+    text = text::trim_ascii_space(text);
     while (!text.empty() && text.front() == '#')
         text.remove_prefix(1);
     std::string digits;
@@ -119,18 +106,18 @@ std::optional<std::string> text_label(const std::vector<note::Block>& blocks)
         std::string joined;
         for (const note::Run& run : paragraph->runs)
             joined += run.text;
-        std::string_view rest = trim(joined);
+        std::string_view rest = text::trim_ascii_space(joined);
         if (rest.empty())
             continue;
         std::string words;
         while (!rest.empty()) {
             size_t end = 0;
-            while (end < rest.size() && !is_space(rest[end]))
+            while (end < rest.size() && !text::is_ascii_space(rest[end]))
                 ++end;
             if (!words.empty())
                 words += ' ';
             words += rest.substr(0, end);
-            rest = trim(rest.substr(end));
+            rest = text::trim_ascii_space(rest.substr(end));
         }
         if (utf8_length(words) <= 40)
             return words;
@@ -141,14 +128,7 @@ std::optional<std::string> text_label(const std::vector<note::Block>& blocks)
 
 bool is_blank_text(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), is_space);
-}
-
-std::string replace_all(std::string text, std::string_view from, std::string_view to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
+    return std::all_of(text.begin(), text.end(), text::is_ascii_space);
 }
 
 std::string media_label(std::string_view key)

@@ -5,6 +5,7 @@
 // window and the label of a media key.
 
 #include "records/note/canvas_object.h"
+#include "records/text/ascii.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,8 +33,7 @@ std::optional<std::string> text_label(const std::vector<note::Block>& blocks);
 
 // True when the text holds nothing but ASCII white space.
 bool is_blank_text(std::string_view text);
-// Every occurrence of `from` replaced, left to right, never rescanning a replacement.
-std::string replace_all(std::string text, std::string_view from, std::string_view to);
+using text::replace_all;
 
 // The last component of a media key ("/" and "\" separate), else the key.
 std::string media_label(std::string_view key);

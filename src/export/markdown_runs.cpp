@@ -24,16 +24,16 @@ std::string wrap(const std::string& inner, std::string_view open, std::string_vi
     return out;
 }
 
-std::string markdown_run(const note::Run& run, const ColourWords& words)
+std::string markdown_run(const note::Run& run, const ColourWords& words, std::string_view line_break)
 {
     if (run.math) {
         // Math that would not read back as math (a line feed splits the
         // line, a "$" ends it early) is kept as its plain text instead.
         if (run.text.find_first_of("\n$") == std::string::npos)
             return "$" + guard_marks(run.text) + "$";
-        return "\\$" + escape_run_text(run.text) + "\\$";
+        return "\\$" + escape_run_text(run.text, line_break) + "\\$";
     }
-    std::string text = escape_run_text(run.text);
+    std::string text = escape_run_text(run.text, line_break);
     if (run.b)
         text = wrap(text, "**", "**");
     if (run.i)
@@ -108,7 +108,7 @@ std::string guard_marks(std::string_view text)
     return replace_all(std::string(text), "<!--tn:", "<\\!--tn:");
 }
 
-std::string escape_run_text(std::string_view text)
+std::string escape_run_text(std::string_view text, std::string_view line_break)
 {
     std::string out;
     out.reserve(text.size() + 8);
@@ -137,7 +137,7 @@ std::string escape_run_text(std::string_view text)
             break;
         }
         case '\n':
-            out += "<br>";
+            out += line_break;
             break;
         default:
             out += c;
@@ -146,7 +146,7 @@ std::string escape_run_text(std::string_view text)
     return guard_marks(out);
 }
 
-std::string markdown_runs(const std::vector<note::Run>& runs, const ColourWords& words)
+std::string markdown_runs(const std::vector<note::Run>& runs, const ColourWords& words, std::string_view line_break)
 {
     std::string out;
     for (const note::Run& run : runs) {
@@ -154,7 +154,7 @@ std::string markdown_runs(const std::vector<note::Run>& runs, const ColourWords&
         // would pair up with the next run's.
         if (run.text.empty())
             continue;
-        std::string text = markdown_run(run, words);
+        std::string text = markdown_run(run, words, line_break);
         // "*a*" followed by "**b**" would read as "*a***b**"; an empty span
         // keeps the two emphasis runs apart.
         if (!out.empty() && !text.empty() && (text.front() == '*' || text.front() == '~') && out.back() == text.front())

@@ -17,7 +17,12 @@ namespace tn::exporting {
 // Colour key ("#rrggbb") to colour word, built once per note.
 using ColourWords = std::map<std::string, std::string>;
 
-std::string markdown_runs(const std::vector<note::Run>& runs, const ColourWords& words);
+// A line feed inside a run is written as `line_break`: "<br>" in a paragraph;
+// inside a table cell, where "<br>" separates the cell's paragraphs, wrapped
+// in an empty span (`cell_line_break`) so that the import keeps it in its run.
+inline constexpr std::string_view cell_line_break = "<span ow=\"\"><br></span>";
+std::string markdown_runs(
+    const std::vector<note::Run>& runs, const ColourWords& words, std::string_view line_break = "<br>");
 
 // The colour's key, or its word when the note has one; a text that is no
 // colour comes back unchanged.
@@ -33,8 +38,8 @@ ColourWords build_colour_words(const std::vector<note::CanvasObject>& objects);
 std::string palette_mark(const std::vector<note::CanvasObject>& objects, const ColourWords& words);
 
 // Run and cell text made safe for the import: a backslash before "\", "*",
-// "~", "$", "|" and a "<" that opens a tag; line feeds as "<br>".
-std::string escape_run_text(std::string_view text);
+// "~", "$", "|" and a "<" that opens a tag; line feeds as `line_break`.
+std::string escape_run_text(std::string_view text, std::string_view line_break = "<br>");
 
 // "<!--tn:" inside note text written as "<\!--tn:", so that no text of the
 // note can open a mark.

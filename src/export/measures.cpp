@@ -1,5 +1,6 @@
 #include "src/export/measures.h"
 
+#include "records/text/ascii.h"
 #include "src/export/pdf/utf8.h"
 
 #include <algorithm>
@@ -130,11 +131,7 @@ FontClass builtin_font_for(const std::optional<std::string>& family)
 {
     if (!family)
         return FontClass::Sans;
-    std::string lower = *family;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::string lower = text::ascii_lower(*family);
     for (const char* word : { "times", "georgia", "cambria", "garamond", "serif", "book" }) {
         if (lower.find(word) != std::string::npos)
             return FontClass::Serif;

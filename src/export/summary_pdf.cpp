@@ -1,5 +1,6 @@
 #include "src/export/summary_pdf.h"
 
+#include "records/text/ascii.h"
 #include "src/export/export_pdf.h"
 #include "src/export/measures.h"
 #include "src/export/pdf/utf8.h"
@@ -41,17 +42,13 @@ bool alphanumeric(char32_t c)
     return std::iswalnum(static_cast<wint_t>(c)) != 0;
 }
 
-bool is_space(char32_t c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 std::vector<std::u32string> words_of(std::u32string_view text)
 {
     std::vector<std::u32string> words;
     std::u32string current;
     for (char32_t c : text) {
-        if (is_space(c) || c == 0xA0 || c == 0x2028 || c == 0x2029 || c == 0x3000) {
+        if ((c < 0x80 && text::is_ascii_space(static_cast<char>(c))) || c == 0xA0 || c == 0x2028 || c == 0x2029
+            || c == 0x3000) {
             if (!current.empty())
                 words.push_back(std::move(current));
             current.clear();

@@ -1,5 +1,7 @@
 #include "src/export/text_layout.h"
 
+#include "src/export/text_runs.h"
+
 #include <algorithm>
 
 namespace tn::exporting {
@@ -83,7 +85,7 @@ double layout_paragraph(
         double size = run.size.value_or(11);
         FontClass family = builtin_font_for(run.font);
         for (std::string& piece : pieces_of(text)) {
-            double w = text_width(piece, family, size);
+            double w = measured_text_width(piece, { family, run.b, run.i }, size);
             words.push_back(
                 { PlacedWord { std::move(piece), run.color, run.hl, 0, 0, size, run.b, run.i, family }, w });
         }

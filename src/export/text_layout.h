@@ -1,9 +1,9 @@
 #pragma once
 
-// Laying out a text window without a browser: estimated widths, wrapping at
-// spaces, one line height per paragraph, fixed-height table rows. The page
-// drawer, the paginator and the height function all use exactly these rules,
-// so the words a page draws are the ones the paginator measured.
+// Laying out a text window without a browser: widths measured in the faces
+// the PDF draws with (bold and italic included), wrapping at spaces, one line height per paragraph, fixed-height table
+// rows. The page drawer, the paginator and the height function all use exactly these rules, so the words a page draws
+// are the ones the paginator measured.
 
 #include "records/note/canvas_object.h"
 #include "src/export/measures.h"

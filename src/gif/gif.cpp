@@ -1,6 +1,7 @@
 #include "src/gif/gif.h"
 
 #include "records/json/reader.h"
+#include "records/text/ascii.h"
 #include "src/http/url.h"
 #include "src/media/media_registry.h"
 
@@ -13,27 +14,13 @@ namespace {
 
 using http::parse_url;
 
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // A service message fit to show: 1 to 80 bytes once trimmed, no control
 // characters (C0, DEL and the C1 range, which is C2 80..C2 9F in UTF-8).
 std::optional<std::string> usable_message(const json::Value* error)
 {
     if (!error || !error->is_string())
         return std::nullopt;
-    std::string_view message = trim(error->as_string());
+    std::string_view message = text::trim_ascii_space(error->as_string());
     if (message.empty() || message.size() > 80)
         return std::nullopt;
     for (size_t i = 0; i < message.size(); ++i) {
@@ -103,7 +90,7 @@ std::string encode_query(std::string_view query)
 
 std::string search_path(std::string_view query)
 {
-    std::string_view trimmed = trim(query);
+    std::string_view trimmed = text::trim_ascii_space(query);
     std::string limit = "&page=1&limit=" + std::to_string(kResultsPerPage);
     if (trimmed.empty())
         return "/api/v1/gifs/trending?page=1&limit=" + std::to_string(kResultsPerPage);

@@ -1,5 +1,6 @@
 #include "src/gitsync/git_runner.h"
 
+#include "records/text/ascii.h"
 #include "src/naming/text_case.h"
 #include "src/platform/process.h"
 
@@ -11,11 +12,6 @@
 namespace tn::gitsync {
 
 namespace {
-
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // The first `count` characters (UTF-8 code points) of a text.
 std::string first_characters(std::string_view text, size_t count)
@@ -38,26 +34,6 @@ bool contains(const std::string& text, std::string_view part)
 
 } // namespace
 
-std::string trimmed(std::string_view text)
-{
-    size_t start = 0;
-    size_t end = text.size();
-    while (start < end && is_space(text[start]))
-        ++start;
-    while (end > start && is_space(text[end - 1]))
-        --end;
-    return std::string(text.substr(start, end - start));
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 std::string without_credentials(std::string_view text)
 {
     std::string result;
@@ -72,7 +48,8 @@ std::string without_credentials(std::string_view text)
         result.append(text.substr(at, host_start - at));
         // The authority ends at the first "/", blank or quote.
         size_t end = host_start;
-        while (end < text.size() && text[end] != '/' && !is_space(text[end]) && text[end] != '\'' && text[end] != '"')
+        while (end < text.size() && text[end] != '/' && !text::is_ascii_space(text[end]) && text[end] != '\''
+            && text[end] != '"')
             ++end;
         std::string_view authority = text.substr(host_start, end - host_start);
         size_t user_end = authority.rfind('@');
@@ -99,32 +76,31 @@ GitRun git_run(const std::string& folder, const Args& arguments)
     return GitOutput { naming::lossy_utf8(done.out), naming::lossy_utf8(done.err), done.status == 0 };
 }
 
-std::optional<std::string> git_ok(const std::string& folder, const Args& arguments)
+Result<void> git_ok(const std::string& folder, const Args& arguments)
 {
     GitRun run = git_run(folder, arguments);
-    if (auto* error = std::get_if<GitError>(&run))
-        return error->detail.empty() ? "git could not be started (" + error->code + ")" : error->detail;
-    const auto& output = std::get<GitOutput>(run);
-    if (output.success)
-        return std::nullopt;
-    std::string line = first_message_line(output.output());
-    return line.empty() ? "git " + (arguments.empty() ? std::string() : arguments.front()) + " failed" : line;
+    if (run.is_error()) {
+        const GitError& error = run.error();
+        return Error(error.detail.empty() ? "git could not be started (" + error.code + ")" : error.detail);
+    }
+    if (run->success)
+        return {};
+    std::string line = first_message_line(run->output());
+    return Error(line.empty() ? "git " + (arguments.empty() ? std::string() : arguments.front()) + " failed" : line);
 }
 
 bool git_succeeds(const std::string& folder, const Args& arguments)
 {
     GitRun run = git_run(folder, arguments);
-    auto* output = std::get_if<GitOutput>(&run);
-    return output && output->success;
+    return run && run->success;
 }
 
 std::string git_stdout(const std::string& folder, const Args& arguments)
 {
     GitRun run = git_run(folder, arguments);
-    auto* output = std::get_if<GitOutput>(&run);
-    if (!output || !output->success)
+    if (!run || !run->success)
         return {};
-    auto lines = output_lines(output->stdout_text);
+    auto lines = output_lines(run->stdout_text);
     return lines.empty() ? std::string() : lines.front();
 }
 
@@ -147,26 +123,21 @@ uint64_t git_count(const std::string& folder, const std::string& range)
     return value;
 }
 
-std::variant<std::string, GitError> git_repo_root(const std::string& folder)
+GitResult<std::string> git_repo_root(const std::string& folder)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         return GitError { first_message_line(folder), "folder-missing" };
-    GitRun run = git_run(folder, { "rev-parse", "--show-toplevel" });
-    if (auto* failure = std::get_if<GitError>(&run))
-        return *failure;
-    const auto& output = std::get<GitOutput>(run);
+    GitOutput output = TRY(git_run(folder, { "rev-parse", "--show-toplevel" }));
     if (!output.success)
         return git_error("not-repo", output.output());
-    return trimmed(output.stdout_text);
+    return std::string(text::trim_ascii_space(output.stdout_text));
 }
 
-std::variant<std::string, GitError> git_first_remote(const std::string& top)
+GitResult<std::string> git_first_remote(const std::string& top)
 {
-    GitRun run = git_run(top, { "remote" });
-    if (auto* failure = std::get_if<GitError>(&run))
-        return *failure;
-    auto names = output_lines(std::get<GitOutput>(run).stdout_text);
+    GitOutput output = TRY(git_run(top, { "remote" }));
+    auto names = output_lines(output.stdout_text);
     for (const std::string& name : names)
         if (name == "origin")
             return name;
@@ -178,8 +149,7 @@ std::variant<std::string, GitError> git_first_remote(const std::string& top)
 std::vector<std::string> git_conflicted_files(const std::string& top)
 {
     GitRun run = git_run(top, { "diff", "--name-only", "--diff-filter=U" });
-    auto* output = std::get_if<GitOutput>(&run);
-    return output ? output_lines(output->stdout_text) : std::vector<std::string> {};
+    return run ? output_lines(run->stdout_text) : std::vector<std::string> {};
 }
 
 std::string git_path_join(const std::string& top, const std::string& relative)
@@ -204,7 +174,7 @@ std::vector<std::string> output_lines(std::string_view text)
         size_t end = text.find('\n', start);
         std::string_view line
             = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        std::string clean = trimmed(line);
+        std::string clean(text::trim_ascii_space(line));
         if (!clean.empty())
             lines.push_back(std::move(clean));
         if (end == std::string_view::npos)

@@ -1,15 +1,18 @@
 #pragma once
 
 // Every git run of the sync goes through git_run: fixed leading options,
-// GIT_TERMINAL_PROMPT=0, null input, both outputs captured. The wrappers read
-// the few answers the sync needs; git_error_class turns a failed fetch or
-// push into a code the sync panel has its own text for.
+// GIT_TERMINAL_PROMPT=0, null input, both outputs captured. A run that could
+// not start is a GitError in the Result, so a pass passes it on with TRY; a
+// run that started and failed is a GitOutput with success false, which the
+// pass judges itself. The wrappers read the few answers the sync needs;
+// git_error_class turns a failed fetch or push into a code the sync panel
+// has its own text for.
+
+#include "records/result.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace tn::gitsync {
@@ -28,19 +31,21 @@ struct GitError {
     std::string code; // never empty
 };
 
-using GitRun = std::variant<GitOutput, GitError>;
+template<typename T>
+using GitResult = Result<T, GitError>;
+using GitRun = GitResult<GitOutput>;
 using Args = std::vector<std::string>;
 
 GitRun git_run(const std::string& folder, const Args& arguments);
-// Nothing on success, else the error text.
-std::optional<std::string> git_ok(const std::string& folder, const Args& arguments);
+// A run that must succeed: its error is the text a command answers.
+Result<void> git_ok(const std::string& folder, const Args& arguments);
 bool git_succeeds(const std::string& folder, const Args& arguments);
 // First non-empty trimmed line of a successful run's output, else empty.
 std::string git_stdout(const std::string& folder, const Args& arguments);
 uint64_t git_count(const std::string& folder, const std::string& range);
 
-std::variant<std::string, GitError> git_repo_root(const std::string& folder);
-std::variant<std::string, GitError> git_first_remote(const std::string& top);
+GitResult<std::string> git_repo_root(const std::string& folder);
+GitResult<std::string> git_first_remote(const std::string& top);
 std::vector<std::string> git_conflicted_files(const std::string& top);
 std::string git_path_join(const std::string& top, const std::string& relative);
 std::vector<std::string> git_full_paths(const std::string& top, const std::vector<std::string>& relative);
@@ -53,9 +58,5 @@ GitError git_error_class(const GitOutput& failed);
 // An address or a text with "scheme://user:secret@host" turned into
 // "scheme://host", so that tokens never reach the screen.
 std::string without_credentials(std::string_view text);
-
-// Text helpers shared by the sync.
-std::string trimmed(std::string_view text);
-std::string ascii_lower(std::string_view text);
 
 } // namespace tn::gitsync

@@ -1,6 +1,6 @@
 #include "src/gitsync/managed_files.h"
 
-#include "records/json/utf8.h"
+#include "records/text/utf8.h"
 #include "src/atomic/atomic_write.h"
 #include "src/gitsync/git_runner.h"
 #include "src/platform/program_file.h"
@@ -15,22 +15,6 @@ namespace {
 std::mutex g_driver_mutex;
 std::optional<std::filesystem::path> g_driver_override;
 
-bool valid_utf8(const std::string& text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = json::utf8_sequence(bytes + i, text.size() - i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 // Writes the block into one managed file. A file that is there but cannot be
 // read as UTF-8 text is the user's and is left alone for this pass.
 void update_file(const std::filesystem::path& file, const std::string& body)
@@ -40,7 +24,7 @@ void update_file(const std::filesystem::path& file, const std::string& body)
     bool exists = std::filesystem::exists(std::filesystem::symlink_status(file, error));
     if (exists) {
         auto bytes = atomic::read_file_bytes(file);
-        if (!bytes || !valid_utf8(bytes.value()))
+        if (!bytes || !text::is_valid_utf8(bytes.value()))
             return;
         text = bytes.release_value();
     }
@@ -118,8 +102,8 @@ void prepare_repository(const std::string& top)
         (void)git_run(top, { "config", "merge.tessarine.driver", merge_driver_command(program->string()) });
     }
     GitRun listed = git_run(top, { "ls-files", "--", "*.tmp" });
-    if (auto* output = std::get_if<GitOutput>(&listed)) {
-        auto tracked = output_lines(output->stdout_text);
+    if (listed) {
+        auto tracked = output_lines(listed->stdout_text);
         if (!tracked.empty()) {
             Args remove { "rm", "--cached", "-q", "--" };
             remove.insert(remove.end(), tracked.begin(), tracked.end());

@@ -1,5 +1,6 @@
 #include "src/gitsync/note_tracking.h"
 
+#include "records/text/ascii.h"
 #include "src/gitsync/git_runner.h"
 #include "src/gitsync/pass_runner.h"
 #include "src/gitsync/sync_pass.h"
@@ -64,7 +65,7 @@ void refresh_pdf_copy_before_sync(const std::string& path)
     if (!settings || !settings->pdf_copies)
         return;
     auto folder = git_sync_folder();
-    if (!folder || !path_in_folder(path, *folder) || ends_with(ascii_lower(path), ".notebook_data"))
+    if (!folder || !path_in_folder(path, *folder) || ends_with(text::ascii_lower(path), ".notebook_data"))
         return;
     auto updated = pdf_copies()->update_pdf_copy(*folder, path, settings->pdf_copies_slides);
     if (!updated) {

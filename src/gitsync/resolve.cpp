@@ -60,18 +60,16 @@ Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::strin
     if (!folder)
         return Error(sync_off_text);
     auto root = git_repo_root(*folder);
-    if (auto* error = std::get_if<GitError>(&root))
-        return Error(error->detail.empty() ? error->code : error->detail);
-    const std::string top = std::get<std::string>(root);
+    if (root.is_error())
+        return Error(root.error().detail.empty() ? root.error().code : root.error().detail);
+    const std::string top = root.release_value();
     auto rel = find_conflicted_entry(top, git_conflicted_files(top), path);
     if (!rel)
         return Error("This file has no conflict anymore.");
     std::string full = git_path_join(top, *rel);
 
     if (choice == "mine") {
-        auto failed = exists(full) ? git_ok(top, { "add", "--", *rel }) : git_ok(top, { "rm", "--quiet", "--", *rel });
-        if (failed)
-            return Error(*failed);
+        TRY(exists(full) ? git_ok(top, { "add", "--", *rel }) : git_ok(top, { "rm", "--quiet", "--", *rel }));
     } else if (choice == "theirs") {
         if (exists(full)) {
             std::string mine = git_stdout(top, { "hash-object", "--", *rel });
@@ -81,16 +79,12 @@ Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::strin
                 TRY(keep_copy_of_edits(full));
         }
         bool has_theirs = git_succeeds(top, { "cat-file", "-e", ":3:" + *rel });
-        std::optional<std::string> failed;
         if (has_theirs) {
-            failed = git_ok(top, { "checkout", "--theirs", "--", *rel });
-            if (!failed)
-                failed = git_ok(top, { "add", "--", *rel });
+            TRY(git_ok(top, { "checkout", "--theirs", "--", *rel }));
+            TRY(git_ok(top, { "add", "--", *rel }));
         } else {
-            failed = git_ok(top, { "rm", "--quiet", "--", *rel });
+            TRY(git_ok(top, { "rm", "--quiet", "--", *rel }));
         }
-        if (failed)
-            return Error(*failed);
         emit_git_sync_changed({ full });
     } else {
         return Error("Unknown choice.");
@@ -129,15 +123,14 @@ Result<void> git_undo_to_upstream(const std::string& top)
     if (!git_succeeds(top, { "rev-parse", "-q", "--verify", "@{u}" }))
         return Error("There is no remote branch to go back to.");
     GitRun reset = git_run(top, { "reset", "--soft", "@{u}" });
-    if (auto* error = std::get_if<GitError>(&reset))
-        return Error(error->detail.empty() ? error->code : error->detail);
-    const auto& output = std::get<GitOutput>(reset);
-    if (!output.success)
-        return Error(without_credentials(output.output()));
+    if (reset.is_error())
+        return Error(reset.error().detail.empty() ? reset.error().code : reset.error().detail);
+    if (!reset->success)
+        return Error(without_credentials(reset->output()));
     std::vector<std::string> staged;
     GitRun cached = git_run(top, { "diff", "--cached", "--name-only" });
-    if (auto* listed = std::get_if<GitOutput>(&cached))
-        staged = output_lines(listed->stdout_text);
+    if (cached)
+        staged = output_lines(cached->stdout_text);
     auto big = big_staged_files(top, staged);
     if (!big.empty()) {
         Args unstage { "reset", "-q", "--" };
@@ -153,23 +146,22 @@ Result<GitSyncStatus> git_sync_undo_big_task()
     if (!folder)
         return Error(sync_off_text);
     auto root = git_repo_root(*folder);
-    if (auto* error = std::get_if<GitError>(&root))
-        return Error(error->detail);
-    TRY(git_undo_to_upstream(std::get<std::string>(root)));
+    if (root.is_error())
+        return Error(root.error().detail);
+    TRY(git_undo_to_upstream(root.value()));
     return run_git_sync();
 }
 
 GitRemoteCheck git_sync_check_task(const std::string& folder)
 {
-    auto root = git_repo_root(folder);
-    if (auto* error = std::get_if<GitError>(&root))
-        return { error->code, error->detail, "" };
-    const std::string top = std::get<std::string>(root);
-    auto remote = git_first_remote(top);
-    if (auto* error = std::get_if<GitError>(&remote))
-        return { error->code, error->detail, "" };
-    std::string address = git_stdout(top, { "remote", "get-url", std::get<std::string>(remote) });
-    return { "", "", without_credentials(address) };
+    auto address = [&]() -> GitResult<std::string> {
+        const std::string top = TRY(git_repo_root(folder));
+        const std::string remote = TRY(git_first_remote(top));
+        return git_stdout(top, { "remote", "get-url", remote });
+    }();
+    if (address.is_error())
+        return { address.error().code, address.error().detail, "" };
+    return { "", "", without_credentials(address.value()) };
 }
 
 std::string remote_check_json(const GitRemoteCheck& check)

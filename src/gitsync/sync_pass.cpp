@@ -1,5 +1,6 @@
 #include "src/gitsync/sync_pass.h"
 
+#include "records/text/ascii.h"
 #include "src/gitsync/managed_files.h"
 
 #include <ctime>
@@ -9,12 +10,6 @@
 namespace tn::gitsync {
 
 namespace {
-
-// git_run, with "git did not start" turned into the pass's error.
-std::variant<GitOutput, GitError> run(const std::string& top, const Args& arguments)
-{
-    return git_run(top, arguments);
-}
 
 std::string unquoted_status_path(std::string path)
 {
@@ -67,11 +62,10 @@ SizeCheck check_sizes(const std::string& top)
 {
     SizeCheck check;
     GitRun status = git_run(top, { "status", "--porcelain", "--untracked-files=all" });
-    auto* output = std::get_if<GitOutput>(&status);
-    if (!output || !output->success)
+    if (!status || !status->success)
         return check;
     std::vector<std::string> messages;
-    std::string_view text = output->stdout_text;
+    std::string_view text = status->stdout_text;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -81,7 +75,7 @@ SizeCheck check_sizes(const std::string& top)
             line.pop_back();
         if (line.size() <= 3 || line[0] == 'D' || line[1] == 'D')
             continue;
-        std::string path = trimmed(std::string_view(line).substr(3));
+        std::string path(text::trim_ascii_space(std::string_view(line).substr(3)));
         size_t arrow = path.find(" -> ");
         if (arrow != std::string::npos)
             path = path.substr(arrow + 4);
@@ -123,29 +117,17 @@ std::vector<GitConflict> build_git_conflicts(const std::string& top, const std::
             conflict.mine = mine;
         if (!theirs.empty())
             conflict.theirs = theirs;
-        std::string lower = ascii_lower(rel);
+        std::string lower = text::ascii_lower(rel);
         conflict.is_note = lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".note") == 0;
         conflicts.push_back(std::move(conflict));
     }
     return conflicts;
 }
 
-#define PASS_RUN(name, top, ...)                                                                                       \
-    GitRun name##_run = run(top, __VA_ARGS__);                                                                         \
-    if (auto* name##_error = std::get_if<GitError>(&name##_run))                                                       \
-        return *name##_error;                                                                                          \
-    GitOutput& name = std::get<GitOutput>(name##_run)
-
 StepOutcome git_sync_step(const std::string& sync_folder)
 {
-    auto root = git_repo_root(sync_folder);
-    if (auto* error = std::get_if<GitError>(&root))
-        return *error;
-    const std::string top = std::get<std::string>(root);
-    auto remote_found = git_first_remote(top);
-    if (auto* error = std::get_if<GitError>(&remote_found))
-        return *error;
-    const std::string remote = std::get<std::string>(remote_found);
+    const std::string top = TRY(git_repo_root(sync_folder));
+    const std::string remote = TRY(git_first_remote(top));
 
     // A merge an earlier pass left open: finished once nothing is conflicted.
     if (git_succeeds(top, { "rev-parse", "-q", "--verify", "MERGE_HEAD" })) {
@@ -154,9 +136,8 @@ StepOutcome git_sync_step(const std::string& sync_folder)
             return StepConflicts { build_git_conflicts(top, conflicted) };
         // Sizes first: finishing the merge must not stage a file that is too big.
         SizeCheck sizes = check_sizes(top);
-        PASS_RUN(added, top, add_arguments(sizes.excluded));
-        (void)added;
-        PASS_RUN(committed, top, { "commit", "--no-edit" });
+        TRY(git_run(top, add_arguments(sizes.excluded)));
+        GitOutput committed = TRY(git_run(top, { "commit", "--no-edit" }));
         if (!committed.success)
             return git_error("commit", committed.output());
     }
@@ -170,25 +151,24 @@ StepOutcome git_sync_step(const std::string& sync_folder)
     } else {
         branch = git_stdout(top, { "symbolic-ref", "--short", "HEAD" });
         if (branch.empty()) {
-            PASS_RUN(named, top, { "symbolic-ref", "HEAD", "refs/heads/main" });
-            (void)named;
+            TRY(git_run(top, { "symbolic-ref", "HEAD", "refs/heads/main" }));
             branch = "main";
         }
     }
 
     SizeCheck sizes = check_sizes(top);
-    PASS_RUN(staged, top, add_arguments(sizes.excluded));
+    GitOutput staged = TRY(git_run(top, add_arguments(sizes.excluded)));
     if (!staged.success)
         return git_error("stage", staged.output());
 
-    PASS_RUN(cached, top, { "diff", "--cached", "--name-only" });
+    GitOutput cached = TRY(git_run(top, { "diff", "--cached", "--name-only" }));
     if (!output_lines(cached.stdout_text).empty()) {
-        PASS_RUN(committed, top, { "commit", "-m", commit_message_now() });
+        GitOutput committed = TRY(git_run(top, { "commit", "-m", commit_message_now() }));
         if (!committed.success)
             return git_error("commit", committed.output());
     }
 
-    PASS_RUN(fetched, top, { "fetch", remote });
+    GitOutput fetched = TRY(git_run(top, { "fetch", remote }));
     if (!fetched.success)
         return git_error_class(fetched);
 
@@ -199,11 +179,11 @@ StepOutcome git_sync_step(const std::string& sync_folder)
     if (has_head && has_upstream) {
         if (git_count(top, "HEAD.." + upstream) > 0) {
             std::string old_head = git_stdout(top, { "rev-parse", "HEAD" });
-            PASS_RUN(merged, top, { "merge", "--no-edit", "--quiet", upstream });
+            GitOutput merged = TRY(git_run(top, { "merge", "--no-edit", "--quiet", upstream }));
             if (merged.success) {
                 GitRun diff = git_run(top, { "diff", "--name-only", old_head, "HEAD" });
-                if (auto* changed = std::get_if<GitOutput>(&diff))
-                    emit_git_sync_changed(git_full_paths(top, output_lines(changed->stdout_text)));
+                if (diff)
+                    emit_git_sync_changed(git_full_paths(top, output_lines(diff->stdout_text)));
             } else {
                 auto conflicted = git_conflicted_files(top);
                 if (conflicted.empty())
@@ -216,28 +196,26 @@ StepOutcome git_sync_step(const std::string& sync_folder)
         }
         if (git_count(top, upstream + "..HEAD") == 0)
             return StepDone { sizes.warnings };
-        PASS_RUN(pushed, top, { "push", remote, branch });
+        GitOutput pushed = TRY(git_run(top, { "push", remote, branch }));
         if (!pushed.success)
             return git_error_class(pushed);
         return StepDone { sizes.warnings };
     }
     if (has_head) {
-        PASS_RUN(pushed, top, { "push", "-u", remote, branch });
+        GitOutput pushed = TRY(git_run(top, { "push", "-u", remote, branch }));
         if (!pushed.success)
             return git_error_class(pushed);
         return StepDone { sizes.warnings };
     }
     if (!has_upstream)
         return StepDone { sizes.warnings };
-    PASS_RUN(merged, top, { "merge", "--quiet", upstream });
+    GitOutput merged = TRY(git_run(top, { "merge", "--quiet", upstream }));
     if (!merged.success)
         return git_error("merge", merged.output());
     GitRun listed = git_run(top, { "ls-files" });
-    if (auto* files = std::get_if<GitOutput>(&listed))
-        emit_git_sync_changed(git_full_paths(top, output_lines(files->stdout_text)));
+    if (listed)
+        emit_git_sync_changed(git_full_paths(top, output_lines(listed->stdout_text)));
     return StepDone { sizes.warnings };
 }
-
-#undef PASS_RUN
 
 } // namespace tn::gitsync

@@ -1,6 +1,7 @@
 #include "src/gitsync/sync_status.h"
 
 #include "records/json/reader.h"
+#include "records/text/ascii.h"
 #include "src/atomic/atomic_write.h"
 #include "src/gitsync/git_runner.h"
 #include "src/state/app_paths.h"
@@ -52,7 +53,7 @@ std::optional<std::string> git_sync_folder()
     auto settings = sync_settings();
     if (!settings || !settings->git_sync || !settings->git_sync_dir)
         return std::nullopt;
-    std::string folder = trimmed(*settings->git_sync_dir);
+    std::string folder(text::trim_ascii_space(*settings->git_sync_dir));
     if (folder.empty())
         return std::nullopt;
     return folder;

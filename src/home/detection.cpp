@@ -1,5 +1,7 @@
 #include "src/home/detection.h"
 
+#include "records/text/ascii.h"
+#include "records/text/utf8.h"
 #include "src/notebook/notebook_folder.h"
 #include "src/platform/user_folders.h"
 #include "src/state/home_file.h"
@@ -20,14 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool equals_ascii_ci(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // System, program, package and trash folders, and the per-user settings
 // and cache folders, where no one keeps notes.
 bool skipped_name(std::string_view name, bool in_root)
@@ -37,7 +31,7 @@ bool skipped_name(std::string_view name, bool in_root)
     static constexpr std::array root_names { "bin", "boot", "etc", "lib", "lib64", "opt", "sbin", "snap", "srv", "usr",
         "var" };
     for (std::string_view skip : names)
-        if (equals_ascii_ci(name, skip))
+        if (text::ascii_iequals(name, skip))
             return true;
     if (name.starts_with(".Trash"))
         return true;
@@ -50,7 +44,8 @@ bool skipped_name(std::string_view name, bool in_root)
 
 bool priority_name(std::string_view name)
 {
-    return equals_ascii_ci(name, "Downloads") || equals_ascii_ci(name, "Desktop") || equals_ascii_ci(name, "Documents");
+    return text::ascii_iequals(name, "Downloads") || text::ascii_iequals(name, "Desktop")
+        || text::ascii_iequals(name, "Documents");
 }
 
 // The text after the last dot; a name whose only dot leads has none.
@@ -230,9 +225,9 @@ std::vector<app::DetectedItem> detect_notebooks(const std::vector<std::string>& 
             std::string path = join(folder, name);
             switch (entry_kind(path, entry->d_type)) {
             case EntryKind::File:
-                if (equals_ascii_ci(name, notebook::kNotebookDataName))
+                if (text::ascii_iequals(name, notebook::kNotebookDataName))
                     is_notebook = true;
-                else if (equals_ascii_ci(extension_of(name), "note"))
+                else if (text::ascii_iequals(extension_of(name), "note"))
                     loose_notes.push_back(std::move(path));
                 break;
             case EntryKind::Folder:
@@ -274,7 +269,7 @@ std::vector<app::DetectedItem> detect_notebooks(const std::vector<std::string>& 
 std::optional<std::string> env_path(const char* name)
 {
     const char* value = std::getenv(name);
-    if (!value || !platform::is_valid_utf8(value))
+    if (!value || !text::is_valid_utf8(value))
         return std::nullopt;
     std::string_view text = value;
     auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };

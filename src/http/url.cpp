@@ -1,5 +1,7 @@
 #include "src/http/url.h"
 
+#include "records/text/ascii.h"
+
 #include <curl/curl.h>
 #include <memory>
 
@@ -24,14 +26,6 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part)
     return out;
 }
 
-std::string ascii_lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 std::optional<ParsedUrl> parse_url(std::string_view link, const char* base)
@@ -46,8 +40,8 @@ std::optional<ParsedUrl> parse_url(std::string_view link, const char* base)
         || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return std::nullopt;
     ParsedUrl parsed;
-    parsed.scheme = ascii_lower(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
-    parsed.host = ascii_lower(url_part(url.get(), CURLUPART_HOST).value_or(""));
+    parsed.scheme = text::ascii_lower(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
+    parsed.host = text::ascii_lower(url_part(url.get(), CURLUPART_HOST).value_or(""));
     if (parsed.scheme.empty() || parsed.host.empty())
         return std::nullopt;
     curl_url_set(url.get(), CURLUPART_SCHEME, parsed.scheme.c_str(), CURLU_NON_SUPPORT_SCHEME);

@@ -1,6 +1,7 @@
 #include "src/lib/desktop_host.h"
 
 #include "config/asset_server.h"
+#include "config/chat_sites.h"
 #include "config/origins.h"
 #include "records/json/writer.h"
 #include "src/commands/bridge_message.h"
@@ -10,9 +11,12 @@
 #include "src/lib/startup_probe.h"
 #include "src/lib/tray_actions.h"
 #include "src/media/media_protocol.h"
+#include "src/platform/linux/webkit_views.h"
 #include "src/platform/user_folders.h"
 #include "src/runtime/runtime.h"
+#include "src/state/folders.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <libsoup/soup.h>
@@ -27,6 +31,31 @@ constexpr const char* kBridgeHandler = "tessarine";
 std::string page_address(std::string_view page)
 {
     return std::string(config::kAppOrigin) + "/" + std::string(page);
+}
+
+// The page's event hub answers how many listeners heard the event.
+std::string emit_script(std::string_view event, const std::string& compact_json)
+{
+    return "window.__TESSARINE__?window.__TESSARINE__.emit(" + json::write_compact(json::Value(event)) + ","
+        + json::write_compact(json::Value(compact_json)) + "):0";
+}
+
+// A close request on its way to the page, for the answer and the deadlines;
+// `since` is when it was made (monotonic microseconds).
+struct CloseCall {
+    DesktopHost* host;
+    uint64_t request;
+    gint64 since;
+};
+
+// A page still loading (or loading again after its web process ended) has
+// not subscribed yet: the request is offered again while it may wait.
+constexpr guint kCloseRetryMs = 250;
+constexpr guint kCloseCheckMs = 1000;
+
+gint64 since_ms(gint64 since)
+{
+    return (g_get_monotonic_time() - since) / 1000;
 }
 
 enum class OwnOriginOnly { No, Yes };
@@ -166,6 +195,62 @@ struct HostCallbacks {
         g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), host);
     }
 
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
+    {
+        const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED   ? "crashed"
+            : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
+                                                                 : "was ended";
+        static_cast<DesktopHost*>(data)->page_ended(why);
+    }
+
+    static void on_close_delivered(GObject* view, GAsyncResult* result, gpointer data)
+    {
+        auto* call = static_cast<CloseCall*>(data);
+        DesktopHost* host = call->host;
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        bool taken = value && jsc_value_is_number(value) && jsc_value_to_int32(value) > 0;
+        if (value) {
+            host->m_close_heard = std::max(host->m_close_heard, call->request);
+            g_object_unref(value);
+        }
+        if (error)
+            g_error_free(error);
+        if (taken) {
+            host->m_close_taken = std::max(host->m_close_taken, call->request);
+        } else if (!host->m_ending && host->m_close_taken < call->request && call->request == host->m_close_requests
+            && since_ms(call->since) + kCloseRetryMs < kCloseListenTime.count()) {
+            g_timeout_add_full(G_PRIORITY_DEFAULT, kCloseRetryMs, resend_close, new CloseCall(*call), free_close_call);
+        }
+        delete call;
+    }
+
+    static gboolean resend_close(gpointer data)
+    {
+        auto* call = static_cast<CloseCall*>(data);
+        call->host->send_close(call->request, call->since);
+        return G_SOURCE_REMOVE;
+    }
+
+    // The page has to run something within the answer time; one that runs
+    // but is still starting gets until the listen time to subscribe.
+    static gboolean on_close_deadline(gpointer data)
+    {
+        auto* call = static_cast<CloseCall*>(data);
+        DesktopHost* host = call->host;
+        if (host->m_close_taken >= call->request || call->request != host->m_close_requests || host->m_ending)
+            return G_SOURCE_REMOVE;
+        if (host->m_close_heard >= call->request && since_ms(call->since) < kCloseListenTime.count()) {
+            g_timeout_add_full(
+                G_PRIORITY_DEFAULT, kCloseCheckMs, on_close_deadline, new CloseCall(*call), free_close_call);
+            return G_SOURCE_REMOVE;
+        }
+        host->close_not_taken_up();
+        return G_SOURCE_REMOVE;
+    }
+
+    static void free_close_call(gpointer data) { delete static_cast<CloseCall*>(data); }
+
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data)
     {
         static_cast<DesktopHost*>(data)->close_requested();
@@ -270,6 +355,8 @@ Result<void> DesktopHost::build_window()
         m_widgets->content_manager.get(), "is-controlled-by-automation",
         m_automation == Automation::Allowed ? TRUE : FALSE, nullptr));
     g_signal_connect(m_widgets->view, "close", G_CALLBACK(HostCallbacks::on_view_close), this);
+    g_signal_connect(
+        m_widgets->view, "web-process-terminated", G_CALLBACK(HostCallbacks::on_web_process_terminated), this);
     connect_file_drops(m_widgets->view, *this);
     WebKitSettings* settings = webkit_web_view_get_settings(m_widgets->view);
     webkit_settings_set_enable_javascript(settings, record->javascript);
@@ -293,7 +380,15 @@ Result<void> DesktopHost::build_window()
     gtk_window_set_wmclass(GTK_WINDOW(window), "tessarine", m_context.config.product_name.c_str());
     g_signal_connect(window, "delete-event", G_CALLBACK(HostCallbacks::on_delete_event), this);
     g_signal_connect(window, "configure-event", G_CALLBACK(HostCallbacks::on_configure), this);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(m_widgets->view));
+    // Child views (chat panes, the Moodle pane) lie over the page in an overlay.
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(m_widgets->view));
+    gtk_container_add(GTK_CONTAINER(window), overlay);
+    const config::ChatSites& sites = config::chat_sites();
+    platform::linux_desktop::install_webkit_views({ GTK_OVERLAY(overlay), m_widgets->view, state::cache_dir(""),
+        config::child_view_network().proxy, config::child_view_network().accepted_certificate_file,
+        { sites.chatgpt_host, sites.chatgpt_old_host, sites.claude_host, sites.gemini_host, sites.calendar_host,
+            sites.google_sign_in_host, sites.google_account_host } });
 
     if (m_context.default_window_icon) {
         GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
@@ -344,14 +439,62 @@ void DesktopHost::close_requested()
 {
     if (m_widgets->window)
         gtk_widget_hide(m_widgets->window);
-    emit("window-close-requested", json::Value(), platform::EventTarget::MainWindow);
+    if (!m_widgets->view || m_ending)
+        return;
+    uint64_t request = ++m_close_requests;
+    gint64 since = g_get_monotonic_time();
+    send_close(request, since);
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(kCloseAnswerTime.count()),
+        HostCallbacks::on_close_deadline, new CloseCall { this, request, since }, HostCallbacks::free_close_call);
+}
+
+void DesktopHost::send_close(uint64_t request, int64_t since)
+{
+    if (!m_widgets->view || m_ending)
+        return;
+    std::string script = emit_script("window-close-requested", json::write_compact(json::Value()));
+    webkit_web_view_evaluate_javascript(m_widgets->view, script.c_str(), -1, nullptr, nullptr, nullptr,
+        HostCallbacks::on_close_delivered, new CloseCall { this, request, since });
+}
+
+void DesktopHost::close_not_taken_up()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    std::fputs("warning: the page did not take up the close request; Tessarine ends once the work in progress "
+               "is written\n",
+        stderr);
+    // Saves, recovery files and state files being written run on the
+    // runtime and answer through the main loop, so the wait runs elsewhere.
+    std::thread([this] {
+        if (!runtime::Runtime::process().wait_idle(kFlushTime))
+            std::fputs("warning: work still running when Tessarine ended\n", stderr);
+        request_exit(0);
+    }).detach();
+}
+
+std::string DesktopHost::page_uri() const
+{
+    return page_address(m_context.config.windows.front().page);
+}
+
+void DesktopHost::page_ended(const char* why)
+{
+    if (m_ending || !m_widgets->view)
+        return;
+    if (!m_reloads.allow(ReloadBudget::Clock::now())) {
+        std::fprintf(stderr, "warning: the page's web process %s again; the page is not loaded again\n", why);
+        return;
+    }
+    std::fprintf(stderr, "warning: the page's web process %s; loading the page again\n", why);
+    webkit_web_view_load_uri(m_widgets->view, page_uri().c_str());
 }
 
 int DesktopHost::run()
 {
-    const config::WindowRecord& record = m_context.config.windows.front();
     arm_startup_probe(m_widgets->view);
-    webkit_web_view_load_uri(m_widgets->view, page_address(record.page).c_str());
+    webkit_web_view_load_uri(m_widgets->view, page_uri().c_str());
     gtk_widget_show_all(m_widgets->window);
     gtk_main();
     return m_exit_code.load();
@@ -365,8 +508,7 @@ void DesktopHost::emit(std::string_view event, const json::Value& payload, platf
 void DesktopHost::emit_json(std::string_view event, const std::string& compact_json, platform::EventTarget)
 {
     // Both targets mean the main view: it is the only one with the bridge.
-    std::string script = "window.__TESSARINE__&&window.__TESSARINE__.emit(" + json::write_compact(json::Value(event))
-        + "," + json::write_compact(json::Value(compact_json)) + ")";
+    std::string script = emit_script(event, compact_json);
     run_on_main_thread([this, script] {
         if (m_widgets->view)
             webkit_web_view_evaluate_javascript(
@@ -401,7 +543,10 @@ void DesktopHost::set_tray_visible(bool visible)
 void DesktopHost::request_exit(int code)
 {
     m_exit_code.store(code);
-    run_on_main_thread([] { gtk_main_quit(); });
+    run_on_main_thread([this] {
+        m_ending = true;
+        gtk_main_quit();
+    });
 }
 
 std::string DesktopHost::version() const

@@ -7,6 +7,7 @@
 #include "config/app_context.h"
 #include "records/result.h"
 #include "src/commands/dispatcher.h"
+#include "src/lib/page_recovery.h"
 #include "src/platform/app_handle.h"
 #include "src/updater/update_session.h"
 
@@ -40,7 +41,11 @@ public:
     bool restart_requested() const { return m_restart.load(); }
 
     // A close request of window "main" (title bar, window manager, the tray's
-    // Quit): the window is hidden, never closed, and the page hears of it.
+    // Quit): the window is hidden, never closed, and the page hears of it. A
+    // page that runs nothing for a few seconds (its web process ended or
+    // hangs), or that is still starting and has not subscribed after 20 s,
+    // cannot run the close flow: the program then ends once the work in
+    // progress is written.
     void close_requested();
 
     void emit(std::string_view event, const json::Value& payload, platform::EventTarget target) override;
@@ -55,6 +60,13 @@ public:
 
 private:
     DesktopHost(const config::AppContext& context, Automation automation);
+    std::string page_uri() const;
+    // The page's web process ended (crash, memory, killed): the page is
+    // loaded again, and the recovery prompt offers what was not saved.
+    void page_ended(const char* why);
+    // Offers close request `request` (made at `since`, monotonic us) to the page.
+    void send_close(uint64_t request, int64_t since);
+    void close_not_taken_up();
     Result<void> build_window();
     void on_tray_menu(const std::string& id);
     // The framework's own commands ("plugin:window|hide", ...), judged by the
@@ -73,6 +85,11 @@ private:
     commands::Dispatcher* m_dispatcher = nullptr;
     std::atomic<int> m_exit_code { 0 };
     std::atomic<bool> m_restart { false };
+    ReloadBudget m_reloads;
+    uint64_t m_close_requests = 0; // close requests sent to the page
+    uint64_t m_close_taken = 0; // the latest one the page took up
+    uint64_t m_close_heard = 0; // the latest one whose script the page ran
+    bool m_ending = false;
     updater::UpdateSession m_updates { updater::UpdaterSettings::built_in() };
 };
 

@@ -149,6 +149,13 @@ static Result<void> start_again(const std::vector<std::string>& arguments)
 
 int run(const std::vector<std::string>& arguments)
 {
+    // A body registered under a mistyped name is a build fault: refuse to
+    // start rather than run with that command silently unavailable.
+    auto registry = commands::Registry::with_all_commands();
+    if (!registry) {
+        std::fprintf(stderr, "error while building Tessarine: %s\n", registry.error().text().c_str());
+        return kStartupFailed;
+    }
     commands::Services services;
     services.app_state = state::app_paths();
     // A read-only profile must not keep the window from opening; reads and
@@ -189,7 +196,7 @@ int run(const std::vector<std::string>& arguments)
         return kStartupFailed;
     }
     services.app = host->get();
-    commands::Dispatcher dispatcher(commands::Registry::with_all_commands(), services, runtime::Runtime::process());
+    commands::Dispatcher dispatcher(registry.release_value(), services, runtime::Runtime::process());
     host.value()->attach_dispatcher(&dispatcher);
 
     if (auto setup = setup_app(*host.value(), services.app_state); !setup) {

@@ -29,11 +29,12 @@ void report_paint(GObject* view, GAsyncResult* result, gpointer)
     std::fflush(stdout);
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer)
 {
+    // Every load is reported: the page loaded again after its web process
+    // ended paints anew too.
     if (event != WEBKIT_LOAD_FINISHED)
         return;
-    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), data);
     webkit_web_view_call_async_javascript_function(
         view, kAfterFirstPaint, -1, nullptr, nullptr, nullptr, nullptr, report_paint, nullptr);
 }

@@ -1,6 +1,6 @@
 #include "src/md_import/import_markdown.h"
 
-#include "records/json/utf8.h"
+#include "records/text/utf8.h"
 #include "src/atomic/atomic_write.h"
 #include "src/md_import/markdown_note.h"
 #include "src/md_import/scan.h"
@@ -12,22 +12,6 @@
 namespace tn::md_import {
 
 namespace {
-
-bool is_utf8(std::string_view bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (size_t i = 0; i < bytes.size();) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = json::utf8_sequence(p + i, bytes.size() - i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
 
 std::string media_extension(const std::string& name)
 {
@@ -76,7 +60,7 @@ Result<app::ImportResult> import_markdown(const std::filesystem::path& src, cons
     auto bytes = atomic::read_file_bytes(src);
     if (bytes.is_error())
         return bytes.error().whole();
-    if (!is_utf8(*bytes))
+    if (!text::is_valid_utf8(*bytes))
         return Error("stream did not contain valid UTF-8");
     ImportedNote imported = TRY(parse_markdown_note(*bytes));
     std::string title = import_title(imported.title, src);

@@ -1,5 +1,6 @@
 #include "src/md_import/inline_runs.h"
 
+#include "records/text/ascii.h"
 #include "records/text/named_colours.h"
 #include "src/md_import/scan.h"
 
@@ -17,15 +18,6 @@ constexpr std::string_view default_highlight = "#fff59d";
 bool is_hex_digit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 // A decimal number such as "12", "10.5", "+3", "1e1"; nothing for anything
@@ -182,7 +174,7 @@ void apply_span_style(std::string_view written, RunStyle& style, const Palette& 
             if (key.size() == 1 && !value.empty()) {
                 switch (key[0]) {
                 case 'c':
-                    if (equals_ci(value, "auto"))
+                    if (ascii_iequals(value, "auto"))
                         style.color.reset();
                     else
                         style.color = resolve_colour(value, palette);
@@ -244,10 +236,23 @@ std::optional<SpanForm> split_span(std::string_view all, size_t at, const Elemen
         text.substr(close + 7) };
 }
 
+bool same_run_formatting(const note::Run& a, const note::Run& b)
+{
+    return a.b == b.b && a.i == b.i && a.u == b.u && a.s == b.s && a.sub == b.sub && a.sup == b.sup && a.size == b.size
+        && a.font == b.font && a.color == b.color && a.hl == b.hl;
+}
+
+// A span that changes nothing (the export's separator around a line feed in
+// a cell, or before leading spaces) leaves no seam: its text joins the run
+// beside it when both are formatted alike.
 void add_nested(std::vector<note::Run>& runs, std::vector<note::Run> nested)
 {
-    for (auto& run : nested)
-        runs.push_back(std::move(run));
+    for (auto& run : nested) {
+        if (!runs.empty() && !runs.back().math && !run.math && same_run_formatting(runs.back(), run))
+            runs.back().text += run.text;
+        else
+            runs.push_back(std::move(run));
+    }
 }
 
 bool same_formatting(const note::Run& run, const RunStyle& style)
@@ -419,13 +424,13 @@ std::optional<std::string> normalise_hex_colour(std::string_view text)
     for (char c : digits)
         if (!is_hex_digit(c))
             return std::nullopt;
-    return "#" + ascii_lower(digits);
+    return "#" + text::ascii_lower(digits);
 }
 
 std::string resolve_colour(std::string_view value, const Palette& palette)
 {
     value = trim(value);
-    auto word = palette.find(ascii_lower(value));
+    auto word = palette.find(text::ascii_lower(value));
     if (word != palette.end())
         return word->second;
     if (!value.empty() && value[0] == '#') {
@@ -455,7 +460,7 @@ Palette read_palette(const std::map<std::string, std::string>& attributes)
         size_t colon = value.find(':');
         if (colon == std::string::npos)
             continue;
-        std::string word = ascii_lower(trim(std::string_view(value).substr(colon + 1)));
+        std::string word = text::ascii_lower(trim(std::string_view(value).substr(colon + 1)));
         if (word.empty())
             continue;
         std::string_view colour = std::string_view(value).substr(0, colon);

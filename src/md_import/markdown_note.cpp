@@ -1,5 +1,6 @@
 #include "src/md_import/markdown_note.h"
 
+#include "records/text/ascii.h"
 #include "src/md_import/inline_runs.h"
 #include "src/md_import/marks.h"
 #include "src/md_import/scan.h"
@@ -34,13 +35,6 @@ std::string join(const std::vector<std::string>& ids)
     for (const std::string& id : ids)
         out += (out.empty() ? "" : ", ") + id;
     return out;
-}
-
-std::string replace_all(std::string text, std::string_view from, std::string_view to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 bool is_digits(std::string_view text)
@@ -160,7 +154,7 @@ Result<ImportedNote> parse_markdown_note(std::string_view text)
             if (const std::string* name = attribute(mark, "note")) {
                 // The export writes "-->" inside a quoted value as "--&gt;"
                 // so that the comment does not end early.
-                std::string title(trim(replace_all(*name, "--&gt;", "-->")));
+                std::string title(trim(text::replace_all(*name, "--&gt;", "-->")));
                 if (!title.empty())
                     imported.title = std::move(title);
             }

@@ -1,5 +1,6 @@
 #include "src/md_import/marks.h"
 
+#include "records/text/ascii.h"
 #include "src/md_import/scan.h"
 
 #include <algorithm>
@@ -115,8 +116,7 @@ std::vector<MarkdownMark> find_marks(std::string_view text)
         if (close == std::string_view::npos)
             break;
         MarkdownMark mark;
-        for (char c : text.substr(kind_begin, kind_end - kind_begin))
-            mark.kind.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        mark.kind = text::ascii_lower(text.substr(kind_begin, kind_end - kind_begin));
         mark.attributes = parse_mark_attributes(text.substr(kind_end, close - kind_end));
         mark.start = start;
         mark.end = close + mark_close.size();

@@ -1,27 +1,32 @@
 #pragma once
 
 // Small text scanning helpers of the Markdown reader. Trimming follows the
-// Unicode White_Space property, so a no-break space around a title or a
-// pasted paragraph goes the same way as an ASCII space.
+// Unicode White_Space property, as for every user text, so a no-break space
+// around a title or a pasted paragraph goes the same way as an ASCII space.
+
+#include "records/text/ascii.h"
+#include "records/text/white_space.h"
 
 #include <cstddef>
 #include <string_view>
 
 namespace tn::md_import {
 
-// Length of the white-space character at the start of `text`, or 0.
-size_t leading_space_length(std::string_view text);
-// Length of the white-space character that ends `text`, or 0.
-size_t trailing_space_length(std::string_view text);
-
-std::string_view trim_start(std::string_view text);
-std::string_view trim_end(std::string_view text);
-std::string_view trim(std::string_view text);
-
-inline bool is_ascii_space(char c)
+inline std::string_view trim_start(std::string_view text)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    return text::trim_white_space_start(text);
 }
+inline std::string_view trim_end(std::string_view text)
+{
+    return text::trim_white_space_end(text);
+}
+inline std::string_view trim(std::string_view text)
+{
+    return text::trim_white_space(text);
+}
+
+using text::ascii_iequals;
+using text::is_ascii_space;
 inline bool is_ascii_alnum(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -39,7 +44,5 @@ inline bool is_escape_at(std::string_view text, size_t at)
 
 // The first `needle` at or after `from` that is not part of an escape, or npos.
 size_t find_unescaped(std::string_view text, std::string_view needle, size_t from = 0);
-
-bool equals_ci(std::string_view a, std::string_view b);
 
 } // namespace tn::md_import

@@ -70,29 +70,43 @@ bool is_separator_row(const std::vector<std::string_view>& cells)
     return true;
 }
 
-// A cell's pieces between "<br" tags: after "<br", white space, one
-// optional "/", white space and one optional ">" belong to the tag.
+// A cell's pieces between "<br" tags outside spans: after "<br", white space,
+// one optional "/", white space and one optional ">" belong to the tag. A
+// "<br" inside a span is a line feed of that run (the export writes a run's
+// line feed in a cell inside an empty span), so it stays in its paragraph.
 std::vector<std::string_view> split_cell_lines(std::string_view cell)
 {
     std::vector<std::string_view> pieces;
-    while (true) {
-        size_t tag = find_unescaped(cell, "<br");
-        if (tag == std::string_view::npos) {
-            pieces.push_back(cell);
-            return pieces;
+    size_t start = 0;
+    size_t spans = 0;
+    size_t i = 0;
+    while (i < cell.size()) {
+        if (is_escape_at(cell, i)) {
+            i += 2;
+        } else if (cell.substr(i, 5) == "<span") {
+            ++spans;
+            i += 5;
+        } else if (cell.substr(i, 7) == "</span>") {
+            spans -= spans > 0 ? 1 : 0;
+            i += 7;
+        } else if (spans == 0 && cell.substr(i, 3) == "<br") {
+            pieces.push_back(cell.substr(start, i - start));
+            i += 3;
+            while (i < cell.size() && is_ascii_space(cell[i]))
+                ++i;
+            if (i < cell.size() && cell[i] == '/')
+                ++i;
+            while (i < cell.size() && is_ascii_space(cell[i]))
+                ++i;
+            if (i < cell.size() && cell[i] == '>')
+                ++i;
+            start = i;
+        } else {
+            ++i;
         }
-        pieces.push_back(cell.substr(0, tag));
-        size_t i = tag + 3;
-        while (i < cell.size() && is_ascii_space(cell[i]))
-            ++i;
-        if (i < cell.size() && cell[i] == '/')
-            ++i;
-        while (i < cell.size() && is_ascii_space(cell[i]))
-            ++i;
-        if (i < cell.size() && cell[i] == '>')
-            ++i;
-        cell.remove_prefix(i);
     }
+    pieces.push_back(cell.substr(start));
+    return pieces;
 }
 
 std::optional<note::TableBlock> read_table(const std::vector<std::string_view>& lines, const Palette& palette)

@@ -1,5 +1,6 @@
 #include "src/media/media_key.h"
 
+#include "records/text/ascii.h"
 #include "src/atomic/sha256.h"
 #include "src/state/folders.h"
 
@@ -24,7 +25,7 @@ std::string normalize_media_ext(std::string_view extension)
             break;
         if (!is_ascii_alnum(c))
             continue;
-        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        out += text::ascii_lower(c);
     }
     return out.empty() ? std::string("bin") : out;
 }

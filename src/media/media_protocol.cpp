@@ -1,5 +1,6 @@
 #include "src/media/media_protocol.h"
 
+#include "records/text/ascii.h"
 #include "src/media/media_store.h"
 
 #include <charconv>
@@ -7,20 +8,6 @@
 namespace tn::media {
 
 namespace {
-
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // An optional "+" and at least one digit, nothing else, within 64 bits.
 std::optional<uint64_t> decimal(std::string_view text)
@@ -46,7 +33,7 @@ struct ByteRange {
 
 std::optional<ByteRange> parse_range(std::string_view value, uint64_t total)
 {
-    value = trim(value);
+    value = text::trim_ascii_space(value);
     if (!value.starts_with("bytes="))
         return std::nullopt;
     std::string_view set = value.substr(6);
@@ -55,8 +42,8 @@ std::optional<ByteRange> parse_range(std::string_view value, uint64_t total)
     size_t dash = set.find('-');
     if (dash == std::string_view::npos)
         return std::nullopt;
-    std::string_view first = trim(set.substr(0, dash));
-    std::string_view last = trim(set.substr(dash + 1));
+    std::string_view first = text::trim_ascii_space(set.substr(0, dash));
+    std::string_view last = text::trim_ascii_space(set.substr(dash + 1));
     ByteRange range;
     if (first.empty()) {
         auto suffix = decimal(last);

@@ -6,7 +6,7 @@
 // tables; it is held only for lookups and updates, never while a file is
 // read or written.
 
-#include "records/note/payload.h"
+#include "records/note/media_info.h"
 #include "src/atomic/file_error.h"
 
 #include <filesystem>

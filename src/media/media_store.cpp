@@ -1,5 +1,6 @@
 #include "src/media/media_store.h"
 
+#include "records/unique_fd.h"
 #include "src/archive/note_zip.h"
 #include "src/archive/zip_reader.h"
 #include "src/atomic/sha256.h"
@@ -24,25 +25,6 @@ namespace {
 constexpr size_t kHeadBytes = 16;
 constexpr size_t kHashPiece = 65536;
 constexpr size_t kReadPiece = 1 << 20;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 struct Span {
     bool empty = true;
@@ -71,7 +53,7 @@ FileResult<void> check_span(const Span& span, std::string_view key)
 // a short answer. The buffer grows with the bytes actually read.
 FileResult<std::string> read_exact(const fs::path& path, uint64_t base, const Span& span)
 {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         return FileError::os(errno);
     uint64_t wanted = span.end - span.start + 1;
@@ -209,7 +191,7 @@ FileResult<StoredMediaFacts> import_media_file(const fs::path& path, uint64_t li
         return FileError("file-too-large");
     std::string extension = normalize_media_ext(path_extension(path));
 
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         return FileError::os(errno);
     atomic::Sha256 hasher;

@@ -4,7 +4,7 @@
 // bringing a file into the cache without holding it in memory, and pruning
 // the cache of media that no note saved in time.
 
-#include "records/note/payload.h"
+#include "records/note/media_info.h"
 #include "src/atomic/file_error.h"
 #include "src/media/media_registry.h"
 

@@ -1,5 +1,6 @@
 #include "src/media/note_media_table.h"
 
+#include "records/text/ascii.h"
 #include "src/archive/note_zip.h"
 #include "src/atomic/sha256.h"
 #include "src/media/media_key.h"
@@ -42,12 +43,8 @@ std::string extension_of(std::string_view name, bool lower)
     size_t dot = name.rfind('.');
     if (dot == std::string_view::npos)
         return "";
-    std::string extension(name.substr(dot + 1));
-    if (lower)
-        for (char& c : extension)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-    return extension;
+    std::string_view extension = name.substr(dot + 1);
+    return lower ? text::ascii_lower(extension) : std::string(extension);
 }
 
 struct Hashed {

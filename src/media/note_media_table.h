@@ -5,7 +5,7 @@
 // under names of an older form are hashed (streamed, never held whole) to
 // give them content keys; so are all others, to check the keys they claim.
 
-#include "records/note/payload.h"
+#include "records/note/media_info.h"
 #include "src/atomic/file_error.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "src/naming/text_case.h"
 
-#include "records/json/utf8.h"
+#include "records/text/utf8.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -15,7 +15,7 @@ std::string lossy_utf8(std::string_view bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t i = 0;
     while (i < bytes.size()) {
-        size_t length = p[i] < 0x80 ? 1 : json::utf8_sequence(p + i, bytes.size() - i);
+        size_t length = p[i] < 0x80 ? 1 : text::utf8_sequence(p + i, bytes.size() - i);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
             ++i;

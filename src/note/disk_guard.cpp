@@ -1,5 +1,6 @@
 #include "src/note/disk_guard.h"
 
+#include "records/unique_fd.h"
 #include "src/atomic/atomic_write.h"
 #include "src/atomic/sha256.h"
 #include "src/naming/note_naming.h"
@@ -20,29 +21,20 @@ namespace {
 
 constexpr std::string_view kCopyLabel = "changed on disk";
 
-struct Descriptor {
-    int value;
-    ~Descriptor()
-    {
-        if (value >= 0)
-            ::close(value);
-    }
-};
-
 } // namespace
 
 FileResult<DiskStamp> stamp_file(const fs::path& path)
 {
-    Descriptor file { ::open(path.c_str(), O_RDONLY | O_CLOEXEC) };
-    if (file.value < 0)
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file)
         return FileError("read " + naming::lossy_text(path), FileError::os(errno));
     struct stat info { };
-    if (::fstat(file.value, &info) != 0)
+    if (::fstat(file.get(), &info) != 0)
         return FileError("read " + naming::lossy_text(path), FileError::os(errno));
     atomic::Sha256 hasher;
     char buffer[65536];
     while (true) {
-        ssize_t n = ::read(file.value, buffer, sizeof buffer);
+        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

@@ -1,5 +1,6 @@
 #include "src/note/note_archive.h"
 
+#include "records/unique_fd.h"
 #include "src/archive/note_zip.h"
 #include "src/archive/zip_reader.h"
 #include "src/archive/zip_writer.h"
@@ -105,12 +106,14 @@ FileResult<NoteBundle> read_note_bounded(const fs::path& path, const NoteLimits&
     std::string text = naming::lossy_text(path);
     // The archive is read through the file rather than copied into memory
     // whole: only the entries the bundle keeps are held.
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return FileError("read " + text, FileError::os(errno));
     struct stat info { };
-    int cause = ::fstat(descriptor, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-    ::close(descriptor);
+    int cause = 0;
+    {
+        UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!descriptor)
+            return FileError("read " + text, FileError::os(errno));
+        cause = ::fstat(descriptor.get(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    }
     if (cause != 0)
         return FileError("read " + text, FileError::os(cause));
     if (info.st_size == 0)

@@ -1,6 +1,7 @@
 #include "src/note/note_save.h"
 
 #include "records/app/answers.h"
+#include "records/unique_fd.h"
 #include "src/archive/note_zip.h"
 #include "src/atomic/atomic_write.h"
 #include "src/media/media_key.h"
@@ -71,23 +72,23 @@ FileResult<void> copy_entry_to_cache(archive::NoteZip& zip, const std::string& n
     if (!entry)
         return FileError("no entry " + name + " in the old archive");
     fs::path temp = atomic::temp_path_for(cache);
-    int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!descriptor)
         return FileError("create temp " + naming::lossy_text(temp), FileError::os(errno));
     int write_error = 0;
     auto streamed = zip.stream(*entry, [&](std::string_view piece) {
-        if (::write(descriptor, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {
+        if (::write(descriptor.get(), piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {
             write_error = errno ? errno : EIO;
             return false;
         }
         return true;
     });
     if (streamed.is_error() || write_error != 0) {
-        ::close(descriptor);
+        descriptor.reset();
         fs::remove(temp, error);
         return streamed.is_error() ? streamed.release_error() : FileError::os(write_error);
     }
-    if (auto flushed = atomic::flush_and_close(descriptor); flushed.is_error()) {
+    if (auto flushed = atomic::flush_and_close(std::move(descriptor)); flushed.is_error()) {
         fs::remove(temp, error);
         return flushed;
     }

@@ -1,5 +1,6 @@
 #include "src/note/note_stream_writer.h"
 
+#include "records/unique_fd.h"
 #include "src/archive/note_zip.h"
 #include "src/archive/zip_writer.h"
 #include "src/media/media_registry.h"
@@ -25,19 +26,15 @@ constexpr size_t kBufferSize = 8192;
 
 FileResult<void> copy_cache_file(archive::ZipWriter& writer, const std::string& key, const fs::path& file)
 {
-    int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!descriptor)
         return FileError::os(errno);
-    struct Closer {
-        int descriptor;
-        ~Closer() { ::close(descriptor); }
-    } closer { descriptor };
     std::error_code error;
     uint64_t size = fs::file_size(file, error);
     TRY(writer.begin_entry(key, archive::ZipWriter::Method::Stored, 0, error ? 0 : size));
     char buffer[kBufferSize];
     while (true) {
-        ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+        ssize_t n = ::read(descriptor.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -118,14 +115,11 @@ FileResult<void> write_archive(const fs::path& temp, const fs::path& target, std
                 "media-lost: " + key + " is in the saved note but could not be read, so nothing was written");
     }
     TRY(writer.finish());
-    int descriptor = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!descriptor)
         return FileError::os(errno);
-    if (auto kept = atomic::take_mode_of(descriptor, target); kept.is_error()) {
-        ::close(descriptor);
-        return kept;
-    }
-    return atomic::flush_and_close(descriptor);
+    TRY(atomic::take_mode_of(descriptor.get(), target));
+    return atomic::flush_and_close(std::move(descriptor));
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #pragma once
 
-// Reading a picture from the system clipboard.
+// Reading a picture from the system clipboard, and putting files on it.
+
+#include "records/result.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tn::platform {
 
@@ -18,6 +21,12 @@ public:
     // the toolkit's main loop hands the work over and waits (about 200 ms
     // at most). Never fails.
     virtual std::optional<std::string> read_clipboard_png() = 0;
+
+    // Offers the files, as given (absolute paths), for pasting: as a list of
+    // file addresses ("text/uri-list"), as the file managers' copied files
+    // ("x-special/gnome-copied-files") and as plain text, one path a line.
+    // Fails with the clipboard's own text when it cannot be taken.
+    virtual Result<void> set_clipboard_files(const std::vector<std::string>& paths) = 0;
 };
 
 // The installed implementation (see installed.h), or null when none is

@@ -1,5 +1,6 @@
 #include "src/platform/file_drop.h"
 
+#include "records/text/ascii.h"
 #include "records/text/percent.h"
 
 namespace tn::platform {
@@ -17,16 +18,7 @@ std::optional<std::string> percent_decoded(std::string_view text)
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
 {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
+    return text.size() >= prefix.size() && text::ascii_iequals(text.substr(0, prefix.size()), prefix);
 }
 
 std::string_view trimmed(std::string_view line)

@@ -1,5 +1,7 @@
 #include "src/platform/process.h"
 
+#include "records/unique_fd.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -17,25 +19,8 @@ namespace {
 
 // Both ends of a pipe, closed however the run ends.
 struct Pipe {
-    int read_end = -1;
-    int write_end = -1;
-    ~Pipe()
-    {
-        close_read();
-        close_write();
-    }
-    void close_read()
-    {
-        if (read_end >= 0)
-            ::close(read_end);
-        read_end = -1;
-    }
-    void close_write()
-    {
-        if (write_end >= 0)
-            ::close(write_end);
-        write_end = -1;
-    }
+    UniqueFd read_end;
+    UniqueFd write_end;
 };
 
 StartFailure failure(int error_number)
@@ -65,18 +50,18 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
 void drain(Pipe& out, Pipe& err, CapturedRun& run)
 {
     char buffer[65536];
-    while (out.read_end >= 0 || err.read_end >= 0) {
+    while (out.read_end || err.read_end) {
         pollfd fds[2];
         nfds_t count = 0;
         Pipe* owners[2];
         std::string* sinks[2];
-        if (out.read_end >= 0) {
-            fds[count] = { out.read_end, POLLIN, 0 };
+        if (out.read_end) {
+            fds[count] = { out.read_end.get(), POLLIN, 0 };
             owners[count] = &out;
             sinks[count++] = &run.out;
         }
-        if (err.read_end >= 0) {
-            fds[count] = { err.read_end, POLLIN, 0 };
+        if (err.read_end) {
+            fds[count] = { err.read_end.get(), POLLIN, 0 };
             owners[count] = &err;
             sinks[count++] = &run.err;
         }
@@ -92,7 +77,7 @@ void drain(Pipe& out, Pipe& err, CapturedRun& run)
             if (got > 0)
                 sinks[i]->append(buffer, static_cast<size_t>(got));
             else if (got == 0 || errno != EINTR)
-                owners[i]->close_read();
+                owners[i]->read_end.reset();
         }
     }
 }
@@ -109,10 +94,10 @@ std::variant<CapturedRun, StartFailure> run_captured(const std::string& program,
     int err_fds[2];
     if (::pipe2(out_fds, O_CLOEXEC) != 0)
         return failure(errno);
-    out.read_end = out_fds[0], out.write_end = out_fds[1];
+    out.read_end.reset(out_fds[0]), out.write_end.reset(out_fds[1]);
     if (::pipe2(err_fds, O_CLOEXEC) != 0)
         return failure(errno);
-    err.read_end = err_fds[0], err.write_end = err_fds[1];
+    err.read_end.reset(err_fds[0]), err.write_end.reset(err_fds[1]);
 
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_t actions;
@@ -129,8 +114,8 @@ std::variant<CapturedRun, StartFailure> run_captured(const std::string& program,
     sigdelset(&defaults, SIGSTOP);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.write_end, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.write_end, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.write_end.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write_end.get(), STDERR_FILENO);
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
@@ -153,8 +138,8 @@ std::variant<CapturedRun, StartFailure> run_captured(const std::string& program,
         return failure(error);
 
     // Only the child may hold the write ends, or the reads never see the end.
-    out.close_write();
-    err.close_write();
+    out.write_end.reset();
+    err.write_end.reset();
     CapturedRun run;
     drain(out, err, run);
     int status = 0;

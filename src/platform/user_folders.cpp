@@ -1,6 +1,6 @@
 #include "src/platform/user_folders.h"
 
-#include "records/json/utf8.h"
+#include "records/text/utf8.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,20 +10,6 @@
 
 namespace tn::platform {
 
-bool is_valid_utf8(std::string_view text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    size_t left = text.size();
-    while (left > 0) {
-        size_t length = *p < 0x80 ? 1 : tn::json::utf8_sequence(p, left);
-        if (length == 0)
-            return false;
-        p += length;
-        left -= length;
-    }
-    return true;
-}
-
 namespace {
 
 // A variable that is set, not empty and valid UTF-8 (paths travel as UTF-8
@@ -31,7 +17,7 @@ namespace {
 const char* non_empty_env(const char* name)
 {
     const char* value = std::getenv(name);
-    return (value && *value && is_valid_utf8(value)) ? value : nullptr;
+    return (value && *value && text::is_valid_utf8(value)) ? value : nullptr;
 }
 
 // The XDG variables count only when absolute: a relative one would put the

@@ -16,7 +16,4 @@ std::filesystem::path local_data_dir();
 // %USERPROFILE% when set and valid UTF-8, else $HOME, else the password database's home.
 std::filesystem::path user_profile_dir();
 
-// Environment texts become paths the front end shows: only UTF-8 counts.
-bool is_valid_utf8(std::string_view text);
-
 } // namespace tn::platform

@@ -4,13 +4,13 @@
 #include "records/json/value.h"
 #include "records/json/writer.h"
 #include "records/text/base64.h"
+#include "records/text/white_space.h"
 #include "src/home/detection.h"
 #include "src/home/home_edit.h"
 #include "src/naming/text_case.h"
 #include "src/notebook/notebook_folder.h"
 #include "src/presets/preset_tree.h"
 #include "src/state/state_files.h"
-#include "src/state/text_trim.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ namespace {
 
 std::string trim_quotes(std::string text)
 {
-    text = state::trim_unicode_space(text);
+    text = std::string(text::trim_white_space(text));
     size_t start = text.find_first_not_of('"');
     if (start == std::string::npos)
         return "";
@@ -77,7 +77,7 @@ void drop_anchored_separators(app::NotebookData& data)
     bool anchored = false;
     for (const auto* list : { &s.name, &s.name_desc, &s.created, &s.created_desc })
         for (const auto& entry : *list)
-            anchored = anchored || !state::trim_unicode_space(entry.after).empty();
+            anchored = anchored || !text::trim_white_space(entry.after).empty();
     if (anchored)
         data.separators.reset();
 }
@@ -137,7 +137,7 @@ Result<StudyPresetInfo> study_preset_info(std::string_view id)
     app::PresetManifest manifest = TRY(read_preset_manifest(id));
     StudyPresetInfo info { manifest.name, manifest.notebooks, manifest.folders, std::nullopt,
         text_of(default_preset_root(manifest.root_default)) };
-    std::string thumbnail = manifest.thumbnail ? state::trim_unicode_space(*manifest.thumbnail) : "";
+    std::string thumbnail = manifest.thumbnail ? std::string(text::trim_white_space(*manifest.thumbnail)) : "";
     if (!thumbnail.empty())
         if (auto bytes = preset_file(id, thumbnail); bytes && !bytes->empty())
             info.thumbnail_data_url = picture_data_url(*bytes);

@@ -4,10 +4,12 @@
 // the recorded print browser, and the lock that runs browser jobs one at a
 // time. cancel_export reads and writes only the atomic values, never the lock.
 
+#include "records/note/canvas_object.h"
 #include "records/result.h"
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,5 +52,12 @@ struct BrowserOptions {
 // for the missing print bundle.
 Result<void> render_via_browser(
     const std::vector<ExportItem>& items, const std::string& dest, const BrowserOptions& options);
+
+// The browser road of one area picture: a one-page print job of the objects
+// written as a PNG at `png`. Takes the browser job lock and a job number
+// like a PDF export, refuses when TESSARINE_RENDER is "0", and (until the
+// print page is built into this program) for the missing print bundle.
+Result<void> render_area_via_browser(const std::vector<note::CanvasObject>& objects, double x, double y, double w,
+    double h, double dpi, const std::filesystem::path& png);
 
 } // namespace tn::render_export

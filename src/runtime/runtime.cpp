@@ -46,6 +46,7 @@ void Runtime::worker_loop()
             if (m_stopping)
                 break;
             ++m_idle;
+            m_quiet.notify_all();
             bool woke = m_wake.wait_for(lock, m_idle_timeout, [this] { return !m_queue.empty() || m_stopping; });
             --m_idle;
             if (!woke)
@@ -71,6 +72,13 @@ void Runtime::worker_loop()
     --m_workers;
     if (m_workers == 0)
         m_drained.notify_all();
+    m_quiet.notify_all();
+}
+
+bool Runtime::wait_idle(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    return m_quiet.wait_for(lock, limit, [this] { return m_queue.empty() && m_idle == m_workers; });
 }
 
 size_t Runtime::worker_count() const

@@ -53,6 +53,10 @@ public:
         return future;
     }
 
+    // Waits until no task runs and none is queued, at most `limit`; true
+    // when the pool went quiet in time.
+    bool wait_idle(std::chrono::milliseconds limit);
+
     size_t worker_count() const;
     size_t idle_count() const;
 
@@ -71,6 +75,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_drained;
+    std::condition_variable m_quiet;
     std::deque<Job> m_queue;
     size_t m_workers = 0;
     size_t m_idle = 0;

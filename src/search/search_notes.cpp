@@ -1,5 +1,7 @@
 #include "src/search/search_notes.h"
 
+#include "records/text/ascii.h"
+#include "records/text/white_space.h"
 #include "src/naming/note_naming.h"
 #include "src/naming/text_case.h"
 #include "src/search/search_index.h"
@@ -154,7 +156,7 @@ std::string make_snippet(std::string_view text, std::string_view word)
 Result<std::vector<app::SearchHit>> search_notes(
     const state::AppState& paths, const std::vector<HomeItem>& items, std::string_view query)
 {
-    std::string normalized = naming::unicode_lower(trim_white_space(query));
+    std::string normalized = naming::unicode_lower(text::trim_white_space(query));
     if (normalized.empty())
         return std::vector<app::SearchHit> {};
     std::vector<std::string> words;

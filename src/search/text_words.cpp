@@ -1,6 +1,8 @@
 #include "src/search/text_words.h"
 
-#include "records/json/utf8.h"
+#include "records/text/ascii.h"
+#include "records/text/utf8.h"
+#include "records/text/white_space.h"
 #include "src/naming/text_case.h"
 
 #include <algorithm>
@@ -15,7 +17,7 @@ size_t char_length(std::string_view text, size_t at)
     auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80)
         return 1;
-    size_t length = json::utf8_sequence(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
+    size_t length = text::utf8_sequence(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
     return length == 0 ? 1 : length;
 }
 
@@ -41,31 +43,12 @@ void each_char(std::string_view text, Visit visit)
     size_t at = 0;
     while (at < text.size()) {
         size_t length = char_length(text, at);
-        visit(at, length, is_white_space(decode(text, at, length)));
+        visit(at, length, text::is_white_space(decode(text, at, length)));
         at += length;
     }
 }
 
 } // namespace
-
-bool is_white_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string_view trim_white_space(std::string_view text)
-{
-    size_t first = text.size(), end = 0;
-    each_char(text, [&](size_t at, size_t length, bool space) {
-        if (space)
-            return;
-        if (first == text.size())
-            first = at;
-        end = at + length;
-    });
-    return first == text.size() ? std::string_view() : text.substr(first, end - first);
-}
 
 std::vector<std::string_view> split_white_space(std::string_view text)
 {
@@ -111,12 +94,7 @@ std::string lower_text(std::string_view text)
 {
     if (!is_ascii(text))
         return naming::unicode_lower(text);
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
+    return text::ascii_lower(text);
 }
 
 size_t count_occurrences(std::string_view haystack, std::string_view needle)

@@ -11,11 +11,6 @@
 
 namespace tn::search {
 
-// The Unicode White_Space property.
-bool is_white_space(char32_t c);
-
-// Without white space at either end.
-std::string_view trim_white_space(std::string_view text);
 // The runs of characters that are not white space, in order.
 std::vector<std::string_view> split_white_space(std::string_view text);
 

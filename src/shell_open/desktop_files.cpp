@@ -1,5 +1,6 @@
 #include "src/shell_open/desktop_files.h"
 
+#include "records/unique_fd.h"
 #include "src/platform/user_folders.h"
 
 #include <cerrno>
@@ -141,25 +142,24 @@ Result<void> write_file_replacing(const std::filesystem::path& path, std::string
         return Error(os_error(error.value()));
 
     std::string temporary = path.string() + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd)
         return Error(os_error(errno));
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t wrote = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote < 0) {
             int saved = errno;
-            ::close(fd);
             ::unlink(temporary.c_str());
             return Error(os_error(saved));
         }
         done += static_cast<size_t>(wrote);
     }
-    int saved = ::fsync(fd) == 0 ? 0 : errno;
-    if (::close(fd) != 0 && saved == 0)
-        saved = errno;
+    int saved = ::fsync(fd.get()) == 0 ? 0 : errno;
+    if (int closed = fd.close(); closed != 0 && saved == 0)
+        saved = closed;
     if (saved != 0) {
         ::unlink(temporary.c_str());
         return Error(os_error(saved));

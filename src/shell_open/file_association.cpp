@@ -1,6 +1,7 @@
 #include "src/shell_open/file_association.h"
 
 #include "config/app_icon.h"
+#include "records/text/utf8.h"
 #include "src/platform/program_file.h"
 #include "src/shell_open/desktop_files.h"
 
@@ -16,31 +17,6 @@ namespace {
 // Refreshing the caches takes well under a second; a hung tool must not
 // hold the window's thread for long.
 constexpr std::chrono::seconds kRefreshLimit { 20 };
-
-// Checks the UTF-8 encoding strictly (no overlongs, no surrogates).
-bool is_utf8(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        uint32_t code = length == 1 ? byte : byte & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        bool overlong
-            = (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-        if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
 
 Result<void> step(Result<void> written, std::string_view failure)
 {
@@ -140,7 +116,7 @@ Result<void> register_file_association(const Result<std::filesystem::path>& prog
     }
     // Desktop entries are UTF-8; a path with its bytes replaced would name
     // another file, and double-clicks would fail without a word.
-    if (!is_utf8(path))
+    if (!text::is_valid_utf8(path))
         return Error(std::string(kPathNotText));
 
     TRY(step(set_default_application(files.mimeapps_list), kMapFailed));

@@ -1,5 +1,6 @@
 #include "src/state/update_log.h"
 
+#include "records/text/ascii.h"
 #include "src/state/state_files.h"
 
 #include <algorithm>
@@ -12,23 +13,9 @@ namespace {
 constexpr size_t history_limit = 40;
 constexpr std::string_view oldest_kept = "1.2.0";
 
-bool is_space(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_space(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::vector<uint64_t> version_numbers(std::string_view text)
 {
-    text = trim(text);
+    text = text::trim_ascii_space(text);
     while (!text.empty() && (text.front() == 'v' || text.front() == 'V'))
         text.remove_prefix(1);
     std::vector<uint64_t> numbers;
@@ -104,10 +91,10 @@ std::vector<app::UpdateNote> update_note_history(const AppState& paths)
 Result<void> record_update_note(
     const AppState& paths, std::string_view version, std::string_view notes, std::string_view date)
 {
-    std::string trimmed_version(trim(version));
+    std::string trimmed_version(text::trim_ascii_space(version));
     if (trimmed_version.empty())
         return {};
-    app::UpdateNote note { trimmed_version, std::string(trim(notes)), std::string(date) };
+    app::UpdateNote note { trimmed_version, std::string(text::trim_ascii_space(notes)), std::string(date) };
     app::UpdateLog log = read_update_log(paths);
     if (trimmed_version == "1.1.0" || trimmed_version == "1.2.0")
         log.history.clear();

@@ -1,6 +1,7 @@
 #include "src/uninstall/wipe.h"
 
 #include "records/json/reader.h"
+#include "records/text/ascii.h"
 
 #include <fstream>
 #include <iterator>
@@ -14,22 +15,6 @@ namespace fs = std::filesystem;
 
 // Deeper trees than this are left alone rather than risk the stack.
 constexpr int kMaxDepth = 256;
-
-bool ascii_iequals(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool remove_owned_inside(const fs::path& folder, int depth)
 {
@@ -81,7 +66,7 @@ bool is_owned_file_name(const std::string& name)
     if (name == ".notebook_data")
         return true;
     size_t dot = name.rfind('.');
-    return dot != std::string::npos && dot != 0 && ascii_iequals(std::string_view(name).substr(dot + 1), "note");
+    return dot != std::string::npos && dot != 0 && text::ascii_iequals(std::string_view(name).substr(dot + 1), "note");
 }
 
 bool remove_owned(const fs::path& path)

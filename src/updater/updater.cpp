@@ -2,6 +2,8 @@
 
 #include "config/app_context.h"
 #include "config/update_server.h"
+#include "records/text/ascii.h"
+#include "records/unique_fd.h"
 #include "src/platform/program_file.h"
 #include "src/updater/fetch.h"
 #include "src/updater/minisign.h"
@@ -23,12 +25,6 @@ constexpr std::string_view kNoSignedVersion
 std::string os_error(int error_number)
 {
     return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
-}
-
-void replace_all(std::string& text, std::string_view from, std::string_view to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
 }
 
 std::string build_arch()
@@ -57,7 +53,7 @@ public:
         return TemporaryBeside(fd, pattern);
     }
     TemporaryBeside(TemporaryBeside&& other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1))
+        : m_fd(std::move(other.m_fd))
         , m_path(std::move(other.m_path))
         , m_keep(other.m_keep)
     {
@@ -65,8 +61,7 @@ public:
     }
     ~TemporaryBeside()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        m_fd.reset();
         if (!m_keep)
             ::unlink(m_path.c_str());
     }
@@ -75,7 +70,7 @@ public:
     {
         size_t done = 0;
         while (done < bytes.size()) {
-            ssize_t wrote = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+            ssize_t wrote = ::write(m_fd.get(), bytes.data() + done, bytes.size() - done);
             if (wrote < 0 && errno == EINTR)
                 continue;
             if (wrote < 0)
@@ -87,11 +82,10 @@ public:
 
     Result<void> finish(mode_t mode)
     {
-        if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0)
+        if (::fchmod(m_fd.get(), mode) != 0 || ::fsync(m_fd.get()) != 0)
             return Error(os_error(errno));
-        int fd = std::exchange(m_fd, -1);
-        if (::close(fd) != 0)
-            return Error(os_error(errno));
+        if (int error = m_fd.close())
+            return Error(os_error(error));
         return {};
     }
 
@@ -110,7 +104,7 @@ private:
     {
     }
 
-    int m_fd = -1;
+    UniqueFd m_fd;
     std::string m_path;
     bool m_keep = false;
 };
@@ -171,11 +165,8 @@ Result<void> check_release_version(
 
 void sync_folder(const std::filesystem::path& folder)
 {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); fd)
+        ::fsync(fd.get());
 }
 
 } // namespace
@@ -195,9 +186,9 @@ UpdaterSettings UpdaterSettings::built_in()
 std::string manifest_address(const UpdaterSettings& settings)
 {
     std::string address = settings.endpoint;
-    replace_all(address, "{{target}}", settings.target);
-    replace_all(address, "{{arch}}", settings.arch);
-    replace_all(address, "{{current_version}}", settings.current_version.to_string());
+    address = text::replace_all(std::move(address), "{{target}}", settings.target);
+    address = text::replace_all(std::move(address), "{{arch}}", settings.arch);
+    address = text::replace_all(std::move(address), "{{current_version}}", settings.current_version.to_string());
     return address;
 }
 

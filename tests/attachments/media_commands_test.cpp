@@ -43,7 +43,7 @@ protected:
     tn::testing::ScopedEnv m_local { "LOCALAPPDATA", (m_folder / "la").string() };
     Services m_services;
     runtime::Runtime m_runtime;
-    Dispatcher m_dispatcher { Registry::with_all_commands(), m_services, m_runtime };
+    Dispatcher m_dispatcher { Registry::with_all_commands().release_value(), m_services, m_runtime };
 };
 
 class DelayedGifService final : public gif::HttpClient {

@@ -1,8 +1,10 @@
 #include "src/commands/catalogue.h"
 #include "src/commands/registry.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
+#include <span>
 
 namespace tn::commands {
 namespace {
@@ -18,15 +20,17 @@ TEST(CommandsCatalogue, HoldsEveryCommandOnceWithItsKind)
         EXPECT_LE(spec.name.size(), 25u) << spec.name;
         sync += spec.kind == CommandKind::Sync;
     }
-    EXPECT_EQ(specs.size(), 145u);
+    // The 145 of the front end's screens, and six more its API offers: the
+    // Google sign-in page's five and assistant_focus.
+    EXPECT_EQ(specs.size(), 151u);
     // uninstall_app deletes files, and the feedback exchanges wait for a server,
     // so they run on a worker like the asynchronous ones.
-    EXPECT_EQ(sync, 85u);
+    EXPECT_EQ(sync, 89u);
 }
 
 TEST(CommandsCatalogue, RegistryHasExactlyTheCatalogueCommands)
 {
-    Registry registry = Registry::with_all_commands();
+    Registry registry = Registry::with_all_commands().release_value();
     for (const CommandSpec& spec : catalogue())
         EXPECT_NE(registry.find(spec.name), nullptr) << spec.name;
     EXPECT_EQ(registry.find("not_a_command"), nullptr);
@@ -40,6 +44,55 @@ TEST(CommandsCatalogue, RegistryHasExactlyTheCatalogueCommands)
         auto after = registry.unavailable();
         EXPECT_EQ(std::count(after.begin(), after.end(), name), 0);
     }
+}
+
+TEST(CommandsCatalogue, AMistypedRegistrationFailsTheWholeTable)
+{
+    static constexpr Registration areas[] {
+        [](Registry& registry) -> Result<void> {
+            return registry.add("is_force_quit", [](CommandContext&) -> Result<json::Value> { return json::Value(); });
+        },
+        [](Registry& registry) -> Result<void> {
+            return registry.add(
+                "save_note_infos", [](CommandContext&) -> Result<json::Value> { return json::Value(); });
+        },
+    };
+    auto registry = Registry::with_registrations(areas);
+    ASSERT_FALSE(registry);
+    EXPECT_EQ(registry.error().text(), "the command table registers save_note_infos, which is not in the catalogue");
+    EXPECT_TRUE(Registry::with_registrations(std::span(areas, 1)));
+}
+
+// The commands whose areas are not built yet, by the work that will build
+// them. Building one means taking it off this list in the same change.
+TEST(CommandsCatalogue, ExactlyTheseCommandsAreStillUnbuilt)
+{
+    const std::vector<std::vector<std::string>> unbuilt {
+        // Moodle pane, saved sign-in and two-factor codes, notebook links.
+        { "get_notebook_moodle", "moodle_back", "moodle_bounds", "moodle_clear_login", "moodle_clear_totp",
+            "moodle_decline_login", "moodle_eval", "moodle_hide", "moodle_login_rejected", "moodle_login_saved",
+            "moodle_nav", "moodle_reload", "moodle_save_login", "moodle_save_totp", "moodle_show", "moodle_submit_otp",
+            "moodle_suggest", "moodle_totp_code", "moodle_totp_fill", "moodle_totp_saved", "moodle_totp_setup",
+            "moodle_update_password", "moodle_warm", "set_notebook_moodle" },
+        // Quick ask: the chat model picker and the quick question.
+        { "chat_model", "quick_ask" },
+        // AI notebook: pane, uploads, answers, audio overviews and podcasts.
+        { "gnb_add_media", "gnb_add_notes", "gnb_added", "gnb_ask", "gnb_audio_generate", "gnb_audio_menu",
+            "gnb_audio_options", "gnb_audio_pick", "gnb_audio_ready", "gnb_audio_set", "gnb_audio_titles", "gnb_go",
+            "gnb_last_answer", "gnb_linked", "gnb_listen", "gnb_log", "gnb_open_linked", "gnb_podcast_download",
+            "gnb_podcast_ready", "gnb_remember", "gnb_reply", "gnb_show_source", "gnb_sibling", "gnb_state",
+            "gnb_sync" },
+        // Capture of the main window, with the print browser.
+        { "capture_view_region" },
+    };
+    std::vector<std::string> expected;
+    for (const auto& group : unbuilt)
+        expected.insert(expected.end(), group.begin(), group.end());
+    std::sort(expected.begin(), expected.end());
+
+    auto registry = Registry::with_all_commands();
+    ASSERT_TRUE(registry) << registry.error().text();
+    EXPECT_EQ(registry->unavailable(), expected);
 }
 
 TEST(CommandsCatalogue, TypesParseAndBadOnesAreRefused)

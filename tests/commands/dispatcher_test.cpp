@@ -55,7 +55,7 @@ protected:
 
 TEST_F(CommandsDispatcher, NamesMatchExactlyOrAreNotFound)
 {
-    auto dispatcher = make(Registry::with_all_commands());
+    auto dispatcher = make(Registry::with_all_commands().release_value());
     for (std::string name : { "Exit_app", "exit_app ", "exit", "" }) {
         box.answers.clear();
         EXPECT_FALSE(dispatcher.dispatch(request(name, "{}"))) << name;
@@ -69,7 +69,7 @@ TEST_F(CommandsDispatcher, NamesMatchExactlyOrAreNotFound)
 
 TEST_F(CommandsDispatcher, SynchronousCommandsAnswerInsideTheCall)
 {
-    auto dispatcher = make(Registry::with_all_commands());
+    auto dispatcher = make(Registry::with_all_commands().release_value());
     force_quit_flag().store(false);
     gnotebook::cancel_flag().store(false);
 
@@ -87,7 +87,7 @@ TEST_F(CommandsDispatcher, SynchronousCommandsAnswerInsideTheCall)
 
 TEST_F(CommandsDispatcher, PendingOpenIsHandedOutOnce)
 {
-    auto dispatcher = make(Registry::with_all_commands());
+    auto dispatcher = make(Registry::with_all_commands().release_value());
     services.pending_open.replace("/notes/a.note");
     dispatcher.handle(request("take_pending_open", "{}"));
     dispatcher.handle(request("take_pending_open", "{}"));
@@ -98,7 +98,7 @@ TEST_F(CommandsDispatcher, PendingOpenIsHandedOutOnce)
 
 TEST_F(CommandsDispatcher, ArgumentErrorsStopTheBodyFromRunning)
 {
-    Registry registry = Registry::with_all_commands();
+    Registry registry = Registry::with_all_commands().release_value();
     bool ran = false;
     ASSERT_TRUE(registry.add("set_update_ready", [&](CommandContext&) -> Result<json::Value> {
         ran = true;
@@ -115,7 +115,7 @@ TEST_F(CommandsDispatcher, ArgumentErrorsStopTheBodyFromRunning)
 
 TEST_F(CommandsDispatcher, AsynchronousCommandsRunOnTheRuntimeAndSurviveAThrow)
 {
-    Registry registry = Registry::with_all_commands();
+    Registry registry = Registry::with_all_commands().release_value();
     std::thread::id dispatching_thread = std::this_thread::get_id();
     std::promise<std::thread::id> ran_on;
     ASSERT_TRUE(registry.add("load_note", [&](CommandContext& context) -> Result<json::Value> {
@@ -140,7 +140,7 @@ TEST_F(CommandsDispatcher, AsynchronousCommandsRunOnTheRuntimeAndSurviveAThrow)
 
 TEST_F(CommandsDispatcher, UnbuiltCommandsSayTheyAreNotAvailable)
 {
-    Registry registry = Registry::with_all_commands();
+    Registry registry = Registry::with_all_commands().release_value();
     // One not built yet that takes no keyed arguments, so only its body answers.
     std::string name;
     for (const std::string& candidate : registry.unavailable()) {
@@ -161,7 +161,7 @@ TEST_F(CommandsDispatcher, UnbuiltCommandsSayTheyAreNotAvailable)
 
 TEST_F(CommandsDispatcher, RequestsFromOtherWebviewsAreRefusedAndRunNothing)
 {
-    Registry registry = Registry::with_all_commands();
+    Registry registry = Registry::with_all_commands().release_value();
     int runs = 0;
     ASSERT_TRUE(registry.add("gnb_cancel", [&](CommandContext&) -> Result<json::Value> {
         ++runs;

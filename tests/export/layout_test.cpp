@@ -180,5 +180,44 @@ TEST(Paginate, SlideWay)
     EXPECT_DOUBLE_EQ(boxes[0].scale, std::min(714.0 / 600, (1123.0 - 120) / 450));
 }
 
+TEST(Paginate, LooseObjectsMoreThan24PixelsApartStartPagesOfTheirOwn)
+{
+    // Two text lines, an underline stroke and a diagonal line above a deck of
+    // three slides. Loose objects within 24 px of each other share one band
+    // and one page; further apart, each band starts a page of its own.
+    std::string deck = R"({"type":"pdf","id":"d","x":40,"y":300,"z":-1,"media":"m","pages":[1,2,3],)"
+                       R"("aspects":[0.5625,0.5625,0.5625],"layout":"stack","pageWidth":600,"gap":14})";
+    std::string text = R"({"type":"text","id":"t","x":40,"y":40,"z":0,"width":500,"blocks":[)"
+                       R"({"kind":"p","runs":[{"text":"Mitochondria","b":true},{"text":" produce ATP."}]},)"
+                       R"({"kind":"p","runs":[{"text":"They have two membranes."}]}]})";
+    auto underline = [](double y) {
+        return R"({"type":"drawing","id":"u","x":49,"y":)" + std::to_string(y)
+            + R"(,"z":1,"item":{"kind":"stroke","points":[[0,0],[90,0]],"width":2,"color":"#23201c"}})";
+    };
+    auto diagonal = [](double y) {
+        return R"({"type":"drawing","id":"l","x":300,"y":)" + std::to_string(y)
+            + R"(,"z":2,"item":{"kind":"arrow","tail":[0,0],"head":[120,60],"c1":[40,20],"c2":[80,40],)"
+              R"("width":2,"color":"#23201c","head_style":"none","tail_style":"none"}})";
+    };
+    struct Case {
+        double underline_y, line_y;
+        std::vector<double> band_tops;
+    };
+    for (const Case& c : { Case { 62, 100, { 46 } }, Case { 120, 160, { 46, 115, 156 } } }) {
+        auto pages = paginate_note(
+            document_from(deck + "," + text + "," + underline(c.underline_y) + "," + diagonal(c.line_y)), 794, 1123,
+            false);
+        ASSERT_EQ(pages.size(), c.band_tops.size() + 3) << "underline at " << c.underline_y;
+        for (size_t i = 0; i < c.band_tops.size(); ++i) {
+            EXPECT_NEAR(pages[i].top, c.band_tops[i], 0.01);
+            EXPECT_EQ(pages[i].filter->ids, (std::set<std::string> { "l", "t", "u" }));
+        }
+        for (uint32_t slide = 0; slide < 3; ++slide) {
+            EXPECT_EQ(pages[c.band_tops.size() + slide].filter->pdf_slots,
+                (std::set<std::pair<std::string, uint32_t>> { { "d", slide } }));
+        }
+    }
+}
+
 } // namespace
 } // namespace tn::exporting

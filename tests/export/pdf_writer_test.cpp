@@ -5,6 +5,8 @@
 #include "src/atomic/atomic_write.h"
 #include "src/export/export_pdf.h"
 #include "src/export/pdf/pdf_document.h"
+#include "src/platform/installed.h"
+#include "src/platform/system_fonts.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -99,8 +101,18 @@ TEST(ExportPdf, GoldenPages)
     }
 }
 
+// A computer without any font beyond the standard faces.
+class NoFonts final : public platform::SystemFonts {
+public:
+    std::optional<platform::FontFace> face_for(char32_t, const platform::FontWish&) const override
+    {
+        return std::nullopt;
+    }
+};
+
 TEST(ExportPdf, TitleBlockRules)
 {
+    platform::ScopedInstall<platform::SystemFonts> fonts(std::make_shared<NoFonts>());
     NoteContents note = fixture_note("Week 1");
     auto titles = [&](std::optional<std::string> header) {
         pdf::PdfDocument document

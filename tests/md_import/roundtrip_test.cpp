@@ -180,5 +180,73 @@ TEST(MarkdownRoundTrip, ExportThenImport)
         EXPECT_EQ(objects[i], expected[i]) << "object " << i << " of\n" << *text;
 }
 
+// Each paragraph as "indent:[run|run]", table cells as "{paragraph/paragraph}".
+std::string shown(const std::vector<note::Block>& blocks)
+{
+    std::string out;
+    auto paragraph = [&](const note::Paragraph& p) {
+        out += std::to_string(p.indent) + ":[";
+        for (const note::Run& r : p.runs)
+            out += r.text + "|";
+        out += "]";
+    };
+    for (const note::Block& block : blocks) {
+        if (const auto* p = std::get_if<note::Paragraph>(&block)) {
+            paragraph(*p);
+        } else {
+            for (const note::TableRow& row : std::get<note::TableBlock>(block).rows)
+                for (const note::TableCell& cell : row.cells) {
+                    out += "{";
+                    for (const note::Paragraph& p : cell.blocks)
+                        paragraph(p), out += "/";
+                    out += "}";
+                }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// Text whose own spaces or line feeds look like Markdown structure comes
+// back as it left: leading spaces are no indent, and a line feed inside a
+// cell's run is no new cell paragraph.
+TEST(MarkdownRoundTrip, LeadingSpacesAndCellLineFeedsStayText)
+{
+    testing::TempFolder folder;
+    note::Run bold = run("  bold start");
+    bold.b = true;
+    note::TableCell two_paragraphs = cell("first\nline");
+    two_paragraphs.blocks.push_back(paragraph({ run("second") }));
+    note::TableBlock table;
+    table.col_widths = { 120, 120 };
+    table.rows.resize(1);
+    table.rows[0].cells = { two_paragraphs, cell("x\ny\nz") };
+    note::TextObject text;
+    text.id = "t1", text.x = 40, text.y = 40, text.z = 1, text.width = 400;
+    text.blocks
+        = { paragraph({ run("   three spaces") }), paragraph({ run("    four, indented") }, std::nullopt, "left", 1),
+              paragraph({ bold }), paragraph({ run(" - not a bullet") }), table };
+
+    exporting::NoteContents contents;
+    contents.document = note::new_note_document().document;
+    contents.document.canvas.objects.readable = { text };
+    exporting::ExportOptions options;
+    options.format = "md";
+    options.geometry_block = true;
+    auto markdown = exporting::export_markdown(contents, "Spaces", options);
+    ASSERT_TRUE(markdown.is_ok()) << markdown.error().text();
+    fs::path path = folder.path() / "Spaces.md";
+    std::ofstream(path, std::ios::binary) << *markdown;
+
+    auto result = import_markdown(path, folder.path() / "back");
+    ASSERT_TRUE(result.is_ok()) << result.error().text();
+    auto back = note::read_note_bounded(result->path);
+    ASSERT_TRUE(back.is_ok()) << back.error().chain_text();
+    const auto& objects = back->document.canvas.objects.readable;
+    ASSERT_EQ(objects.size(), 1u) << *markdown;
+    EXPECT_EQ(shown(std::get<note::TextObject>(objects[0]).blocks), shown(text.blocks)) << *markdown;
+    EXPECT_EQ(std::get<note::TextObject>(objects[0]).blocks, text.blocks);
+}
+
 } // namespace
 } // namespace tn::md_import

@@ -73,7 +73,7 @@ protected:
     {
         auto promise = std::make_shared<std::promise<Answer>>();
         auto responder = std::make_shared<Responder>([promise](const Answer& a) { promise->set_value(a); });
-        Dispatcher dispatcher(Registry::with_all_commands(), services, runtime);
+        Dispatcher dispatcher(Registry::with_all_commands().release_value(), services, runtime);
         dispatcher.handle(Request { name, json::parse(body).release_value(), Sender::app_page(), responder });
         auto future = promise->get_future();
         bool answered = future.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
@@ -262,7 +262,7 @@ TEST(CommandsExitApp, WaitsForASaveStillWritingThenEndsWithZero)
             job.reset(); // only the writer holds the job now
             Services services;
             runtime::Runtime runtime;
-            Dispatcher dispatcher(Registry::with_all_commands(), services, runtime);
+            Dispatcher dispatcher(Registry::with_all_commands().release_value(), services, runtime);
             auto responder = std::make_shared<Responder>([](const Answer&) {});
             dispatcher.handle(Request { "exit_app", json::Value(json::Object()), Sender::app_page(), responder });
             std::_Exit(3); // not reached when exit_app ends the process

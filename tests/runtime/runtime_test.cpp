@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <latch>
 #include <stdexcept>
+#include <thread>
 
 namespace tn::runtime {
 namespace {
@@ -51,6 +53,25 @@ TEST(RuntimePool, IdleWorkersEndThemselves)
     for (int i = 0; i < 100 && runtime.worker_count() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(runtime.worker_count(), 0u);
+}
+
+TEST(RuntimePool, WaitIdleWaitsForRunningWorkWithinItsLimit)
+{
+    Runtime runtime;
+    EXPECT_TRUE(runtime.wait_idle(std::chrono::milliseconds(10))) << "an empty pool is quiet";
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> finished { false };
+    runtime.spawn([&] {
+        released.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        finished = true;
+    });
+    EXPECT_FALSE(runtime.wait_idle(std::chrono::milliseconds(50))) << "a task still runs";
+    release.set_value();
+    EXPECT_TRUE(runtime.wait_idle(std::chrono::seconds(10)));
+    EXPECT_TRUE(finished.load()) << "quiet only once the task has finished";
 }
 
 } // namespace

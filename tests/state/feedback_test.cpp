@@ -194,8 +194,8 @@ TEST_F(Feedback, AStalledServerDoesNotHoldUpOtherCommands)
     commands::Services services;
     services.app_state = paths;
     runtime::Runtime runtime;
-    commands::Registry registry = commands::Registry::with_all_commands();
-    commands::add_feedback_commands(registry, server.origin());
+    commands::Registry registry = commands::Registry::with_all_commands().release_value();
+    ASSERT_TRUE(commands::add_feedback_commands(registry, server.origin()));
     commands::Dispatcher dispatcher(std::move(registry), services, runtime);
 
     std::mutex mutex;

@@ -58,7 +58,7 @@ protected:
     RecordingApp app;
     Services services;
     runtime::Runtime runtime;
-    Dispatcher dispatcher { Registry::with_all_commands(), services, runtime };
+    Dispatcher dispatcher { Registry::with_all_commands().release_value(), services, runtime };
 };
 
 TEST_F(StateCommands, SavingSettingsSetsTheTrayAfterTheWrite)

@@ -15,6 +15,7 @@ import {
   type UpdateNote,
 } from "./api";
 import { ActivityFeeds } from "./activity/ActivityFeeds";
+import { WelcomeTour } from "./tour/WelcomeTour";
 import { shouldAnnounce, UpdateCard } from "./close/UpdateCard";
 import { useCloseFlow } from "./close/useCloseFlow";
 import { Modal } from "./dialogs/Modal";
@@ -178,6 +179,13 @@ export function AppRoot() {
     setSettings(next);
     document.documentElement.dataset.theme = themeOf(next.theme);
   }, []);
+
+  const dismissWelcome = useCallback(() => {
+    if (!settings || settings.welcome_dismissed === true) return;
+    const next = { ...settings, welcome_dismissed: true };
+    setSettings(next);
+    api.saveSettings(next).catch((e: unknown) => console.warn("The end of the welcome tour was not saved:", e));
+  }, [settings]);
 
   const calendarEnabled = settings?.calendar_enabled !== false;
   const { closeCalendar, clearHighlight } = panes;
@@ -524,6 +532,7 @@ export function AppRoot() {
         />
       ) : null}
       <ActivityFeeds />
+      {settings.welcome_dismissed !== true ? <WelcomeTour onDone={dismissWelcome} /> : null}
       <ToastStack toasts={toasts} />
     </div>
   );

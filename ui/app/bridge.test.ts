@@ -47,6 +47,29 @@ describe("bridge", () => {
     expect(heard).toEqual([{ done: 1, total: 2 }]);
   });
 
+  it("tells the host how many listeners heard an event, past one that fails", async () => {
+    installHost(() => JSON.stringify({ ok: null }));
+    const { listen } = await import("./bridge");
+    const hub = (window as unknown as { __TESSARINE__: { emit(n: string, p: string): number } }).__TESSARINE__;
+    expect(hub.emit("window-close-requested", "null")).toBe(0);
+    const heard: unknown[] = [];
+    const failures: unknown[] = [];
+    vi.stubGlobal("queueMicrotask", (task: () => void) => {
+      try {
+        task();
+      } catch (error) {
+        failures.push(error);
+      }
+    });
+    await listen("window-close-requested", () => {
+      throw new Error("listener fault");
+    });
+    await listen("window-close-requested", (p) => heard.push(p));
+    expect(hub.emit("window-close-requested", "null")).toBe(2);
+    expect(heard).toEqual([null]);
+    expect(failures).toEqual([new Error("listener fault")]);
+  });
+
   it("says so when there is no backend", async () => {
     vi.stubGlobal("window", {});
     const { invoke, BACKEND_MISSING } = await import("./bridge");

@@ -17,7 +17,8 @@ interface HostChannel {
 }
 
 interface EventHub {
-  emit(name: string, payloadJson: string): void;
+  /** Answers how many listeners heard the event: the host learns that the page is alive and listening. */
+  emit(name: string, payloadJson: string): number;
 }
 
 declare global {
@@ -36,14 +37,26 @@ function hub(): EventHub {
   return {
     emit(name, payloadJson) {
       const set = listeners.get(name);
-      if (!set) return;
+      if (!set) return 0;
       let payload: unknown;
       try {
         payload = JSON.parse(payloadJson);
       } catch {
-        return;
+        return 0;
       }
-      for (const handler of [...set]) handler(payload);
+      const handlers = [...set];
+      for (const handler of handlers) {
+        try {
+          handler(payload);
+        } catch (error) {
+          // One listener's fault must not keep the others (or the host's
+          // count of listeners) from hearing the event; it still surfaces.
+          queueMicrotask(() => {
+            throw error;
+          });
+        }
+      }
+      return handlers.length;
     },
   };
 }

@@ -6,12 +6,15 @@ import "../settings";
 import "../feedback";
 import "../notebook";
 import "../calculator";
+import "../sync";
 import { setHomeToolPlace } from "../home";
 import { ChecklistToggle } from "../checklist";
 // The interface font (standing in for Selawik) and the note text font.
 import "@fontsource/open-sans/400.css";
 import "@fontsource/open-sans/600.css";
 import "@fontsource/newsreader/400.css";
+// The signs those fonts lack (arrows, shapes, dingbats), shipped too.
+import "./fonts/symbols.css";
 import "./themes.css";
 import "./app.css";
 import iconUrl from "../../icons/32x32.png";

@@ -46,6 +46,8 @@ export interface WindowEvents {
   /** The key bindings changed. */
   "tessarine-controls-changed": null;
   "tessarine-toggle-fullscreen": null;
+  /** The welcome tour moved; its current anchor is on the root element as `data-tour-at`. */
+  "tessarine-tour": { at: string | null };
 }
 
 export type WindowEventName = keyof WindowEvents;

@@ -40,7 +40,7 @@ function StatusLine({ calc }: { calc: CalcEngine }) {
     ["▲", browsable],
     ["▼", browsable],
     ["▶", false],
-    ["⏸", false],
+    ["❚❚", false], // pause: two bars, drawn by the shipped sign font
     ["☀", true],
   ];
   return (

@@ -68,7 +68,8 @@ describe("Home: empty state and grouping by drag", () => {
     );
     const labels = await Promise.all((await empty.findElements(By.css("button"))).map((b) => b.getText()));
     assert.deepEqual(
-      labels.map((l) => l.replace(/^\S+\s*/, "")),
+      // Without the sign before the text (a glyph, or a picture that has no text).
+      labels.map((l) => l.replace(/^[^\p{L}]+/u, "")),
       ["New note", "New notebook", "Detect"],
     );
   });

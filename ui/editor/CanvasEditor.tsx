@@ -39,6 +39,7 @@ import { objectsOf, withObjects, type CanvasObject } from "./model";
 import { ObjectView, plainText } from "./ObjectViews";
 import { DEFAULT_EDITOR_SETTINGS, readEditorSettings } from "./settings";
 import { clipboardContents, copyObjects, MARKER, pasteObjects, setClipboard } from "./tools/clipboard";
+import { ensureRichClipboard } from "./tools/richClipboard";
 import { deleteObjects, toggleFold } from "./tools/operations";
 import { FoldView } from "./FoldView";
 import { SelectionAids } from "./SelectionAids";
@@ -155,6 +156,8 @@ export function CanvasEditor(props: EditorProps) {
   useEffect(() => {
     if (props.lockedView) commit(props.lockedView);
   }, [props.lockedView, commit]);
+
+  useEffect(ensureRichClipboard, []);
 
   // ---- wrap size -------------------------------------------------------------
   useEffect(() => {

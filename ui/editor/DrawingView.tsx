@@ -13,6 +13,7 @@ import {
   arrowShaftPath,
 } from "./geometry/outline";
 import type { ArrowItem, DrawingObject, ShapeItem, StrokeItem } from "./model";
+import { pagePaint } from "./tools/drawPrefs";
 
 function StrokeShape({ item, hit }: { item: StrokeItem; hit: boolean }) {
   if (item.highlighter) {
@@ -29,7 +30,7 @@ function StrokeShape({ item, hit }: { item: StrokeItem; hit: boolean }) {
       <path
         d={centerLinePath(item.points)}
         fill="none"
-        stroke={item.color}
+        stroke="currentColor"
         strokeWidth={item.width}
         strokeLinecap="butt"
         strokeLinejoin="round"
@@ -52,7 +53,7 @@ function StrokeShape({ item, hit }: { item: StrokeItem; hit: boolean }) {
               strokeLinejoin="round"
             />
           )}
-          <path d={polygonPath(poly)} fill={item.color} stroke="none" />
+          <path d={polygonPath(poly)} fill="currentColor" stroke="none" />
         </>
       );
     }
@@ -73,7 +74,7 @@ function StrokeShape({ item, hit }: { item: StrokeItem; hit: boolean }) {
       <path
         d={d}
         fill="none"
-        stroke={item.color}
+        stroke="currentColor"
         strokeWidth={item.width}
         strokeLinecap="round"
         strokeLinejoin="round"
@@ -84,7 +85,7 @@ function StrokeShape({ item, hit }: { item: StrokeItem; hit: boolean }) {
 
 function ShapeShape({ item }: { item: ShapeItem }) {
   const { w, h } = item;
-  const common = { fill: item.fill ?? "none", stroke: item.color, strokeWidth: item.width };
+  const common = { fill: item.fill ?? "none", stroke: "currentColor", strokeWidth: item.width };
   switch (item.shape) {
     case "ellipse":
       return (
@@ -130,13 +131,13 @@ export function ArrowShape({ item, hit }: { item: ArrowItem; hit: boolean }) {
           key={i}
           d={arrowShaftPath(s)}
           fill="none"
-          stroke={item.color}
+          stroke="currentColor"
           strokeWidth={parts.shaftWidth}
           strokeLinecap="round"
           strokeLinejoin="round"
         />
       ))}
-      {parts.head.kind === "fill" && <polygon points={pts(parts.head.polygon)} fill={item.color} />}
+      {parts.head.kind === "fill" && <polygon points={pts(parts.head.polygon)} fill="currentColor" />}
       {parts.head.kind === "open" &&
         parts.head.lines.map(([a, b], i) => (
           <line
@@ -145,12 +146,12 @@ export function ArrowShape({ item, hit }: { item: ArrowItem; hit: boolean }) {
             y1={a[1]}
             x2={b[0]}
             y2={b[1]}
-            stroke={item.color}
+            stroke="currentColor"
             strokeWidth={(parts.head as { width: number }).width}
             strokeLinecap="round"
           />
         ))}
-      {parts.tail && <polygon points={pts(parts.tail)} fill={item.color} />}
+      {parts.tail && <polygon points={pts(parts.tail)} fill="currentColor" />}
     </>
   );
 }
@@ -188,7 +189,7 @@ function DrawingViewImpl({ obj, selected, handles, onPress }: Props) {
         className={hl ? "hl" : undefined}
         width={Math.max(12, w + 36)}
         height={Math.max(12, h + 36)}
-        style={{ overflow: "visible" }}
+        style={{ overflow: "visible", color: pagePaint(it.color) }}
       >
         <g
           transform={`translate(${18 - e.minX} ${18 - e.minY})`}

@@ -8,6 +8,7 @@ import { unionRects } from "./geometry/points";
 import type { CanvasObject } from "./model";
 import { scaleBox } from "./objectDrag";
 import { groupBar } from "./selection";
+import { LockIcon } from "../app/icons";
 
 interface Props {
   objects: readonly CanvasObject[];
@@ -65,7 +66,7 @@ export function SelectionAids({ objects, selection, tool, locked, heights, lockH
             zIndex: 100001,
           }}
         >
-          🔒
+          <LockIcon />
         </div>
       )}
     </>

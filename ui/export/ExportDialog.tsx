@@ -18,6 +18,7 @@ import {
   type RunnerOptions,
 } from "./exportPlan";
 import { runExport, type ExportServices } from "./exportRunner";
+import "./export.css";
 
 export interface ExportPickers {
   /** The system's save dialog with one filter; the chosen path, or null. */
@@ -163,6 +164,7 @@ function ExportDialog({
             key={format}
             type="button"
             className={`export-card${choices.format === format ? " selected" : ""}`}
+            aria-pressed={choices.format === format}
             onClick={() => set({ format })}
           >
             {format === "pdf" ? "PDF" : "Markdown"}

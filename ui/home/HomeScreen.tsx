@@ -4,6 +4,7 @@
 
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { api, subscribeBackend, type DetectProgress, type HomeItem, type HomeTile, type RecentNote } from "../app/api";
+import { ActivityIndicator } from "../app/activity/ActivityIndicator";
 import { ConfirmDialog, type ConfirmState } from "../app/dialogs/ConfirmDialog";
 import { ContextMenu, type MenuEntry } from "../app/dialogs/ContextMenu";
 import { PromptDialog, type PromptState } from "../app/dialogs/PromptDialog";
@@ -30,6 +31,7 @@ import { groupMenuEntries, tileMenuEntries } from "./homeMenus";
 import { rearrange } from "./homeRunner";
 import { homeText } from "./homeText";
 import "./home.css";
+import { SearchIcon } from "../app/icons";
 import { sendWindowEvent } from "../app/windowEvents";
 
 /** Home draws its tiles at this size; the grid shrinks them to fit. */
@@ -480,6 +482,7 @@ export function HomeScreen(props: HomeScreenProps) {
           </svg>
         </button>
         <span className="home-tools">
+          <ActivityIndicator />
           <button
             type="button"
             className="icon-btn"
@@ -555,7 +558,7 @@ export function HomeScreen(props: HomeScreenProps) {
           <p>{homeText.empty + " " + strings.homeDragHint}</p>
           <div className="home-empty-actions">
             <button type="button" className="btn primary" onClick={() => p.current.onBlankNote()}>
-              <span aria-hidden="true">＋</span>
+              <span aria-hidden="true">+</span>
               {homeText.emptyNewNote}
             </button>
             <button type="button" className="btn" onClick={() => void newNotebook()}>
@@ -563,7 +566,7 @@ export function HomeScreen(props: HomeScreenProps) {
               {homeText.emptyNewNotebook}
             </button>
             <button type="button" className="btn" onClick={() => void startDetect()}>
-              <span aria-hidden="true">⌕</span>
+              <SearchIcon />
               {homeText.emptyDetect}
             </button>
           </div>

@@ -389,7 +389,7 @@ describe("the Home screen", () => {
     const p = props();
     const view = render(<HomeScreen {...p} />);
     await settle();
-    act(() => buttonByText(view.container, "⌕ Detect").click());
+    act(() => buttonByText(view.container, " Detect").click());
     await settle();
     const boxes = () => [...document.body.querySelectorAll<HTMLInputElement>(".home-detect input[type=checkbox]")];
     expect(boxes().map((b) => b.checked)).toEqual([true, true]);

@@ -4,6 +4,7 @@
 import { useState } from "react";
 import { ContextMenu } from "../app/dialogs/ContextMenu";
 import { MODE_TEXT, type AutohideMode } from "./autohide";
+import { PinIcon } from "../app/icons";
 
 export function AutohidePicker({
   bar,
@@ -31,7 +32,7 @@ export function AutohidePicker({
         aria-label={`${bar} auto-collapse`}
         onClick={(e) => open({ x: e.clientX, y: e.clientY })}
       >
-        {mode === "none" ? "📌" : mode === "hover" ? "◌" : "◐"}
+        {mode === "none" ? <PinIcon /> : mode === "hover" ? "◌" : "◐"}
       </button>
       {at ? (
         <ContextMenu

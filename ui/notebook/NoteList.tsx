@@ -281,7 +281,7 @@ export function NoteList(p: NoteListProps) {
         </button>
       </div>
       <button type="button" className="nl-new" title="New note (Ctrl+N)" onClick={p.onNew}>
-        ＋ New note
+        + New note
       </button>
       {p.notes.length > 1 ? (
         <div className="nl-filter">

@@ -23,7 +23,7 @@ export interface NotebookHeaderProps {
   onMoodle?(): void;
   /** The ribbon (tabs and rows). */
   ribbon: ReactNode;
-  /** The quick-ask field of the Ask pane, when that area provides one. */
+  /** The corner of the quick-ask field: today the activity indicator that sits in its tool row. */
   quickAsk?: ReactNode;
 }
 

@@ -35,6 +35,8 @@ import { AutohidePicker } from "./AutohidePicker";
 import { modeSettings } from "./autohide";
 import { useAutoHide } from "./useAutoHide";
 import { NotebookHeader } from "./NotebookHeader";
+import { ActivityIndicator } from "../app/activity/ActivityIndicator";
+import { ChecklistToggle } from "../checklist/ChecklistToggle";
 import { useConfirmOnce } from "./useConfirmOnce";
 import { useMoodleSuggested } from "./useMoodleSuggested";
 import { DEFAULT_LIST_WIDTH, useNoteSession } from "./useNoteSession";
@@ -298,6 +300,12 @@ export function NotebookShell(props: NotebookShellProps) {
         onToggleToolRow={() => setSettings({ ribbon_actions_collapsed: !settings.ribbon_actions_collapsed })}
         onOpenSettings={props.onOpenSettings}
         onCalc={props.onCalc}
+        quickAsk={
+          <span className="nb-tools">
+            <ActivityIndicator />
+            <ChecklistToggle />
+          </span>
+        }
         showMoodle={moodleShown}
         onMoodle={() => props.onFloatMoodle(notebook?.name ?? "Moodle", props.moodleHeld)}
         ribbon={
@@ -409,7 +417,7 @@ export function NotebookShell(props: NotebookShellProps) {
                   <p>No note open</p>
                   {notebookMode ? (
                     <button type="button" className="btn primary" onClick={newNote}>
-                      ＋ Create a note
+                      + Create a note
                     </button>
                   ) : null}
                 </div>

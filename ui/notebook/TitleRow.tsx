@@ -94,7 +94,7 @@ export function TitleRow(p: TitleRowProps) {
             title="Puts today's date at the front of the title — only offered while the note is still unnamed"
             onClick={() => p.onAddToday(fallback, false)}
           >
-            ＋ Add today
+            + Add today
           </button>
           <button
             type="button"

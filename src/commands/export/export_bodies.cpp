@@ -1,8 +1,10 @@
 #include "src/commands/export/export_bodies.h"
 
+#include "records/text/ascii.h"
 #include "src/export/paginate.h"
 #include "src/note/note_archive.h"
 #include "src/platform/process.h"
+#include "src/render_export/area_shots.h"
 
 #include <iostream>
 #include <system_error>
@@ -46,16 +48,16 @@ exporting::CancelCheck cancel_check(const std::string& format)
     return [] { return render_export::current_job_cancelled(); };
 }
 
-std::string lower_ascii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 } // namespace
+
+Result<app::AreaRenderResult> render_note_area_task(const app::RenderAreaArgs& args)
+{
+    try {
+        return render_export::render_note_area_blocking(args);
+    } catch (...) {
+        return Error("Couldn't render this area.");
+    }
+}
 
 std::string note_title(const std::string& path)
 {
@@ -163,29 +165,13 @@ Result<void> open_exported(const std::string& path)
     size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0)
         return Error("Not an exported file.");
-    std::string extension = lower_ascii(name.substr(dot + 1));
+    std::string extension = text::ascii_lower(name.substr(dot + 1));
     if (extension != "md" && extension != "pdf")
         return Error("Not an exported file.");
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error) || error)
         return Error("Not an exported file.");
     return platform::processes()->start("xdg-open", { path });
-}
-
-Result<void> export_note_for_attachment(const exporting::NoteContents& contents, const std::string& title,
-    const std::filesystem::path& dest, const std::string& format)
-{
-    exporting::ExportOptions options { format, title, true, false, false };
-    if (exporting::export_note_file(contents, title, dest, options).is_ok())
-        return {};
-    std::error_code ignored;
-    std::filesystem::remove(dest, ignored);
-    return Error("Couldn't export this note.");
-}
-
-bool is_pdf_name(std::string_view name)
-{
-    return name.size() >= 4 && lower_ascii(std::string(name.substr(name.size() - 4))) == ".pdf";
 }
 
 } // namespace tn::commands

@@ -7,6 +7,7 @@
 #include "records/app/answers.h"
 #include "records/app/args.h"
 #include "records/result.h"
+#include "src/export/attachment_export.h"
 #include "src/export/export_pdf.h"
 #include "src/render_export/export_jobs.h"
 
@@ -35,11 +36,14 @@ enum class BrowserOutcome { Done, FallBack, Cancelled };
 BrowserOutcome try_browser_export(const std::vector<render_export::ExportItem>& items, const std::string& dest,
     const exporting::ExportOptions& options);
 
+// The area render with a fault inside it answered by a sentence instead of
+// ending the job; its own error texts pass through.
+Result<app::AreaRenderResult> render_note_area_task(const app::RenderAreaArgs& args);
+
 Result<std::vector<app::PdfPageBox>> compute_pdf_pages(const std::string& note_path);
 Result<void> open_exported(const std::string& path);
-Result<void> export_note_for_attachment(const exporting::NoteContents& contents, const std::string& title,
-    const std::filesystem::path& dest, const std::string& format);
-bool is_pdf_name(std::string_view name);
+using exporting::export_note_for_attachment;
+using exporting::is_pdf_name;
 
 // The note's file name without its last extension.
 std::string note_title(const std::string& path);

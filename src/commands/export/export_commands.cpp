@@ -2,21 +2,15 @@
 // pool), the preview's page boxes, the study summary PDF, cancelling and
 // opening an exported file.
 
+#include "src/commands/blocking_pool.h"
 #include "src/commands/export/export_bodies.h"
 #include "src/commands/notes/json_answer.h"
 #include "src/commands/registry.h"
 #include "src/export/summary_pdf.h"
-#include "src/runtime/runtime.h"
 
 namespace tn::commands {
 
 namespace {
-
-template<typename Job>
-auto on_blocking_pool(Job job)
-{
-    return runtime::Runtime::process().blocking(std::move(job)).get();
-}
 
 Result<json::Value> export_note(CommandContext& context)
 {
@@ -30,6 +24,13 @@ Result<json::Value> export_notes_merged(CommandContext& context)
     app::ExportMergedArgs args = TRY(app::read_export_merged_args_value(context.args.value("args")));
     TRY(on_blocking_pool([args = std::move(args)] { return export_notes_merged_blocking(args); }));
     return json::Value();
+}
+
+Result<Reply> render_note_area(CommandContext& context)
+{
+    app::RenderAreaArgs args = TRY(app::read_render_area_args_value(context.args.value("args")));
+    auto rendered = TRY(on_blocking_pool([args = std::move(args)] { return render_note_area_task(args); }));
+    return answer_json_text(app::write_answer(rendered));
 }
 
 Result<Reply> compute_pdf_pages_command(CommandContext& context)
@@ -59,14 +60,16 @@ Result<json::Value> open_exported_command(CommandContext& context)
 
 } // namespace
 
-void register_export_commands(Registry& registry)
+Result<void> register_export_commands(Registry& registry)
 {
-    (void)registry.add("export_note", export_note);
-    (void)registry.add("export_notes_merged", export_notes_merged);
-    (void)registry.add("compute_pdf_pages", compute_pdf_pages_command);
-    (void)registry.add("write_summary_pdf", write_summary_pdf);
-    (void)registry.add("cancel_export", cancel_export);
-    (void)registry.add("open_exported", open_exported_command);
+    TRY(registry.add("export_note", export_note));
+    TRY(registry.add("export_notes_merged", export_notes_merged));
+    TRY(registry.add("render_note_area", render_note_area));
+    TRY(registry.add("compute_pdf_pages", compute_pdf_pages_command));
+    TRY(registry.add("write_summary_pdf", write_summary_pdf));
+    TRY(registry.add("cancel_export", cancel_export));
+    TRY(registry.add("open_exported", open_exported_command));
+    return {};
 }
 
 } // namespace tn::commands

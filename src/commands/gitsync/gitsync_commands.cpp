@@ -97,18 +97,19 @@ Result<Reply> git_sync_undo_big(CommandContext& context)
 
 } // namespace
 
-void register_gitsync_commands(Registry& registry)
+Result<void> register_gitsync_commands(Registry& registry)
 {
     // Note saves report to git sync from here on, also without the desktop.
     gitsync::install_note_hooks();
-    (void)registry.add("git_sync_status", git_sync_status);
-    (void)registry.add("git_sync_note_opened", git_sync_note_opened);
-    (void)registry.add("git_sync_note_closed", git_sync_note_closed);
-    (void)registry.add("git_sync_run", git_sync_run);
-    (void)registry.add("git_sync_on_exit", git_sync_on_exit);
-    (void)registry.add("git_sync_check", git_sync_check);
-    (void)registry.add("git_sync_resolve", git_sync_resolve);
-    (void)registry.add("git_sync_undo_big", git_sync_undo_big);
+    TRY(registry.add("git_sync_status", git_sync_status));
+    TRY(registry.add("git_sync_note_opened", git_sync_note_opened));
+    TRY(registry.add("git_sync_note_closed", git_sync_note_closed));
+    TRY(registry.add("git_sync_run", git_sync_run));
+    TRY(registry.add("git_sync_on_exit", git_sync_on_exit));
+    TRY(registry.add("git_sync_check", git_sync_check));
+    TRY(registry.add("git_sync_resolve", git_sync_resolve));
+    TRY(registry.add("git_sync_undo_big", git_sync_undo_big));
+    return {};
 }
 
 } // namespace tn::commands

@@ -18,9 +18,10 @@ Result<Reply> import_markdown(CommandContext& context)
 
 } // namespace
 
-void register_md_import_commands(Registry& registry)
+Result<void> register_md_import_commands(Registry& registry)
 {
-    (void)registry.add("import_markdown", import_markdown);
+    TRY(registry.add("import_markdown", import_markdown));
+    return {};
 }
 
 } // namespace tn::commands

@@ -6,22 +6,16 @@
 #include "records/app/answers.h"
 #include "records/small.h"
 #include "src/attachments/attachments.h"
+#include "src/commands/blocking_pool.h"
 #include "src/commands/notes/json_answer.h"
 #include "src/commands/registry.h"
 #include "src/gif/gif.h"
-#include "src/runtime/runtime.h"
 
 #include <filesystem>
 
 namespace tn::commands {
 
 namespace {
-
-template<typename Job>
-auto on_blocking_pool(Job job)
-{
-    return runtime::Runtime::process().blocking(std::move(job)).get();
-}
 
 Result<Reply> stored_answer(Result<StoredMedia> stored)
 {
@@ -101,15 +95,16 @@ Result<Reply> gif_fetch(CommandContext& context)
 
 } // namespace
 
-void register_media_commands(Registry& registry)
+Result<void> register_media_commands(Registry& registry)
 {
-    (void)registry.add("media_put", media_put);
-    (void)registry.add("clipboard_image", clipboard_image);
-    (void)registry.add("media_import", media_import);
-    (void)registry.add("media_save_as", media_save_as);
-    (void)registry.add("media_open", media_open);
-    (void)registry.add("gif_search", gif_search);
-    (void)registry.add("gif_fetch", gif_fetch);
+    TRY(registry.add("media_put", media_put));
+    TRY(registry.add("clipboard_image", clipboard_image));
+    TRY(registry.add("media_import", media_import));
+    TRY(registry.add("media_save_as", media_save_as));
+    TRY(registry.add("media_open", media_open));
+    TRY(registry.add("gif_search", gif_search));
+    TRY(registry.add("gif_fetch", gif_fetch));
+    return {};
 }
 
 } // namespace tn::commands

@@ -3,13 +3,13 @@
 
 #include "records/app/answers.h"
 #include "records/note/payload.h"
+#include "src/commands/blocking_pool.h"
 #include "src/commands/notes/json_answer.h"
 #include "src/commands/notes/notebook_commands.h"
 #include "src/commands/registry.h"
 #include "src/note/note_save.h"
 #include "src/note/recovery.h"
 #include "src/notebook/notebook_folder.h"
-#include "src/runtime/runtime.h"
 
 #include <filesystem>
 #include <system_error>
@@ -17,12 +17,6 @@
 namespace tn::commands {
 
 namespace {
-
-template<typename Job>
-auto on_blocking_pool(Job job)
-{
-    return runtime::Runtime::process().blocking(std::move(job)).get();
-}
 
 Result<Reply> load_note(CommandContext& context)
 {
@@ -88,17 +82,18 @@ Result<json::Value> discard_recovery(CommandContext& context)
 
 } // namespace
 
-void register_note_commands(Registry& registry)
+Result<void> register_note_commands(Registry& registry)
 {
-    (void)registry.add("load_note", load_note);
-    (void)registry.add("save_note_info", save_note_info);
-    (void)registry.add("open_notebook", open_notebook);
-    (void)registry.add("write_recovery", write_recovery);
-    (void)registry.add("clear_recovery", clear_recovery);
-    (void)registry.add("list_recovery", list_recovery);
-    (void)registry.add("recover_note", recover_note);
-    (void)registry.add("discard_recovery", discard_recovery);
-    add_notebook_commands(registry);
+    TRY(registry.add("load_note", load_note));
+    TRY(registry.add("save_note_info", save_note_info));
+    TRY(registry.add("open_notebook", open_notebook));
+    TRY(registry.add("write_recovery", write_recovery));
+    TRY(registry.add("clear_recovery", clear_recovery));
+    TRY(registry.add("list_recovery", list_recovery));
+    TRY(registry.add("recover_note", recover_note));
+    TRY(registry.add("discard_recovery", discard_recovery));
+    TRY(add_notebook_commands(registry));
+    return {};
 }
 
 } // namespace tn::commands

@@ -70,17 +70,18 @@ Result<json::Value> set_notebook_cover(CommandContext& context)
 
 } // namespace
 
-void add_notebook_commands(Registry& registry)
+Result<void> add_notebook_commands(Registry& registry)
 {
-    (void)registry.add("create_note", create_note);
-    (void)registry.add("create_blank_note", create_blank_note);
-    (void)registry.add("create_notebook", create_notebook);
-    (void)registry.add("rename_note", rename_note);
-    (void)registry.add("add_today_title", add_today_title);
-    (void)registry.add("delete_note", delete_note);
-    (void)registry.add("save_separators", save_separators);
-    (void)registry.add("set_notebook_meta", set_notebook_meta);
-    (void)registry.add("set_notebook_cover", set_notebook_cover);
+    TRY(registry.add("create_note", create_note));
+    TRY(registry.add("create_blank_note", create_blank_note));
+    TRY(registry.add("create_notebook", create_notebook));
+    TRY(registry.add("rename_note", rename_note));
+    TRY(registry.add("add_today_title", add_today_title));
+    TRY(registry.add("delete_note", delete_note));
+    TRY(registry.add("save_separators", save_separators));
+    TRY(registry.add("set_notebook_meta", set_notebook_meta));
+    TRY(registry.add("set_notebook_cover", set_notebook_cover));
+    return {};
 }
 
 } // namespace tn::commands

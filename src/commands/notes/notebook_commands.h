@@ -5,6 +5,6 @@
 namespace tn::commands {
 
 // The nine note and notebook commands; called by register_note_commands.
-void add_notebook_commands(Registry& registry);
+Result<void> add_notebook_commands(Registry& registry);
 
 } // namespace tn::commands

@@ -69,13 +69,14 @@ Result<json::Value> feedback_details(CommandContext& context)
 
 } // namespace
 
-void register_path_commands(Registry& registry)
+Result<void> register_path_commands(Registry& registry)
 {
-    (void)registry.add("paths_exist", paths_exist);
-    (void)registry.add("classify_paths", classify_paths);
-    (void)registry.add("reveal_path", reveal_path);
-    (void)registry.add("uninstall_app", uninstall_app);
-    (void)registry.add("feedback_details", feedback_details);
+    TRY(registry.add("paths_exist", paths_exist));
+    TRY(registry.add("classify_paths", classify_paths));
+    TRY(registry.add("reveal_path", reveal_path));
+    TRY(registry.add("uninstall_app", uninstall_app));
+    TRY(registry.add("feedback_details", feedback_details));
+    return {};
 }
 
 } // namespace tn::commands

@@ -45,10 +45,11 @@ Result<Reply> home_recent(CommandContext& context)
 
 } // namespace
 
-void register_search_commands(Registry& registry)
+Result<void> register_search_commands(Registry& registry)
 {
-    (void)registry.add("search_global", search_global);
-    (void)registry.add("home_recent", home_recent);
+    TRY(registry.add("search_global", search_global));
+    TRY(registry.add("home_recent", home_recent));
+    return {};
 }
 
 } // namespace tn::commands

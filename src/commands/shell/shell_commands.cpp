@@ -77,16 +77,17 @@ Result<json::Value> take_pending_open(CommandContext& context)
 
 } // namespace
 
-void register_shell_commands(Registry& registry)
+Result<void> register_shell_commands(Registry& registry)
 {
-    (void)registry.add("is_force_quit", is_force_quit);
-    (void)registry.add("show_exit_tray", show_exit_tray);
-    (void)registry.add("exit_app", exit_app);
-    (void)registry.add("set_update_ready", set_update_ready);
-    (void)registry.add("gnb_cancel", gnb_cancel);
-    (void)registry.add("take_pending_open", take_pending_open);
-    (void)registry.add("capture_screen_region", capture_screen_region);
-    (void)registry.add("register_file_association", register_file_association);
+    TRY(registry.add("is_force_quit", is_force_quit));
+    TRY(registry.add("show_exit_tray", show_exit_tray));
+    TRY(registry.add("exit_app", exit_app));
+    TRY(registry.add("set_update_ready", set_update_ready));
+    TRY(registry.add("gnb_cancel", gnb_cancel));
+    TRY(registry.add("take_pending_open", take_pending_open));
+    TRY(registry.add("capture_screen_region", capture_screen_region));
+    TRY(registry.add("register_file_association", register_file_association));
+    return {};
 }
 
 } // namespace tn::commands

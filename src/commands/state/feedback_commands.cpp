@@ -7,22 +7,23 @@
 
 namespace tn::commands {
 
-void add_feedback_commands(Registry& registry, std::string origin)
+Result<void> add_feedback_commands(Registry& registry, std::string origin)
 {
-    (void)registry.add("feedback_list", [origin](CommandContext& context) -> Result<json::Value> {
+    TRY(registry.add("feedback_list", [origin](CommandContext& context) -> Result<json::Value> {
         return feedback::feedback_list(context.services.app_state, origin);
-    });
-    (void)registry.add("feedback_send", [origin](CommandContext& context) -> Result<json::Value> {
+    }));
+    TRY(registry.add("feedback_send", [origin](CommandContext& context) -> Result<json::Value> {
         return feedback::feedback_send(context.services.app_state, origin, context.args.string("body"));
-    });
-    (void)registry.add("feedback_reply", [origin](CommandContext& context) -> Result<json::Value> {
+    }));
+    TRY(registry.add("feedback_reply", [origin](CommandContext& context) -> Result<json::Value> {
         return feedback::feedback_reply(
             context.services.app_state, origin, context.args.string("threadId"), context.args.string("body"));
-    });
-    (void)registry.add("feedback_seen", [origin](CommandContext& context) -> Result<json::Value> {
+    }));
+    TRY(registry.add("feedback_seen", [origin](CommandContext& context) -> Result<json::Value> {
         TRY(feedback::feedback_seen(context.services.app_state, origin, context.args.string("threadId")));
         return json::Value();
-    });
+    }));
+    return {};
 }
 
 } // namespace tn::commands

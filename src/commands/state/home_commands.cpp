@@ -83,16 +83,17 @@ Result<Reply> detect_notes_full_scan(CommandContext& context)
 
 } // namespace
 
-void add_home_commands(Registry& registry)
+Result<void> add_home_commands(Registry& registry)
 {
-    (void)registry.add("get_home", get_home);
-    (void)registry.add("save_home", save_home);
-    (void)registry.add("get_home_tiles", get_home_tiles);
-    (void)registry.add("add_to_home", add_to_home);
-    (void)registry.add("remove_from_home", remove_from_home);
-    (void)registry.add("apply_detect", apply_detect);
-    (void)registry.add("detect_notes", detect_notes);
-    (void)registry.add("detect_notes_full_scan", detect_notes_full_scan);
+    TRY(registry.add("get_home", get_home));
+    TRY(registry.add("save_home", save_home));
+    TRY(registry.add("get_home_tiles", get_home_tiles));
+    TRY(registry.add("add_to_home", add_to_home));
+    TRY(registry.add("remove_from_home", remove_from_home));
+    TRY(registry.add("apply_detect", apply_detect));
+    TRY(registry.add("detect_notes", detect_notes));
+    TRY(registry.add("detect_notes_full_scan", detect_notes_full_scan));
+    return {};
 }
 
 } // namespace tn::commands

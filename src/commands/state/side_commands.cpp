@@ -35,12 +35,13 @@ Result<Reply> create_study_preset(CommandContext& context)
 
 } // namespace
 
-void add_side_commands(Registry& registry)
+Result<void> add_side_commands(Registry& registry)
 {
-    (void)registry.add("checklist_load", checklist_load);
-    (void)registry.add("checklist_save", checklist_save);
-    (void)registry.add("study_preset_info", study_preset_info);
-    (void)registry.add("create_study_preset", create_study_preset);
+    TRY(registry.add("checklist_load", checklist_load));
+    TRY(registry.add("checklist_save", checklist_save));
+    TRY(registry.add("study_preset_info", study_preset_info));
+    TRY(registry.add("create_study_preset", create_study_preset));
+    return {};
 }
 
 } // namespace tn::commands

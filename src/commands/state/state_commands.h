@@ -9,10 +9,10 @@
 
 namespace tn::commands {
 
-void add_settings_commands(Registry& registry);
-void add_home_commands(Registry& registry);
-void add_side_commands(Registry& registry);
+Result<void> add_settings_commands(Registry& registry);
+Result<void> add_home_commands(Registry& registry);
+Result<void> add_side_commands(Registry& registry);
 // The mailbox commands against the server at `origin` (tests give a local one).
-void add_feedback_commands(Registry& registry, std::string origin);
+Result<void> add_feedback_commands(Registry& registry, std::string origin);
 
 } // namespace tn::commands

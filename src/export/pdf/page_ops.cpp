@@ -1,5 +1,7 @@
 #include "src/export/pdf/page_ops.h"
 
+#include "src/export/pdf/font_program.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -62,6 +64,8 @@ std::string literal(const std::string& bytes)
 }
 
 struct OpPrinter {
+    const EmbeddedNames* names = nullptr;
+
     std::string operator()(const SaveState&) const { return "q"; }
     std::string operator()(const RestoreState&) const { return "Q"; }
     std::string operator()(const UseGState& op) const { return "/" + op.name + " gs"; }
@@ -92,6 +96,29 @@ struct OpPrinter {
         return "BT " + pdf_number(op.x) + " " + pdf_number(op.y) + " Td /F" + std::to_string(op.face) + " "
             + pdf_number(op.size) + " Tf " + literal(op.winansi) + " Tj ET";
     }
+    std::string operator()(const GlyphText& op) const
+    {
+        const EmbeddedNames::Font* font = nullptr;
+        if (names) {
+            auto found = names->fonts.find(op.font.get());
+            if (found != names->fonts.end())
+                font = &found->second;
+        }
+        std::string resource = font ? font->resource : "E" + (op.font ? op.font->name() : std::string("?"));
+        std::string codes = "<";
+        char buffer[8];
+        for (uint32_t glyph : op.glyphs) {
+            uint32_t code = glyph;
+            if (font) {
+                auto mapped = font->codes.find(glyph);
+                code = mapped == font->codes.end() ? 0 : mapped->second;
+            }
+            std::snprintf(buffer, sizeof buffer, "%04X", code & 0xFFFF);
+            codes += buffer;
+        }
+        return "BT " + pdf_number(op.x) + " " + pdf_number(op.y) + " Td /" + resource + " " + pdf_number(op.size)
+            + " Tf " + codes + "> Tj ET";
+    }
     std::string operator()(const PaintImage& op) const
     {
         return "q " + pdf_number(op.w) + " 0 0 " + pdf_number(op.h) + " " + pdf_number(op.x) + " " + pdf_number(op.y)
@@ -117,16 +144,16 @@ std::string pdf_number(double value)
     return text;
 }
 
-std::string op_text(const Op& op)
+std::string op_text(const Op& op, const EmbeddedNames* names)
 {
-    return std::visit(OpPrinter {}, op);
+    return std::visit(OpPrinter { names }, op);
 }
 
-std::string content_stream(const std::vector<Op>& ops)
+std::string content_stream(const std::vector<Op>& ops, const EmbeddedNames* names)
 {
     std::string out;
     for (const Op& op : ops) {
-        out += op_text(op);
+        out += op_text(op, names);
         out += '\n';
     }
     return out;

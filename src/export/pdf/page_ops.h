@@ -5,12 +5,16 @@
 // turns them into the page's content stream unchanged.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace tn::pdf {
+
+class FontProgram;
 
 struct PointPt {
     float x = 0;
@@ -69,6 +73,16 @@ struct Text {
     float size = 0;
     std::string winansi;
 };
+// One text section in an embedded system font: the face's glyphs, with the
+// character each one draws (for text extraction).
+struct GlyphText {
+    float x = 0;
+    float y = 0;
+    std::shared_ptr<const FontProgram> font;
+    float size = 0;
+    std::vector<uint32_t> glyphs;
+    std::u32string chars;
+};
 // An image XObject of the document painted into the box (x, y, w, h) pt.
 struct PaintImage {
     uint32_t image = 0;
@@ -79,7 +93,7 @@ struct PaintImage {
 };
 
 using Op = std::variant<SaveState, RestoreState, UseGState, FillColour, StrokeColour, LineWidth, LineCap, LineJoin,
-    StrokePath, FillPath, ClipPath, Text, PaintImage>;
+    StrokePath, FillPath, ClipPath, Text, GlyphText, PaintImage>;
 
 // The page being built: its operations, the document's multiply graphics
 // state (when it has one) and the page size in millimetres.
@@ -94,10 +108,22 @@ struct PageOps {
 // decimals, no trailing zeros, never an exponent ("-0" prints as "0").
 std::string pdf_number(double value);
 
-// The content-stream text of one operation (no final line break).
-std::string op_text(const Op& op);
+// How the document shows the embedded fonts: each font's resource name and
+// the code of each of its glyphs in the subset written.
+struct EmbeddedNames {
+    struct Font {
+        std::string resource;
+        std::map<uint32_t, uint32_t> codes;
+    };
+    std::map<const FontProgram*, Font> fonts;
+};
+
+// The content-stream text of one operation (no final line break). Without
+// names, glyph text names its font "/E" + the face's name and shows the
+// face's own glyph numbers.
+std::string op_text(const Op& op, const EmbeddedNames* names = nullptr);
 // All operations, one per line.
-std::string content_stream(const std::vector<Op>& ops);
+std::string content_stream(const std::vector<Op>& ops, const EmbeddedNames* names = nullptr);
 
 // The name of the standard face with this index (0 Times-Roman ... 13 ZapfDingbats).
 const char* standard_face_name(int face);

@@ -1,12 +1,15 @@
 #include "src/export/pdf/pdf_document.h"
 
 #include "src/export/pdf/deflate.h"
+#include "src/export/pdf/font_program.h"
 #include "src/export/pdf/utf8.h"
 
 #include <zlib.h>
 
 #include <cstdio>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace tn::pdf {
@@ -26,6 +29,62 @@ std::string deflate_content(const std::string& data)
     out.resize(size);
     out.shrink_to_fit(); // the bound is far above what compressed pictures need
     return out;
+}
+
+std::string hex4(uint32_t value)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
+    return buffer;
+}
+
+// A font of the document with the glyphs its pages show and the character
+// each glyph stands for.
+struct UsedFont {
+    std::shared_ptr<const FontProgram> program;
+    std::map<uint32_t, char32_t> glyphs;
+};
+
+// Six capital letters naming a subset, from the face and its glyphs.
+std::string subset_tag(const UsedFont& font)
+{
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&](uint64_t value) {
+        hash ^= value;
+        hash *= 1099511628211ull;
+    };
+    for (char c : font.program->name())
+        mix(static_cast<unsigned char>(c));
+    for (const auto& [glyph, c] : font.glyphs)
+        mix(glyph);
+    std::string tag;
+    for (int i = 0; i < 6; ++i) {
+        tag += static_cast<char>('A' + hash % 26);
+        hash /= 26;
+    }
+    return tag;
+}
+
+std::string to_unicode_cmap(const std::map<uint32_t, char32_t>& codes)
+{
+    std::string out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    auto it = codes.begin();
+    while (it != codes.end()) {
+        std::string block;
+        size_t count = 0;
+        for (; it != codes.end() && count < 100; ++it, ++count) {
+            std::string utf8;
+            append_utf8(utf8, it->second);
+            std::string units = utf16be_hex_string(utf8); // "<FEFF....>"
+            block += "<" + hex4(it->first) + "> <" + units.substr(5);
+            block += "\n";
+        }
+        out += std::to_string(count) + " beginbfchar\n" + block + "endbfchar\n";
+    }
+    return out + "endcmap\nCMapName currentdict /CMapResource defineresource pop\nend\nend\n";
 }
 
 } // namespace
@@ -107,21 +166,77 @@ std::string PdfDocument::serialise_releasing_pictures()
 std::string PdfDocument::serialise_into(std::vector<std::shared_ptr<const EncodedImage>>* release) const
 {
     // Object numbers: 1 catalogue, 2 page tree, 3 info, 4 resources, then
-    // fonts, the graphics state, images (each with its mask), pages and
-    // contents. The numbers are given out first, so that every object can be
-    // written once, in order, straight into the file's bytes.
-    std::set<int> faces;
+    // fonts, embedded fonts (five objects each), the graphics state, images
+    // (each with its mask), pages and contents. The numbers are given out
+    // first, so that every object can be written once, in order, straight
+    // into the file's bytes.
+    std::vector<UsedFont> used;
+    std::map<const FontProgram*, size_t> used_index;
     for (const FinishedPage& page : m_pages) {
         for (const Op& op : page.ops) {
+            const auto* text = std::get_if<GlyphText>(&op);
+            if (!text || !text->font)
+                continue;
+            auto [found, added] = used_index.emplace(text->font.get(), used.size());
+            if (added)
+                used.push_back({ text->font, {} });
+            for (size_t i = 0; i < text->glyphs.size(); ++i)
+                used[found->second].glyphs.emplace(text->glyphs[i], i < text->chars.size() ? text->chars[i] : U'?');
+        }
+    }
+    // A face that cannot be cut down shows its text as "?" in Helvetica,
+    // as text without any font would.
+    std::vector<std::optional<FontProgram::Subset>> subsets;
+    std::set<const FontProgram*> failed;
+    for (const UsedFont& font : used) {
+        std::set<uint32_t> glyphs;
+        for (const auto& [glyph, c] : font.glyphs)
+            glyphs.insert(glyph);
+        auto subset = font.program->subset(glyphs);
+        if (subset.is_error()) {
+            std::cerr << "pdf: " << subset.error().text() << "\n";
+            failed.insert(font.program.get());
+            subsets.emplace_back();
+            continue;
+        }
+        subsets.emplace_back(subset.release_value());
+    }
+    std::vector<std::vector<Op>> replaced;
+    if (!failed.empty()) {
+        for (const FinishedPage& page : m_pages) {
+            std::vector<Op> ops = page.ops;
+            for (Op& op : ops) {
+                const auto* text = std::get_if<GlyphText>(&op);
+                if (text && failed.count(text->font.get()))
+                    op = Text { text->x, text->y, 4, text->size, std::string(text->glyphs.size(), '?') };
+            }
+            replaced.push_back(std::move(ops));
+        }
+    }
+    auto ops_of
+        = [&](size_t page) -> const std::vector<Op>& { return replaced.empty() ? m_pages[page].ops : replaced[page]; };
+    std::set<int> faces;
+    for (size_t page = 0; page < m_pages.size(); ++page) {
+        for (const Op& op : ops_of(page)) {
             if (const auto* text = std::get_if<Text>(&op))
                 faces.insert(text->face);
         }
     }
+
     int next_id = 5;
     auto reference = [](int id) { return " " + std::to_string(id) + " 0 R"; };
     std::string font_dict;
     for (int face : faces)
         font_dict += " /F" + std::to_string(face) + reference(next_id++);
+    EmbeddedNames names;
+    for (size_t i = 0; i < used.size(); ++i) {
+        if (!subsets[i])
+            continue;
+        next_id += 4; // the font file, its descriptor, the CID font and the ToUnicode map
+        std::string resource = "E" + std::to_string(i);
+        font_dict += " /" + resource + reference(next_id++);
+        names.fonts[used[i].program.get()] = EmbeddedNames::Font { resource, subsets[i]->codes };
+    }
     std::string gstate_dict;
     if (m_multiply)
         gstate_dict = " /GS0" + reference(next_id++);
@@ -150,6 +265,7 @@ std::string PdfDocument::serialise_into(std::vector<std::shared_ptr<const Encode
         out += std::to_string(offsets.size()) + " 0 obj\n";
         out += body;
         out += "\nendobj\n";
+        return static_cast<int>(offsets.size());
     };
     auto write_stream = [&](const std::string& dictionary, const std::string& data) {
         offsets.push_back(out.size());
@@ -157,6 +273,7 @@ std::string PdfDocument::serialise_into(std::vector<std::shared_ptr<const Encode
         out += "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n";
         out += data;
         out += "\nendstream\nendobj\n";
+        return static_cast<int>(offsets.size());
     };
 
     write_object("<< /Type /Catalog /Pages 2 0 R >>");
@@ -170,6 +287,52 @@ std::string PdfDocument::serialise_into(std::vector<std::shared_ptr<const Encode
             body += " /Encoding /WinAnsiEncoding";
         write_object(body + " >>");
     }
+    for (size_t i = 0; i < used.size(); ++i) {
+        if (!subsets[i])
+            continue;
+        const UsedFont& font = used[i];
+        const FontProgram::Subset& subset = *subsets[i];
+        std::string base = subset_tag(font) + "+" + font.program->name();
+        std::string file_dict = "/Filter /FlateDecode";
+        switch (subset.embedding) {
+        case FontProgram::Embedding::TrueType:
+            file_dict += " /Length1 " + std::to_string(subset.program.size());
+            break;
+        case FontProgram::Embedding::CidCff:
+            file_dict += " /Subtype /CIDFontType0C";
+            break;
+        case FontProgram::Embedding::OpenTypeCff:
+            file_dict += " /Subtype /OpenType";
+            break;
+        }
+        int file = write_stream(file_dict, deflate_bytes(subset.program));
+        const FontProgram::Metrics& m = font.program->metrics();
+        int descriptor = write_object("<< /Type /FontDescriptor /FontName /" + base + " /Flags 4 /FontBBox ["
+            + pdf_number(m.bbox[0]) + " " + pdf_number(m.bbox[1]) + " " + pdf_number(m.bbox[2]) + " "
+            + pdf_number(m.bbox[3]) + "] /ItalicAngle 0 /Ascent " + pdf_number(m.ascent) + " /Descent "
+            + pdf_number(m.descent) + " /CapHeight " + pdf_number(m.cap_height) + " /StemV 80 "
+            + (font.program->cff() ? "/FontFile3" : "/FontFile2") + reference(file) + " >>");
+        std::map<uint32_t, char32_t> by_code;
+        std::map<uint32_t, double> widths;
+        for (const auto& [glyph, c] : font.glyphs) {
+            auto code = subset.codes.find(glyph);
+            if (code == subset.codes.end())
+                continue;
+            by_code.emplace(code->second, c);
+            widths[code->second] = font.program->advance(glyph);
+        }
+        std::string w;
+        for (const auto& [code, width] : widths)
+            w += " " + std::to_string(code) + " [" + pdf_number(width) + "]";
+        int cid_font = write_object("<< /Type /Font /Subtype "
+            + std::string(font.program->cff() ? "/CIDFontType0" : "/CIDFontType2") + " /BaseFont /" + base
+            + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor"
+            + reference(descriptor) + " /DW 1000 /W [" + w + " ]"
+            + (font.program->cff() ? "" : " /CIDToGIDMap /Identity") + " >>");
+        int unicode = write_stream("/Filter /FlateDecode", deflate_bytes(to_unicode_cmap(by_code)));
+        write_object("<< /Type /Font /Subtype /Type0 /BaseFont /" + base + " /Encoding /Identity-H /DescendantFonts ["
+            + reference(cid_font) + " ] /ToUnicode" + reference(unicode) + " >>");
+    }
     if (m_multiply)
         write_object("<< /Type /ExtGState /BM /Multiply >>");
     for (size_t i = 0; i < m_images.size(); ++i) {
@@ -177,10 +340,10 @@ std::string PdfDocument::serialise_into(std::vector<std::shared_ptr<const Encode
         std::string size = "/Width " + std::to_string(image->width) + " /Height " + std::to_string(image->height);
         std::string mask;
         if (!image->alpha.empty()) {
-            write_stream("/Type /XObject /Subtype /Image " + size
+            int mask_id = write_stream("/Type /XObject /Subtype /Image " + size
                     + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
                 image->alpha);
-            mask = " /SMask " + std::to_string(offsets.size()) + " 0 R";
+            mask = " /SMask" + reference(mask_id);
         }
         write_stream("/Type /XObject /Subtype /Image " + size
                 + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode" + mask,
@@ -188,12 +351,12 @@ std::string PdfDocument::serialise_into(std::vector<std::shared_ptr<const Encode
         if (release)
             (*release)[i].reset();
     }
-    for (const FinishedPage& page : m_pages) {
-        write_stream("/Filter /FlateDecode", deflate_content(content_stream(page.ops)));
-        int content = static_cast<int>(offsets.size());
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        const FinishedPage& page = m_pages[i];
+        int content = write_stream("/Filter /FlateDecode", deflate_content(content_stream(ops_of(i), &names)));
         std::string box = "[0 0 " + pdf_number(page.width_pt) + " " + pdf_number(page.height_pt) + "]";
         write_object("<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /TrimBox " + box + " /CropBox " + box
-            + " /Resources 4 0 R /Contents " + std::to_string(content) + " 0 R >>");
+            + " /Resources 4 0 R /Contents" + reference(content) + " >>");
     }
 
     size_t xref = out.size();

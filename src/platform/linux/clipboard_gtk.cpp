@@ -1,5 +1,6 @@
-// The system clipboard's picture through GTK. The request is made on the main
-// loop, where GTK's clipboard lives, and the worker that asked waits briefly.
+// The system clipboard through GTK: its picture read, files offered. The work
+// is done on the main loop, where GTK's clipboard lives; a worker that asks
+// waits briefly.
 
 #include "src/platform/clipboard.h"
 #include "src/platform/installed.h"
@@ -7,6 +8,8 @@
 #include <chrono>
 #include <future>
 #include <gtk/gtk.h>
+#include <memory>
+#include <vector>
 
 namespace tn::platform::linux_desktop {
 
@@ -38,6 +41,57 @@ void on_image(GtkClipboard*, GdkPixbuf* pixbuf, gpointer data)
     g_free(buffer);
 }
 
+// What the clipboard offers while it holds our files; freed when another
+// owner takes the clipboard.
+struct OfferedFiles {
+    std::vector<std::string> uris;
+    std::string copied_files; // "copy\n" and the addresses, one a line
+    std::string plain; // the paths, one a line
+};
+
+enum OfferedAs : guint { kUriList, kCopiedFiles, kPlainText };
+
+void give_files(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer data)
+{
+    const auto* offered = static_cast<const OfferedFiles*>(data);
+    if (info == kUriList) {
+        std::vector<gchar*> uris;
+        for (const std::string& uri : offered->uris)
+            uris.push_back(const_cast<gchar*>(uri.c_str()));
+        uris.push_back(nullptr);
+        gtk_selection_data_set_uris(selection, uris.data());
+    } else if (info == kCopiedFiles) {
+        gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
+            reinterpret_cast<const guchar*>(offered->copied_files.data()),
+            static_cast<gint>(offered->copied_files.size()));
+    } else {
+        gtk_selection_data_set_text(selection, offered->plain.c_str(), static_cast<gint>(offered->plain.size()));
+    }
+}
+
+void forget_files(GtkClipboard*, gpointer data)
+{
+    delete static_cast<OfferedFiles*>(data);
+}
+
+bool offer_files(std::unique_ptr<OfferedFiles> offered)
+{
+    GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+    gtk_target_list_add(list, gdk_atom_intern_static_string("text/uri-list"), 0, kUriList);
+    gtk_target_list_add(list, gdk_atom_intern_static_string("x-special/gnome-copied-files"), 0, kCopiedFiles);
+    gtk_target_list_add_text_targets(list, kPlainText);
+    gint count = 0;
+    GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
+    gtk_target_list_unref(list);
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    OfferedFiles* data = offered.release();
+    bool taken = gtk_clipboard_set_with_data(clipboard, targets, count, give_files, forget_files, data);
+    gtk_target_table_free(targets, count);
+    if (!taken)
+        delete data;
+    return taken;
+}
+
 class GtkClipboardReader final : public Clipboard {
 public:
     std::optional<std::string> read_clipboard_png() override
@@ -57,6 +111,42 @@ public:
         if (future.wait_for(kWaitLimit) != std::future_status::ready)
             return std::nullopt;
         return future.get();
+    }
+
+    Result<void> set_clipboard_files(const std::vector<std::string>& paths) override
+    {
+        auto offered = std::make_unique<OfferedFiles>();
+        offered->copied_files = "copy";
+        for (const std::string& path : paths) {
+            gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+            if (!uri)
+                return Error("not an absolute path: " + path);
+            offered->uris.emplace_back(uri);
+            g_free(uri);
+            offered->copied_files += "\n" + offered->uris.back();
+            offered->plain += (offered->plain.empty() ? "" : "\n") + path;
+        }
+        if (g_main_context_is_owner(g_main_context_default())) {
+            if (!offer_files(std::move(offered)))
+                return Error("the clipboard could not be taken");
+            return {};
+        }
+        auto done = std::make_shared<std::promise<bool>>();
+        auto future = done->get_future();
+        auto* job = new std::pair<std::unique_ptr<OfferedFiles>, std::shared_ptr<std::promise<bool>>>(
+            std::move(offered), done);
+        g_main_context_invoke(
+            nullptr,
+            [](gpointer data) -> gboolean {
+                std::unique_ptr<std::pair<std::unique_ptr<OfferedFiles>, std::shared_ptr<std::promise<bool>>>> job(
+                    static_cast<std::pair<std::unique_ptr<OfferedFiles>, std::shared_ptr<std::promise<bool>>>*>(data));
+                job->second->set_value(offer_files(std::move(job->first)));
+                return G_SOURCE_REMOVE;
+            },
+            job);
+        if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready || !future.get())
+            return Error("the clipboard could not be taken");
+        return {};
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "records/json/reader.h"
 #include "records/json/writer.h"
+#include "records/unique_fd.h"
 #include "src/platform/linux/private_runtime_folder.h"
 #include "src/platform/single_instance.h"
 
@@ -99,25 +100,24 @@ std::optional<ForwardedStart> decode(const std::string& text)
 
 class SocketInstance final : public SingleInstance {
 public:
-    SocketInstance(int listener, std::filesystem::path path, OnForward on_forward)
-        : m_listener(listener)
+    SocketInstance(UniqueFd listener, std::filesystem::path path, OnForward on_forward)
+        : m_listener(std::move(listener))
         , m_path(std::move(path))
     {
-        std::thread([fd = listener, on_forward = std::move(on_forward)] {
+        std::thread([fd = m_listener.get(), on_forward = std::move(on_forward)] {
             for (;;) {
-                int peer = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-                if (peer < 0) {
+                UniqueFd peer(accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
+                if (!peer) {
                     if (errno == EINTR || errno == ECONNABORTED)
                         continue;
                     return; // the listener was closed
                 }
-                if (peer_is_us(peer)) {
-                    if (auto start = decode(read_until_close_or_newline(peer))) {
-                        write_all(peer, "ok\n");
+                if (peer_is_us(peer.get())) {
+                    if (auto start = decode(read_until_close_or_newline(peer.get()))) {
+                        write_all(peer.get(), "ok\n");
                         on_forward(std::move(*start));
                     }
                 }
-                close(peer);
             }
         }).detach();
     }
@@ -125,8 +125,8 @@ public:
     ~SocketInstance() override
     {
         unlink(m_path.c_str());
-        shutdown(m_listener, SHUT_RDWR);
-        close(m_listener);
+        // Wakes the accepting thread, which then ends.
+        shutdown(m_listener.get(), SHUT_RDWR);
     }
 
     static std::string read_until_close_or_newline(int fd)
@@ -145,21 +145,19 @@ public:
     }
 
 private:
-    int m_listener;
+    UniqueFd m_listener;
     std::filesystem::path m_path;
 };
 
 // Hands the start over; true when the running instance took it.
 bool forward_to_running(const std::filesystem::path& path, const ForwardedStart& start)
 {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd)
         return false;
     sockaddr_un address = address_of(path);
-    bool delivered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && peer_is_us(fd)
-        && write_all(fd, encode(start) + "\n") && read_until_close(fd).starts_with("ok");
-    close(fd);
-    return delivered;
+    return connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && peer_is_us(fd.get())
+        && write_all(fd.get(), encode(start) + "\n") && read_until_close(fd.get()).starts_with("ok");
 }
 
 } // namespace
@@ -176,17 +174,17 @@ Result<std::pair<SingleInstance::Role, std::unique_ptr<SingleInstance>>> SingleI
         return Error("the instance socket path is too long: " + path.string());
 
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
+        UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!fd)
             return Error(std::string("cannot create the instance socket: ") + std::strerror(errno));
         sockaddr_un address = address_of(path);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(fd, 16) == 0) {
+        if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(fd.get(), 16) == 0) {
             std::unique_ptr<SingleInstance> instance
-                = std::make_unique<SocketInstance>(fd, path, std::move(on_forward));
+                = std::make_unique<SocketInstance>(std::move(fd), path, std::move(on_forward));
             return std::pair { Role::Primary, std::move(instance) };
         }
         int bind_error = errno;
-        close(fd);
+        fd.reset();
         if (bind_error != EADDRINUSE)
             return Error(std::string("cannot listen on the instance socket: ") + std::strerror(bind_error));
         if (forward_to_running(path, start))

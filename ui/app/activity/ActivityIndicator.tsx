@@ -1,5 +1,6 @@
 // The small button that shows that work runs, finished or needs a look, with
-// its pop-up of one row per entry. The quick-ask field's tool row mounts it.
+// its pop-up of one row per entry. Home's tool row and the notebook header
+// mount it in the corner the quick-ask field holds.
 
 import { useEffect, useRef, useState } from "react";
 import { useCoverNativeViews } from "../dialogs/coverNativeViews";

@@ -47,12 +47,14 @@ beforeEach(() => {
 
 describe("command catalogue", () => {
   // uninstall_app and the four feedback exchanges wait on files or the
-  // network, so they run on a worker like the asynchronous ones.
-  it("holds 145 distinct commands, 85 synchronous and 60 asynchronous", () => {
-    expect(catalogue).toHaveLength(145);
-    expect(byName.size).toBe(145);
-    expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(85);
-    expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(60);
+  // network, so they run on a worker like the asynchronous ones. Besides the
+  // screens' 145, the API offers the Google sign-in page's five commands and
+  // assistant_focus.
+  it("holds 151 distinct commands, 89 synchronous and 62 asynchronous", () => {
+    expect(catalogue).toHaveLength(151);
+    expect(byName.size).toBe(151);
+    expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(89);
+    expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(62);
   });
 
   it("uses only the known names, injected values and argument types", () => {

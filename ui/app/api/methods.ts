@@ -22,6 +22,7 @@ import type {
   GnbSibling,
   GnbState,
   GnbUploadResult,
+  GoogleStatus,
   HomeState,
   HomeTile,
   ImportResult,
@@ -183,6 +184,14 @@ export const methodTable = {
   ),
   assistant_open: def<(host: string, url: string) => null>("host", "url"),
   assistant_selection: def<(host: string) => string>("host"),
+  assistant_focus: def<(host: string) => null>("host"),
+
+  // The Google sign-in page.
+  google_show: def<(x: number, y: number, w: number, h: number) => null>("x", "y", "w", "h"),
+  google_capture: def<() => string>(),
+  google_hide: def<() => null>(),
+  google_forget: def<() => string>(),
+  google_status: def<() => GoogleStatus>(),
 
   // Files in notes. `media_put` takes raw bytes: see `putMedia`.
   media_import: def<(path: string) => StoredMedia>("path"),

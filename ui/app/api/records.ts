@@ -350,6 +350,13 @@ export interface AttachResult {
   notice?: string;
 }
 
+/** The linked Google account; `email` is empty when none is linked. */
+export interface GoogleStatus {
+  linked: boolean;
+  pending: boolean;
+  email: string;
+}
+
 export interface GnbUploadResult {
   uploaded: number;
   replaced: number;

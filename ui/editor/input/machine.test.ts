@@ -270,6 +270,17 @@ describe("select tool presses", () => {
     expect(d.state.gesture).toBeNull();
   });
 
+  it("presses on the canvas's own controls (zoom chips) neither place text nor blur or clear", () => {
+    const d = new Driver(context("select"));
+    d.pointer("down", { at: [10, 10], time: 0 });
+    d.pointer("up", { at: [10, 10], time: 50 });
+    const chip = { chrome: true };
+    const fx = d.pointer("down", { at: [11, 10], time: 150, detail: 2, target: chip });
+    d.pointer("up", { at: [11, 10], time: 180, target: chip });
+    expect(fx).toEqual([]);
+    expect(d.state.gesture).toBeNull();
+  });
+
   it("a press starts a marquee whose end reports the drag", () => {
     const d = new Driver(context("select", { selectedCount: 2 }));
     d.pointer("down", { at: [0, 0] });

@@ -34,7 +34,9 @@ export function step(state: InputState, ev: InputEvent, ctx: InputContext): Step
           windowUp(b, ev, ctx);
         }
       } else if (ev.type === "down") {
-        if (!b.effects.some((e) => e.kind === "stop")) toolPress(b, ev, ctx);
+        // The canvas's own controls (zoom chips, minimap, menus) take their
+        // press; it must not reach the tool, which would place a text window.
+        if (!ev.target?.chrome && !b.effects.some((e) => e.kind === "stop")) toolPress(b, ev, ctx);
       } else if (ev.type === "move") {
         gestureMove(b, ev, ctx);
       } else {

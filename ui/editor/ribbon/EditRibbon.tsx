@@ -30,7 +30,7 @@ import {
   type TextPrefs,
 } from "./prefs";
 import { ColorControl } from "./ColorControl";
-import { BulletControls, FontPicker, TablePicker, useWheel } from "./Pickers";
+import { BulletControls, FontPicker, SizePicker, TablePicker, useWheel } from "./Pickers";
 import { formatShortcut, formatWholeWindow, tableTextObject, themeTextColour } from "./textActions";
 import {
   applyFont,
@@ -496,6 +496,7 @@ export function EditRibbon({ snapshot, onToast, markedId, onUpdate, center }: Ed
         >
           +
         </button>
+        <SizePicker size={currentSize} onPick={setSizeNow} />
       </span>
       {lastColour && (
         <button

@@ -3,7 +3,7 @@
 // default) and closes on a press outside or Escape.
 
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { FONT_LIST } from "../richtext/ladder";
+import { FONT_LIST, SIZE_LIST } from "../richtext/ladder";
 import { BULLET_GLYPHS } from "../richtext/markup";
 
 export const BULLET_STYLES = ["disc", "circle", "square", "dash", "arrow"] as const;
@@ -106,6 +106,49 @@ export function FontPicker({ font, onPick, onPress }: { font: string; onPick(f: 
         </div>
       )}
     </div>
+  );
+}
+
+/** "Pick a size": the size list as a menu, each item the size and " pt". */
+export function SizePicker({ size, onPick }: { size: number; onPick(size: number): void }) {
+  const [open, setOpen] = useState(false);
+  const box = useRef<HTMLSpanElement>(null);
+  useOutsideClose(open, box, () => setOpen(false));
+  return (
+    <span ref={box} className="size-picker-wrap">
+      <button
+        type="button"
+        className="rb-btn size-pick"
+        title="Pick a size"
+        aria-label="Pick a size"
+        aria-expanded={open}
+        onPointerDown={keep}
+        onMouseDown={keep}
+        onClick={() => setOpen(!open)}
+      >
+        ▾
+      </button>
+      {open && (
+        <div className="font-pop size-pop" role="menu">
+          {SIZE_LIST.map((n) => (
+            <button
+              key={n}
+              type="button"
+              role="menuitem"
+              className={`font-item${n === size ? " on" : ""}`}
+              onPointerDown={keep}
+              onMouseDown={keep}
+              onClick={() => {
+                setOpen(false);
+                onPick(n);
+              }}
+            >
+              {`${n} pt`}
+            </button>
+          ))}
+        </div>
+      )}
+    </span>
   );
 }
 

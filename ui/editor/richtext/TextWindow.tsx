@@ -5,7 +5,7 @@
 
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, type PointerEvent as ReactPointerEvent } from "react";
 import type { TextObject } from "../model";
-import { blocksToMarkup, INDENT_STEP, MAX_INDENT, plainText } from "./markup";
+import { blocksToMarkup, EMPTY_PARAGRAPH, INDENT_STEP, MAX_INDENT, plainText } from "./markup";
 import { cellAt, cellPosition, clearMarks, insertRow } from "./tables";
 import { useTablePointer } from "./tablePointer";
 import { fillDownTo, isBelowText } from "./below";
@@ -13,6 +13,13 @@ import { fillDownTo, isBelowText } from "./below";
 export const COMMIT_DELAY_MS = 350;
 const TYPING_COALESCE_MS = 1200;
 const INDENT_COALESCE_MS = 700;
+/** Alt+arrow in a table cell: the neighbouring cell, as [rows, columns]. */
+const ARROW_STEPS: Record<string, readonly [number, number]> = {
+  ArrowUp: [-1, 0],
+  ArrowDown: [1, 0],
+  ArrowLeft: [0, -1],
+  ArrowRight: [0, 1],
+};
 
 export interface TextWindowProps {
   obj: TextObject;
@@ -227,10 +234,28 @@ function TextWindowImpl(p: TextWindowProps) {
       requestAnimationFrame(scheduleCommit);
       return;
     }
+    const marked = Array.from(c.querySelectorAll<HTMLElement>("td.tnt-sel"));
+    if ((e.key === "Delete" || e.key === "Backspace") && marked.length > 1) {
+      e.preventDefault();
+      p.snapshot("table-clear");
+      for (const td of marked) td.innerHTML = EMPTY_PARAGRAPH;
+      scheduleCommit();
+      return;
+    }
     const cell = anchorEl?.closest("td");
     if (cell && c.contains(cell)) {
       const table = cell.closest("table") as HTMLElement;
-      if (e.key === "Tab") {
+      const step = ARROW_STEPS[e.key];
+      if (step && (e.altKey || marked.length > 1)) {
+        e.preventDefault();
+        clearMarks(table);
+        const pos = cellPosition(cell);
+        const target = pos ? cellAt(table, pos.row + step[0], pos.col + step[1]) : null;
+        if (target) {
+          target.focus({ preventScroll: true });
+          caretTo(target.querySelector("div.p") ?? target);
+        }
+      } else if (e.key === "Tab") {
         e.preventDefault();
         clearMarks(table);
         const cells = Array.from(table.querySelectorAll("td"));

@@ -89,7 +89,19 @@ export function stepWidth(list: readonly number[], value: number, dir: 1 | -1): 
   return list[Math.max(0, Math.min(list.length - 1, i + dir))];
 }
 
+const THEME_INKS = ["#23201c", "#ece7df"];
+
 /** The theme's ink when no pen colour is chosen. */
 export function inkColor(color: string | null, theme: string): string {
-  return color ?? (theme === "dark" ? "#ece7df" : "#23201c");
+  return color ?? THEME_INKS[theme === "dark" ? 1 : 0];
+}
+
+/**
+ * How a stored line colour is painted on the page. A stroke record holds a
+ * colour text, so the default pen writes the ink of the theme it was drawn
+ * in; either theme's ink is painted with the current page's ink, so a line
+ * drawn on the light page stays visible on the dark one and back.
+ */
+export function pagePaint(color: string): string {
+  return THEME_INKS.includes(color.toLowerCase()) ? "var(--page-ink)" : color;
 }

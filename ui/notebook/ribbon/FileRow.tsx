@@ -34,7 +34,7 @@ export function FileRow(p: RibbonProps) {
         type="button"
         className="rb-btn"
         data-command="export"
-        title="Export note"
+        title={p.note ? "Export note" : strings.openNoteFirst}
         disabled={!p.note}
         onClick={p.onExport}
       >

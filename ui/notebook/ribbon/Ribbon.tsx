@@ -38,8 +38,16 @@ function FoldButton(p: RibbonProps) {
 }
 
 function EditRow(p: RibbonProps) {
+  // A fieldset disables every control of the row at once while no note is open.
   return (
-    <div className="rb-section" data-tab="Edit" role="toolbar" aria-label="Edit">
+    <fieldset
+      className="rb-section rb-fieldset"
+      data-tab="Edit"
+      role="toolbar"
+      aria-label="Edit"
+      disabled={!p.note}
+      title={p.note ? undefined : strings.openNoteFirst}
+    >
       <button
         type="button"
         className="rb-btn"
@@ -71,7 +79,7 @@ function EditRow(p: RibbonProps) {
       />
       <FoldButton {...p} />
       <MediaMenu actions={p.media} disabled={!p.note || p.readOnly} />
-    </div>
+    </fieldset>
   );
 }
 

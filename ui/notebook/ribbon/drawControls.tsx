@@ -41,7 +41,7 @@ export const TOOL_BUTTONS: readonly { tool: Tool; label: string; icon: string; t
     title: "Smart (G · lightly straightens lines and tidy shapes. Writing stays writing. Hold right-click to erase.)",
   },
   { tool: "eraser", label: "Eraser", icon: "⌫", title: "Eraser (E · set mode and size here)" },
-  { tool: "line", label: "Line", icon: "／", title: "Line (L · Shift = 45° steps · hold right-click to erase)" },
+  { tool: "line", label: "Line", icon: "╱", title: "Line (L · Shift = 45° steps · hold right-click to erase)" },
   { tool: "arrow", label: "Arrow", icon: "→", title: "Arrow (A · Shift = 45° steps · hold right-click to erase)" },
   { tool: "rect", label: "Rect", icon: "▭", title: "Rectangle (R · Shift = square · hold right-click to erase)" },
   { tool: "ellipse", label: "Ellipse", icon: "◯", title: "Ellipse (O · Shift = circle · hold right-click to erase)" },

@@ -1,11 +1,13 @@
 #pragma once
 
-// Owning pointers for GLib objects, so no handle outlives its scope unreleased.
+// Owning pointers for GLib objects, errors and strings, so no handle outlives
+// its scope unreleased. Only the desktop host (src/lib) and the Linux
+// implementations here know GLib.
 
 #include <glib-object.h>
 #include <memory>
 
-namespace tn::lib {
+namespace tn::platform::linux_desktop {
 
 struct GObjectUnref {
     void operator()(gpointer object) const
@@ -32,4 +34,4 @@ struct GFreeDeleter {
 };
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 
-} // namespace tn::lib
+} // namespace tn::platform::linux_desktop

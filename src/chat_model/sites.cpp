@@ -1,0 +1,133 @@
+#include "src/chat_model/sites.h"
+
+#include "config/chat_sites.h"
+#include "records/text/ascii.h"
+#include "src/state/app_paths.h"
+
+#include <cerrno>
+#include <curl/curl.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace tn::chat_model {
+
+namespace {
+
+std::optional<std::string> url_part(CURLU* url, CURLUPart part)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
+        return std::nullopt;
+    std::string out(text);
+    curl_free(text);
+    return out;
+}
+
+// A folder of the user's own, open to no one else: made when missing,
+// narrowed when it exists.
+Result<void> private_folder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return Error(state::os_error_text(error.value()));
+    if (::chmod(folder.c_str(), 0700) != 0)
+        return Error(state::os_error_text(errno));
+    return {};
+}
+
+} // namespace
+
+std::string pane_key(std::string_view host)
+{
+    for (std::string_view key : { "chatgpt", "gemini", "calendar", "notebook" }) {
+        if (host == key)
+            return std::string(key);
+    }
+    return "claude";
+}
+
+std::string assistant_label(std::string_view host)
+{
+    return "ask-" + pane_key(host);
+}
+
+std::string quick_webview_label(std::string_view host)
+{
+    if (host == "chatgpt" || host == "gemini")
+        return "quick-" + std::string(host);
+    return "quick-claude";
+}
+
+std::string profile_name(std::string_view host)
+{
+    std::string key = pane_key(host);
+    return key == "notebook" ? "gemini" : key;
+}
+
+Result<std::string> start_address(std::string_view host)
+{
+    const config::ChatSites& sites = config::chat_sites();
+    std::string key = pane_key(host);
+    if (key == "chatgpt")
+        return "https://" + sites.chatgpt_host + "/";
+    if (key == "gemini")
+        return "https://" + sites.gemini_host + "/app";
+    if (key == "calendar")
+        return "https://" + sites.calendar_host + "/calendar/r";
+    if (key == "notebook")
+        return Error("The AI notebook pane is not available in this version of Tessarine yet.");
+    return "https://" + sites.claude_host + "/new";
+}
+
+std::string quick_start_address(std::string_view host)
+{
+    const config::ChatSites& sites = config::chat_sites();
+    if (host == "gemini")
+        return "https://" + sites.gemini_host + "/app";
+    if (host == "chatgpt")
+        return "https://" + sites.chatgpt_host + "/";
+    return "https://" + sites.claude_host + "/new";
+}
+
+Result<Address> parse_address(std::string_view text)
+{
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    if (!url)
+        return Error("out of memory");
+    std::string owned(text);
+    if (owned.find('\0') != std::string::npos)
+        return Error(curl_url_strerror(CURLUE_MALFORMED_INPUT));
+    CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
+    if (code != CURLUE_OK)
+        return Error(curl_url_strerror(code));
+    Address address;
+    address.scheme = text::ascii_lower(url_part(url.get(), CURLUPART_SCHEME).value_or(""));
+    address.host = text::ascii_lower(url_part(url.get(), CURLUPART_HOST).value_or(""));
+    address.path = url_part(url.get(), CURLUPART_PATH).value_or("/");
+    return address;
+}
+
+bool chat_site_host_matches(const Address& address, std::string_view host)
+{
+    if (address.scheme != "https")
+        return false;
+    const config::ChatSites& sites = config::chat_sites();
+    std::string key = pane_key(host);
+    if (key == "chatgpt")
+        return address.host == sites.chatgpt_host || address.host == sites.chatgpt_old_host;
+    if (key == "gemini")
+        return address.host == sites.gemini_host;
+    return address.host == sites.claude_host;
+}
+
+Result<std::filesystem::path> profile_folder(const std::filesystem::path& app_root, std::string_view profile)
+{
+    std::filesystem::path browser = app_root / "browser";
+    TRY(private_folder(browser));
+    std::filesystem::path folder = browser / std::string(profile);
+    TRY(private_folder(folder));
+    return folder;
+}
+
+} // namespace tn::chat_model

@@ -1,0 +1,35 @@
+// The welcome tour's steps: one sentence for each tour anchor, Home's first,
+// then the notebook's, which wait until a notebook is open.
+
+export interface TourStep {
+  /** The `data-tour` value of the element the step points at. */
+  anchor: string;
+  text: string;
+}
+
+export const TOUR_STEPS: readonly TourStep[] = [
+  { anchor: "home-blank", text: "Start a new note here; it opens right away, ready to write." },
+  { anchor: "home-add", text: "Add folders of notes or notebooks, or make a new notebook." },
+  { anchor: "home-ask", text: "Study tools: ask about your notes, quiz yourself, make study sheets." },
+  { anchor: "home-settings", text: "Settings: theme, pen, auto-save, sync and more." },
+  { anchor: "nb-home", text: "Back to Home, with everything saved." },
+  { anchor: "nb-sidebar", text: "The notes of this notebook; pick one or start a new one." },
+  { anchor: "nb-canvas", text: "The page: click to type, draw with the pen, drop pictures and PDFs." },
+  { anchor: "nb-pdf", text: "See the note as the PDF an export makes." },
+  { anchor: "nb-ask", text: "Ask about this note." },
+];
+
+/**
+ * The step to show from `index` on, given which anchors are on the page.
+ * Answers null while the tour waits for its anchor (the notebook's steps
+ * wait until a notebook opens), TOUR_STEPS.length when nothing is left.
+ */
+export function nextShownStep(index: number, present: (anchor: string) => boolean, inNotebook: boolean): number | null {
+  for (let i = index; i < TOUR_STEPS.length; i++) {
+    if (present(TOUR_STEPS[i].anchor)) return i;
+    // Inside a notebook a missing anchor will not come (Home's are gone, a
+    // single note has no list); elsewhere the page may still be building.
+    if (!inNotebook) return null;
+  }
+  return TOUR_STEPS.length;
+}
