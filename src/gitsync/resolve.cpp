@@ -39,7 +39,7 @@ std::optional<std::string> find_conflicted_entry(
     return std::nullopt;
 }
 
-Result<void> keep_copy_of_edits(const std::string& full_path)
+Result<std::string> keep_copy_of_edits(const std::string& full_path)
 {
     std::filesystem::path full(full_path);
     if (full.parent_path().empty())
@@ -51,7 +51,26 @@ Result<void> keep_copy_of_edits(const std::string& full_path)
     std::filesystem::copy_file(full, *copy, std::filesystem::copy_options::none, error);
     if (error)
         return Error(error.message());
-    return {};
+    return copy->filename().string();
+}
+
+Result<std::string> keep_incoming_copy(const std::string& top, const std::string& rel, const std::string& full)
+{
+    std::optional<std::filesystem::path> copy = naming::free_copy_name(full, "their edits");
+    if (!copy)
+        return Error("Could not keep a copy of the other version.");
+    // Written by git itself: the blob is a note archive, not text to pass through a string.
+    GitRun written = git_run(top, { "checkout-index", "--stage=3", "--temp", "--", rel });
+    if (written.is_error() || !written->success)
+        return Error("Could not keep a copy of the other version.");
+    std::string temp = written->stdout_text.substr(0, written->stdout_text.find('\t'));
+    std::error_code error;
+    std::filesystem::rename(git_path_join(top, temp), *copy, error);
+    if (error) {
+        std::filesystem::remove(git_path_join(top, temp), error);
+        return Error("Could not keep a copy of the other version.");
+    }
+    return copy->filename().string();
 }
 
 Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::string& choice)
@@ -67,33 +86,45 @@ Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::strin
     if (!rel)
         return Error("This file has no conflict anymore.");
     std::string full = git_path_join(top, *rel);
+    if (choice != "mine" && choice != "theirs")
+        return Error("Unknown choice.");
 
+    // The side not chosen is written beside the file before anything in the
+    // repository changes, so neither computer's edits end up in history only.
+    std::string name = std::filesystem::path(full).filename().string();
+    std::string mine = exists(full) ? git_stdout(top, { "hash-object", "--", *rel }) : "";
+    std::string theirs = git_stdout(top, { "rev-parse", "-q", "--verify", ":3:" + *rel });
+    std::string notice;
     if (choice == "mine") {
-        TRY(exists(full) ? git_ok(top, { "add", "--", *rel }) : git_ok(top, { "rm", "--quiet", "--", *rel }));
-    } else if (choice == "theirs") {
-        if (exists(full)) {
-            std::string mine = git_stdout(top, { "hash-object", "--", *rel });
-            std::string ours = git_stdout(top, { "rev-parse", ":2:" + *rel });
-            // Edits made after the conflict are in neither side: keep them aside.
-            if (!mine.empty() && mine != ours)
-                TRY(keep_copy_of_edits(full));
+        if (!theirs.empty() && theirs != mine) {
+            std::string copy = TRY(keep_incoming_copy(top, *rel, full));
+            notice = "The other computer's version of " + name + " is kept as " + copy + ".";
         }
-        bool has_theirs = git_succeeds(top, { "cat-file", "-e", ":3:" + *rel });
-        if (has_theirs) {
+        TRY(exists(full) ? git_ok(top, { "add", "--", *rel }) : git_ok(top, { "rm", "--quiet", "--", *rel }));
+    } else {
+        if (!mine.empty() && mine != theirs) {
+            std::string copy = TRY(keep_copy_of_edits(full));
+            notice = "Your version of " + name + " is kept as " + copy + ".";
+            if (theirs.empty())
+                notice += " The other computer renamed or deleted " + name + ".";
+        }
+        if (!theirs.empty()) {
             TRY(git_ok(top, { "checkout", "--theirs", "--", *rel }));
             TRY(git_ok(top, { "add", "--", *rel }));
         } else {
             TRY(git_ok(top, { "rm", "--quiet", "--", *rel }));
         }
         emit_git_sync_changed({ full });
-    } else {
-        return Error("Unknown choice.");
     }
+    if (!notice.empty())
+        add_sync_notice(notice);
 
     auto remaining = build_git_conflicts(top, git_conflicted_files(top));
     GitSyncStatus status = git_sync_status_snapshot();
     if (!remaining.empty()) {
         status.conflicts = std::move(remaining);
+        if (!notice.empty())
+            status.detail = notice;
         publish_git_sync_status(status);
         return status;
     }
@@ -120,9 +151,17 @@ std::vector<std::string> big_staged_files(const std::string& top, const std::vec
 
 Result<void> git_undo_to_upstream(const std::string& top)
 {
-    if (!git_succeeds(top, { "rev-parse", "-q", "--verify", "@{u}" }))
-        return Error("There is no remote branch to go back to.");
-    GitRun reset = git_run(top, { "reset", "--soft", "@{u}" });
+    std::string target = "@{u}";
+    if (!git_succeeds(top, { "rev-parse", "-q", "--verify", target })) {
+        // A folder set up with "git remote add" has no upstream until its
+        // first push succeeds: the branch the pass fetched is the one to go back to.
+        auto remote = git_first_remote(top);
+        std::string branch = git_stdout(top, { "rev-parse", "--abbrev-ref", "HEAD" });
+        target = remote && !branch.empty() ? "refs/remotes/" + remote.value() + "/" + branch : "";
+        if (target.empty() || !git_succeeds(top, { "rev-parse", "-q", "--verify", target }))
+            return Error("There is no remote branch to go back to.");
+    }
+    GitRun reset = git_run(top, { "reset", "--soft", target });
     if (reset.is_error())
         return Error(reset.error().detail.empty() ? reset.error().code : reset.error().detail);
     if (!reset->success)
