@@ -31,7 +31,7 @@ void publish_outcome(const StepOutcome& outcome)
     } else if (auto* conflicts = std::get_if<StepConflicts>(&outcome)) {
         status.state = "conflict";
         status.code.clear();
-        status.detail.clear();
+        status.detail = conflicts->detail;
         status.conflicts = conflicts->conflicts;
     } else {
         const auto& error = std::get<GitError>(outcome);

@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <regex>
 #include <sys/stat.h>
@@ -137,9 +138,11 @@ std::string left_out_message(const std::string& relative, uint64_t size)
 }
 
 // A merged note at or past the exclusion size stays in the work tree but
-// leaves the merge commit (the index goes back to this computer's version),
-// so it is never pushed; the next passes leave it out with their message.
-std::string keep_big_merges_out(const std::string& top)
+// not in the merge commit: its index entry takes the incoming version, so
+// the remote's copy does not change and the other computer's next merge
+// leaves its own file as it is. Later passes leave the note out with their
+// message until it shrinks.
+std::string keep_big_merges_out(const std::string& top, const std::string& upstream)
 {
     GitRun cached = git_run(top, { "diff", "--cached", "--name-only" });
     if (!cached)
@@ -151,10 +154,39 @@ std::string keep_big_merges_out(const std::string& top)
         if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)
             || static_cast<uint64_t>(info.st_size) < exclusion_size)
             continue;
-        (void)git_run(top, { "reset", "-q", "--", rel });
+        (void)git_run(top, { "reset", "-q", upstream, "--", rel });
         messages += (messages.empty() ? "" : " ") + left_out_message(rel, static_cast<uint64_t>(info.st_size));
     }
     return messages;
+}
+
+// The merge driver's lines naming the objects changed on both sides, kept in
+// the git folder with the merge they belong to, so that every later pass that
+// stops on the same open merge shows them again.
+constexpr const char* conflict_text_file = "tessarine-conflicts";
+
+void save_conflict_text(const std::string& top, const std::string& output)
+{
+    std::string text;
+    for (const std::string& line : output_lines(output))
+        if (line.find(" object(s) changed on both sides (") != std::string::npos)
+            text += (text.empty() ? "" : " ") + line;
+    std::string git_dir = git_stdout(top, { "rev-parse", "--absolute-git-dir" });
+    std::string merge_head = git_stdout(top, { "rev-parse", "-q", "--verify", "MERGE_HEAD" });
+    if (!git_dir.empty() && !merge_head.empty())
+        std::ofstream(git_dir + "/" + conflict_text_file, std::ios::binary | std::ios::trunc) << merge_head << "\n"
+                                                                                              << text;
+}
+
+std::string saved_conflict_text(const std::string& top)
+{
+    std::string git_dir = git_stdout(top, { "rev-parse", "--absolute-git-dir" });
+    std::ifstream in(git_dir + "/" + conflict_text_file, std::ios::binary);
+    std::string merge_head;
+    if (git_dir.empty() || !std::getline(in, merge_head)
+        || merge_head != git_stdout(top, { "rev-parse", "-q", "--verify", "MERGE_HEAD" }))
+        return "";
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Stages everything but the excluded files.
@@ -259,7 +291,7 @@ StepOutcome git_sync_step(const std::string& sync_folder)
     if (git_succeeds(top, { "rev-parse", "-q", "--verify", "MERGE_HEAD" })) {
         auto conflicted = git_conflicted_files(top);
         if (!conflicted.empty())
-            return StepConflicts { build_git_conflicts(top, conflicted) };
+            return StepConflicts { build_git_conflicts(top, conflicted), saved_conflict_text(top) };
         // Sizes first: finishing the merge must not stage a file that is too big.
         SizeCheck sizes = check_sizes(top);
         TRY(git_run(top, add_arguments(sizes.excluded)));
@@ -335,7 +367,7 @@ StepOutcome git_sync_step(const std::string& sync_folder)
             GitOutput merged = TRY(git_run(top, merge));
             if (merged.success) {
                 if (git_succeeds(top, { "rev-parse", "-q", "--verify", "MERGE_HEAD" })) {
-                    std::string big = keep_big_merges_out(top);
+                    std::string big = keep_big_merges_out(top, upstream);
                     if (!big.empty())
                         sizes.warnings += (sizes.warnings.empty() ? "" : " ") + big;
                     GitOutput committed = TRY(git_run(top, { "commit", "--no-edit" }));
@@ -352,7 +384,8 @@ StepOutcome git_sync_step(const std::string& sync_folder)
                 // The work tree shows the local version; the index keeps the conflict.
                 for (const std::string& path : conflicted)
                     (void)git_run(top, { "checkout", "--ours", "--", path });
-                return StepConflicts { build_git_conflicts(top, conflicted) };
+                save_conflict_text(top, merged.output());
+                return StepConflicts { build_git_conflicts(top, conflicted), saved_conflict_text(top) };
             }
         }
         if (git_count(top, upstream + "..HEAD") == 0)

@@ -21,6 +21,8 @@ struct StepDone {
 };
 struct StepConflicts {
     std::vector<GitConflict> conflicts;
+    // The merge driver's text naming the objects changed on both sides.
+    std::string detail;
 };
 using StepOutcome = std::variant<StepDone, StepConflicts, GitError>;
 

@@ -4,8 +4,11 @@
 
 #include "gitsync/sync_fixture.h"
 #include "src/gitsync/resolve.h"
+#include "src/gitsync/sync_pass.h"
 
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -67,6 +70,9 @@ protected:
         ASSERT_EQ(pass_in(m_a).state, "ok");
         auto b = pass_in(m_b);
         ASSERT_EQ(b.state, "conflict") << b.code << " " << b.detail;
+        // The driver's text names the object both changed, on this pass and the next.
+        EXPECT_EQ(b.detail, "lecture.note: 1 object(s) changed on both sides (t4)");
+        EXPECT_EQ(gitsync::run_git_sync().detail, b.detail);
     }
 
     // The choice on B, the pass it starts, then a pass on A and one more on B.
@@ -200,6 +206,45 @@ TEST_F(TwoComputers, ANoteLeftOutForSizeBlocksNothingElse)
     EXPECT_EQ(note_objects(m_a / "notes/lecture (their edits).note"), (Objects { "p1@1", "p2@20" }));
     EXPECT_EQ(git_line(m_a, { "stash", "list" }), "");
     EXPECT_EQ(git_line(m_a, { "diff", "--cached", "--name-only" }), "");
+}
+
+// Bytes that no compression shrinks, so the note on disk is as big as its media.
+std::string noise(size_t bytes, uint64_t seed)
+{
+    std::mt19937_64 random(seed);
+    std::string data(bytes, '\0');
+    for (size_t i = 0; i + 8 <= bytes; i += 8) {
+        uint64_t value = random();
+        std::memcpy(data.data() + i, &value, 8);
+    }
+    return data;
+}
+
+std::string picture(const std::string& name)
+{
+    return "{\"type\":\"image\",\"id\":\"" + name + "\",\"x\":0,\"y\":0,\"z\":0,\"media\":\"media/" + name
+        + ".jpg\",\"width\":10,\"height\":10}";
+}
+
+TEST_F(TwoComputers, AMergeThatGrowsANotePastTheLimitIsNotPushed)
+{
+    seed_two_clones();
+    // Each side adds 48 MiB of pictures: each is fine alone, the merged note is not.
+    write_note(m_a / "notes/lecture.note", { text_object("p1", 10), text_object("p2", 1), picture("a") }, "",
+        { { "media/a.jpg", noise(48u << 20, 1) } });
+    write_note(m_b / "notes/lecture.note", { text_object("p1", 1), text_object("p2", 20), picture("b") }, "",
+        { { "media/b.jpg", noise(48u << 20, 2) } });
+    ASSERT_EQ(pass_in(m_a).state, "ok");
+    std::string pushed = git_line(m_a, { "rev-parse", "origin/main:notes/lecture.note" });
+    auto b = pass_in(m_b);
+    EXPECT_EQ(b.state, "ok") << b.code << " " << b.detail;
+    EXPECT_EQ(b.detail, "lecture.note is 96 MB, so it was left out of this sync. Split the note or remove a PDF.");
+    // The merged note stays on B; the remote keeps A's version.
+    EXPECT_EQ(note_objects(m_b / "notes/lecture.note"), (Objects { "p1@10", "p2@20", "b@0", "a@0" }));
+    EXPECT_GE(fs::file_size(m_b / "notes/lecture.note"), gitsync::exclusion_size);
+    EXPECT_EQ(git_line(m_b, { "rev-list", "--count", "origin/main..HEAD" }), "0");
+    git(m_b, { "fetch", "-q", "origin" });
+    EXPECT_EQ(git_line(m_b, { "rev-parse", "origin/main:notes/lecture.note" }), pushed);
 }
 
 TEST_F(TwoComputers, UndoWithoutAnUpstreamGoesBackToTheFetchedBranch)
