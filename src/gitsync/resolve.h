@@ -16,6 +16,9 @@ Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::strin
 // A copy "<stem> (my edits).<ext>" (then " (my edits 2)" ...) beside the file;
 // answers the copy's file name.
 Result<std::string> keep_copy_of_edits(const std::string& full_path);
+// The incoming version of a conflicted file, written inside the git folder as
+// "<stem> (their edits).<ext>" for the user to look at; answers its full path.
+Result<std::string> git_sync_incoming_version(const std::string& path);
 // The incoming side of a conflicted file (index stage 3) written beside it as
 // "<stem> (their edits).<ext>"; answers the copy's file name.
 Result<std::string> keep_incoming_copy(const std::string& top, const std::string& rel, const std::string& full);

@@ -20,9 +20,9 @@ TEST(CommandsCatalogue, HoldsEveryCommandOnceWithItsKind)
         EXPECT_LE(spec.name.size(), 25u) << spec.name;
         sync += spec.kind == CommandKind::Sync;
     }
-    // The 145 of the front end's screens, and six more its API offers: the
+    // The 146 of the front end's screens, and six more its API offers: the
     // Google sign-in page's five and assistant_focus.
-    EXPECT_EQ(specs.size(), 151u);
+    EXPECT_EQ(specs.size(), 152u);
     // uninstall_app deletes files, and the feedback exchanges wait for a server,
     // so they run on a worker like the asynchronous ones.
     EXPECT_EQ(sync, 89u);

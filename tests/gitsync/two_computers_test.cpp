@@ -102,6 +102,11 @@ TEST_F(TwoComputers, TheVersionNotChosenStaysBesideTheNote)
              Case { "theirs", "lecture (my edits).note", a_version, b_version } }) {
         SCOPED_TRACE(c.choice);
         conflict_on_t4(c.choice);
+        // Before choosing, the other computer's version opens from a copy outside the notes.
+        auto incoming = gitsync::git_sync_incoming_version((m_b / "lecture.note").string());
+        ASSERT_TRUE(incoming) << incoming.error().text();
+        EXPECT_EQ(incoming.value(), (m_b / ".git/tessarine-versions/lecture (their edits).note").string());
+        EXPECT_EQ(note_objects(incoming.value()), a_version);
         auto status = resolve_on_b(m_b / "lecture.note", c.choice);
         EXPECT_EQ(status.state, "ok") << status.code << " " << status.detail;
         EXPECT_NE(status.detail.find(c.copy), std::string::npos) << status.detail;

@@ -241,6 +241,8 @@ export interface StringTable {
   readonly gitSyncKeepMine: string;
   readonly gitSyncKeepTheirs: string;
   readonly gitSyncOpenNote: string;
+  readonly gitSyncOpenTheirs: string;
+  readonly gitSyncConflictObjects: (ids: string) => string;
   readonly gitSyncConflictLater: string;
   readonly gitSyncRemote: (address: string) => string;
   readonly gitSyncLast: (time: string) => string;
@@ -452,6 +454,8 @@ export const strings: StringTable = Object.freeze({
   gitSyncKeepMine: "Keep mine",
   gitSyncKeepTheirs: "Keep theirs",
   gitSyncOpenNote: "Open note",
+  gitSyncOpenTheirs: "Open their version",
+  gitSyncConflictObjects: (ids) => `Changed on both computers: ${ids}`,
   gitSyncConflictLater: "Later",
   gitSyncRemote: (address: string) => "Remote: " + address,
   gitSyncLast: (time: string) => "Last synced " + time,

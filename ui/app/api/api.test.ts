@@ -50,11 +50,11 @@ describe("command catalogue", () => {
   // network, so they run on a worker like the asynchronous ones. Besides the
   // screens' 145, the API offers the Google sign-in page's five commands and
   // assistant_focus.
-  it("holds 151 distinct commands, 89 synchronous and 62 asynchronous", () => {
-    expect(catalogue).toHaveLength(151);
-    expect(byName.size).toBe(151);
+  it("holds 152 distinct commands, 89 synchronous and 63 asynchronous", () => {
+    expect(catalogue).toHaveLength(152);
+    expect(byName.size).toBe(152);
     expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(89);
-    expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(62);
+    expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(63);
   });
 
   it("uses only the known names, injected values and argument types", () => {
