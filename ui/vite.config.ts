@@ -1,7 +1,8 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
-import { resolve } from "node:path";
-import { pdfWasmFiles } from "./editor/pdf/wasmFiles";
+import { readdirSync, readFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+import type { Plugin } from "vite";
 
 /// The pages Vite builds. The test build (TN_TEST_PAGES=1, which CMake's
 /// TN_TEST_PAGES option sets) adds the editor's and the settings' test pages
@@ -14,6 +15,21 @@ export function pageInputs(testPages: boolean): Record<string, string> {
     pages.settingsHarness = resolve(__dirname, "settings/harness/index.html");
   }
   return pages;
+}
+
+/// pdf.js's WebAssembly decoders, copied from the package into pdfjs/wasm/
+/// beside the pages, where the PDF loader points pdf.js.
+function pdfWasmFiles(packageFolder: string): Plugin {
+  return {
+    name: "tessarine-pdf-wasm",
+    apply: "build",
+    generateBundle() {
+      const folder = join(packageFolder, "wasm");
+      for (const name of readdirSync(folder)) {
+        this.emitFile({ type: "asset", fileName: `pdfjs/wasm/${name}`, source: readFileSync(join(folder, name)) });
+      }
+    },
+  };
 }
 
 // The built pages are compiled into the executable and served from its own

@@ -34,12 +34,13 @@ public:
     // one wins.
     static Object from_members(std::vector<Member> members);
 
-    size_t size() const { return m_members.size(); }
-    bool empty() const { return m_members.empty(); }
-    std::vector<Member>::const_iterator begin() const { return m_members.begin(); }
-    std::vector<Member>::const_iterator end() const { return m_members.end(); }
-    std::vector<Member>::iterator begin() { return m_members.begin(); }
-    std::vector<Member>::iterator end() { return m_members.end(); }
+    // Defined below Value: a member's pair needs Value complete.
+    size_t size() const;
+    bool empty() const;
+    std::vector<Member>::const_iterator begin() const;
+    std::vector<Member>::const_iterator end() const;
+    std::vector<Member>::iterator begin();
+    std::vector<Member>::iterator end();
 
     friend bool operator==(const Object&, const Object&);
 
@@ -131,6 +132,31 @@ private:
 
     std::variant<std::monostate, bool, uint64_t, int64_t, double, std::string, Array, Object> m_data;
 };
+
+inline size_t Object::size() const
+{
+    return m_members.size();
+}
+inline bool Object::empty() const
+{
+    return m_members.empty();
+}
+inline std::vector<Object::Member>::const_iterator Object::begin() const
+{
+    return m_members.begin();
+}
+inline std::vector<Object::Member>::const_iterator Object::end() const
+{
+    return m_members.end();
+}
+inline std::vector<Object::Member>::iterator Object::begin()
+{
+    return m_members.begin();
+}
+inline std::vector<Object::Member>::iterator Object::end()
+{
+    return m_members.end();
+}
 
 // How a value is named in "invalid type: ..." texts: "null", "boolean `true`",
 // "integer `5`", "floating point `1.5`", "string \"a\"", "sequence", "map".

@@ -188,6 +188,24 @@ FileResult<ZipEntryInfo> ZipReader::current()
     return entry;
 }
 
+FileResult<ZipPosition> ZipReader::position()
+{
+    unz64_file_pos position {};
+    int code = unzGetFilePos64(m_impl->zip, &position);
+    if (code != UNZ_OK)
+        return FileError(zip_error_text(code));
+    return ZipPosition { position.pos_in_zip_directory, position.num_of_file };
+}
+
+FileResult<void> ZipReader::go_to_position(const ZipPosition& position)
+{
+    unz64_file_pos target { position.directory_offset, position.entry_number };
+    int code = unzGoToFilePos64(m_impl->zip, &target);
+    if (code != UNZ_OK)
+        return FileError(zip_error_text(code));
+    return {};
+}
+
 FileResult<void> ZipReader::open_entry()
 {
     int code = unzOpenCurrentFile(m_impl->zip);

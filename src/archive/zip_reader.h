@@ -19,6 +19,13 @@ namespace tn::archive {
 using atomic::FileError;
 using atomic::FileResult;
 
+// Where an entry's central-directory record lies, to come back to it without
+// walking the directory again.
+struct ZipPosition {
+    uint64_t directory_offset = 0;
+    uint64_t entry_number = 0;
+};
+
 struct ZipEntryInfo {
     // Stored name read as UTF-8 when valid, else as code page 437.
     std::string name;
@@ -50,6 +57,8 @@ public:
     FileResult<bool> go_to(std::string_view name);
     // The current entry's central-directory facts.
     FileResult<ZipEntryInfo> current();
+    FileResult<ZipPosition> position();
+    FileResult<void> go_to_position(const ZipPosition& position);
 
     // Opens the current entry for reading decompressed data.
     FileResult<void> open_entry();

@@ -1,10 +1,9 @@
 #include "src/attachments/clipboard_png.h"
 
+#include "src/picture/picture.h"
+
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 namespace tn::attachments {
 
@@ -32,10 +31,8 @@ void put_u32(std::string& out, uint32_t value)
         out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-void append_png(void* context, void* data, int size)
-{
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-}
+// A clipboard bitmap as large as the largest screens put together.
+constexpr uint64_t kMaxClipboardPixels = 1u << 30;
 
 } // namespace
 
@@ -79,25 +76,21 @@ std::optional<std::string> png_from_rgba(uint32_t width, uint32_t height, std::s
     if (all_clear)
         for (size_t i = 3; i < rgba.size(); i += 4)
             rgba[i] = static_cast<char>(0xFF);
-    std::string png;
-    if (!stbi_write_png_to_func(append_png, &png, static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
-            static_cast<int>(width * 4)))
+    auto png = picture::encode_png(width, height, 4, reinterpret_cast<const uint8_t*>(rgba.data()));
+    if (png.is_error())
         return std::nullopt;
-    return png;
+    return png.release_value();
 }
 
 std::optional<std::string> png_from_bmp(std::string_view bmp)
 {
-    if (bmp.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+    if (picture::sniff(bmp) != picture::Format::Bmp)
         return std::nullopt;
-    int width = 0, height = 0, channels = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bmp.data()),
-                                                         static_cast<int>(bmp.size()), &width, &height, &channels, 4),
-        stbi_image_free);
-    if (!pixels || width <= 0 || height <= 0)
+    auto pixels = picture::decode_rgba(bmp, kMaxClipboardPixels);
+    if (pixels.is_error())
         return std::nullopt;
-    std::string rgba(reinterpret_cast<const char*>(pixels.get()), static_cast<size_t>(width) * height * 4);
-    return png_from_rgba(static_cast<uint32_t>(width), static_cast<uint32_t>(height), std::move(rgba));
+    std::string rgba(pixels.value().rgba.begin(), pixels.value().rgba.end());
+    return png_from_rgba(pixels.value().width, pixels.value().height, std::move(rgba));
 }
 
 std::optional<std::string> png_from_dib(std::string_view dib)

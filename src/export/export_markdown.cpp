@@ -6,6 +6,7 @@
 #include "src/export/markdown_runs.h"
 #include "src/export/measures.h"
 #include "src/export/reading_order.h"
+#include "src/export/relation_index.h"
 #include "src/search/pdf_text_cache.h"
 
 #include <algorithm>
@@ -189,10 +190,10 @@ public:
     }
 
 private:
-    std::string rel(const Rect& rect) const { return relation_phrase(rect, m_placed); }
+    std::string rel(const Rect& rect) const { return m_relations.relation_phrase(rect); }
     void place(std::string id, std::string label, const Rect& rect)
     {
-        m_placed.push_back({ std::move(id), std::move(label), rect });
+        m_relations.place({ std::move(id), std::move(label), rect });
     }
 
     static std::string anchor_label(const note::CanvasObject& object)
@@ -331,7 +332,7 @@ private:
             const auto& shape = std::get<note::Shape>(drawing.item);
             kind = shape.shape;
             colour = shape.color;
-            encloses = enclosed_references(rect, m_placed);
+            encloses = m_relations.enclosed_references(rect);
         }
         std::vector<Attribute> attributes { bare("id", drawing.id), quoted("label", kind), quoted("rel", rel(rect)),
             bare("kind", kind), bare("color", export_colour_name(colour, m_words)) };
@@ -412,7 +413,7 @@ private:
     TextMeasures m_measures;
     std::vector<AnchorBox> m_anchors;
     std::vector<std::string> m_anchor_labels;
-    std::vector<PlacedBox> m_placed;
+    RelationIndex m_relations;
     std::vector<std::pair<std::string, std::string>> m_edges;
 };
 

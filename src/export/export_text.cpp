@@ -5,6 +5,7 @@
 #include "records/text/percent.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tn::exporting {
 
@@ -32,15 +33,11 @@ std::string utf8_prefix(std::string_view text, size_t characters)
     return std::string(text);
 }
 
-void add_highlight(std::vector<std::string>& list, const std::optional<std::string>& text)
+// A list in order of first appearance, with a set beside it so that a note
+// of thousands of colours is not compared pairwise.
+void add_key(std::vector<std::string>& list, std::unordered_set<std::string>& seen, std::string key)
 {
-    if (!text)
-        return;
-    std::optional<uint32_t> rgb = parse_hex_colour(*text);
-    if (!rgb)
-        return;
-    std::string key = text::rgb_hex(*rgb);
-    if (std::find(list.begin(), list.end(), key) == list.end())
+    if (seen.insert(key).second)
         list.push_back(std::move(key));
 }
 
@@ -70,31 +67,30 @@ std::optional<uint32_t> parse_hex_colour(std::string_view text)
     return rgb;
 }
 
-void add_distinct_colour(std::vector<std::string>& list, std::string_view text)
-{
-    if (text == "auto")
-        return;
-    std::optional<uint32_t> rgb = parse_hex_colour(text);
-    if (!rgb)
-        return;
-    std::string key = text::rgb_hex(*rgb);
-    if (std::find(list.begin(), list.end(), key) == list.end())
-        list.push_back(std::move(key));
-}
-
 ExportColours collect_export_colours(const std::vector<note::CanvasObject>& objects)
 {
     ExportColours out;
+    std::unordered_set<std::string> seen_colours, seen_highlights;
+    auto add_colour = [&](std::string_view text) {
+        std::optional<uint32_t> rgb = text == "auto" ? std::nullopt : parse_hex_colour(text);
+        if (rgb)
+            add_key(out.colours, seen_colours, text::rgb_hex(*rgb));
+    };
+    auto add_highlight = [&](const std::optional<std::string>& text) {
+        std::optional<uint32_t> rgb = text ? parse_hex_colour(*text) : std::nullopt;
+        if (rgb)
+            add_key(out.highlights, seen_highlights, text::rgb_hex(*rgb));
+    };
     for (const note::CanvasObject& object : objects) {
         if (const auto* drawing = std::get_if<note::DrawingObject>(&object)) {
-            std::visit([&](const auto& item) { add_distinct_colour(out.colours, item.color); }, drawing->item);
+            std::visit([&](const auto& item) { add_colour(item.color); }, drawing->item);
             if (const auto* shape = std::get_if<note::Shape>(&drawing->item); shape && shape->fill)
-                add_distinct_colour(out.colours, *shape->fill);
+                add_colour(*shape->fill);
         } else if (const auto* text = std::get_if<note::TextObject>(&object)) {
             for_each_run(text->blocks, [&](const note::Run& run) {
                 if (run.color)
-                    add_distinct_colour(out.colours, *run.color);
-                add_highlight(out.highlights, run.hl);
+                    add_colour(*run.color);
+                add_highlight(run.hl);
             });
         }
     }

@@ -19,10 +19,6 @@ namespace tn::exporting {
 // for any other text.
 std::optional<uint32_t> parse_hex_colour(std::string_view text);
 
-// Appends the colour's key ("#rrggbb") unless the text is "auto", does not
-// parse or is in the list already.
-void add_distinct_colour(std::vector<std::string>& list, std::string_view text);
-
 // The note's colour keys in document order: `colours` from drawings (a
 // shape's fill after its colour) and run colours, `highlights` from runs.
 struct ExportColours {

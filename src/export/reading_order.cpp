@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
+#include <unordered_map>
 
 namespace tn::exporting {
 
@@ -54,34 +56,101 @@ bool near_enough(const Rect& a, const Rect& b)
     return std::sqrt(ox * ox + oy * oy) <= 24;
 }
 
+// Every pair i < j of rectangles that could lie within 24 px of each other,
+// each at most once: rectangles are filed in a grid by their box grown by a
+// margin, so only neighbours meet. Rectangles the grid cannot hold (not
+// finite, negative or huge sizes, or spanning many cells) meet every other.
+template<typename Visit>
+void for_each_near_pair(const std::vector<Rect>& rects, const Visit& visit)
+{
+    constexpr double kCell = 256;
+    constexpr double kMargin = 25; // more than the 24 px rule, for rounding
+    constexpr double kLargest = 1e12;
+    constexpr int64_t kMostCells = 64;
+    struct Span {
+        int64_t x0, y0, x1, y1;
+    };
+    auto span_of = [&](const Rect& r, double margin) -> std::optional<Span> {
+        double values[] = { r.x, r.y, r.w, r.h };
+        for (double v : values)
+            if (!std::isfinite(v) || std::abs(v) > kLargest)
+                return std::nullopt;
+        if (r.w < 0 || r.h < 0)
+            return std::nullopt;
+        Span span { static_cast<int64_t>(std::floor((r.x - margin) / kCell)),
+            static_cast<int64_t>(std::floor((r.y - margin) / kCell)),
+            static_cast<int64_t>(std::floor((r.x + r.w + margin) / kCell)),
+            static_cast<int64_t>(std::floor((r.y + r.h + margin) / kCell)) };
+        if ((span.x1 - span.x0 + 1) * (span.y1 - span.y0 + 1) > kMostCells)
+            return std::nullopt;
+        return span;
+    };
+    auto cell_key = [](int64_t x, int64_t y) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(y); };
+
+    std::unordered_map<uint64_t, std::vector<size_t>> grid;
+    std::vector<size_t> loose; // compared with everything
+    std::vector<size_t> seen(rects.size(), SIZE_MAX);
+    for (size_t j = 0; j < rects.size(); ++j) {
+        std::optional<Span> span = span_of(rects[j], kMargin);
+        if (!span) {
+            for (size_t i = 0; i < j; ++i)
+                visit(i, j);
+            loose.push_back(j);
+            continue;
+        }
+        std::vector<size_t> met;
+        for (size_t i : loose)
+            met.push_back(i);
+        for (int64_t x = span->x0; x <= span->x1; ++x)
+            for (int64_t y = span->y0; y <= span->y1; ++y)
+                if (auto it = grid.find(cell_key(x, y)); it != grid.end())
+                    for (size_t i : it->second)
+                        if (seen[i] != j) {
+                            seen[i] = j;
+                            met.push_back(i);
+                        }
+        std::sort(met.begin(), met.end());
+        for (size_t i : met)
+            visit(i, j);
+        for (int64_t x = span->x0; x <= span->x1; ++x)
+            for (int64_t y = span->y0; y <= span->y1; ++y)
+                grid[cell_key(x, y)].push_back(j);
+    }
+}
+
 double finite_or_zero(double v)
 {
     return std::isfinite(v) ? v : 0;
 }
 
-// One direction's phrase and how it ranks against the others.
+// One direction's nearest box so far: which box, on which side and how far.
+// The phrase is made once, for the box that is kept.
 struct Candidate {
-    std::string phrase;
+    const PlacedBox* box = nullptr;
+    bool after = false; // below, or right of
     bool overlaps = false;
     double distance = 0;
 };
 
-void keep_nearer(std::optional<Candidate>& kept, Candidate next)
+void keep_nearer(Candidate& kept, const Candidate& next)
 {
-    bool replace = !kept;
-    if (kept) {
+    bool replace = !kept.box;
+    if (kept.box) {
         if (next.overlaps)
-            replace = !kept->overlaps || kept->distance > next.distance;
+            replace = !kept.overlaps || kept.distance > next.distance;
         else
-            replace = !kept->overlaps && kept->distance > next.distance;
+            replace = !kept.overlaps && kept.distance > next.distance;
     }
     if (replace)
-        kept = std::move(next);
+        kept = next;
 }
 
-std::string phrase(bool far, const char* near_word, const char* far_word, const PlacedBox& p)
+std::string phrase(
+    const Candidate& kept, const char* after, const char* far_after, const char* before, const char* far_before)
 {
-    return std::string(far ? far_word : near_word) + " " + box_reference(p);
+    bool far = kept.distance >= 300;
+    const char* word = kept.after ? (far ? far_after : after) : (far ? far_before : before);
+    return std::string(word) + " " + box_reference(*kept.box);
 }
 
 } // namespace
@@ -106,12 +175,14 @@ std::vector<Sketch> find_sketches(const std::vector<note::CanvasObject>& objects
         strokes.push_back({ i, canvas_object_bounds(objects[i]), rgb ? text::rgb_hex(*rgb) : stroke->color, stroke });
     }
     UnionFind groups(strokes.size());
-    for (size_t i = 0; i < strokes.size(); ++i) {
-        for (size_t j = i + 1; j < strokes.size(); ++j) {
-            if (strokes[i].key == strokes[j].key && near_enough(strokes[i].rect, strokes[j].rect))
-                groups.join(i, j);
-        }
-    }
+    std::vector<Rect> rects;
+    rects.reserve(strokes.size());
+    for (const StrokeInfo& stroke : strokes)
+        rects.push_back(stroke.rect);
+    for_each_near_pair(rects, [&](size_t i, size_t j) {
+        if (strokes[i].key == strokes[j].key && near_enough(strokes[i].rect, strokes[j].rect))
+            groups.join(i, j);
+    });
     std::vector<Sketch> sketches;
     std::vector<std::optional<size_t>> sketch_of_root(strokes.size());
     std::vector<size_t> sizes(strokes.size(), 0);
@@ -228,7 +299,7 @@ std::string relation_phrase(const Rect& c, const std::vector<PlacedBox>& placed)
         return "top-left";
     const PlacedBox* overlapping = nullptr;
     double overlap_area = 0;
-    std::optional<Candidate> vertical, horizontal;
+    Candidate vertical, horizontal;
     for (const PlacedBox& p : placed) {
         double ox = overlap(c.x, c.w, p.rect.x, p.rect.w);
         double oy = overlap(c.y, c.h, p.rect.y, p.rect.h);
@@ -239,20 +310,20 @@ std::string relation_phrase(const Rect& c, const std::vector<PlacedBox>& placed)
             }
             continue;
         }
+        // Once a box overlaps, the directions are not written at all.
+        if (overlapping)
+            continue;
         bool below = p.rect.y + p.rect.h / 2 <= c.y + c.h / 2;
         double dv = std::max(below ? c.y - (p.rect.y + p.rect.h) : p.rect.y - (c.y + c.h), 0.0);
-        keep_nearer(vertical,
-            { below ? phrase(dv >= 300, "below", "far-below", p) : phrase(dv >= 300, "above", "far-above", p), ox > 0,
-                dv });
+        keep_nearer(vertical, { &p, below, ox > 0, dv });
         bool right = p.rect.x + p.rect.w / 2 <= c.x + c.w / 2;
         double dh = std::max(right ? c.x - (p.rect.x + p.rect.w) : p.rect.x - (c.x + c.w), 0.0);
-        keep_nearer(horizontal,
-            { right ? phrase(dh >= 300, "right-of", "far-right-of", p) : phrase(dh >= 300, "left-of", "far-left-of", p),
-                oy > 0, dh });
+        keep_nearer(horizontal, { &p, right, oy > 0, dh });
     }
     if (overlapping)
         return "overlaps " + box_reference(*overlapping);
-    return vertical->phrase + ", " + horizontal->phrase;
+    return phrase(vertical, "below", "far-below", "above", "far-above") + ", "
+        + phrase(horizontal, "right-of", "far-right-of", "left-of", "far-left-of");
 }
 
 std::vector<std::string> enclosed_references(const Rect& s, const std::vector<PlacedBox>& placed)

@@ -78,6 +78,12 @@ void MediaRegistry::forget_note(const std::string& note_path)
     m_notes.erase(note_path);
 }
 
+bool holds_earned_key(const RegisteredNote& note, const std::string& key)
+{
+    auto it = note.entries.find(key);
+    return it != note.entries.end() && it->second.entry_name == key;
+}
+
 bool note_is_fresh(const std::string& note_path, const RegisteredNote& note)
 {
     std::error_code error;

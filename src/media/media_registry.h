@@ -67,6 +67,10 @@ private:
     std::unordered_map<std::string, RegisteredNote> m_notes;
 };
 
+// The note holds the key under an entry of that very name, whose bytes hash
+// to it (so they may be shared under the key, say through the cache).
+bool holds_earned_key(const RegisteredNote& note, const std::string& key);
+
 // The file's size and last-write time as a registration stamps them.
 bool note_is_fresh(const std::string& note_path, const RegisteredNote& note);
 

@@ -1,6 +1,7 @@
 #include "src/media/media_store.h"
 
 #include "records/unique_fd.h"
+#include "src/archive/note_zip.h"
 #include "src/archive/zip_reader.h"
 #include "src/atomic/sha256.h"
 #include "src/media/media_key.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr size_t kHeadBytes = 16;
 constexpr size_t kHashPiece = 65536;
+constexpr size_t kReadPiece = 1 << 20;
 
 struct Span {
     bool empty = true;
@@ -37,43 +39,67 @@ Span clamp(uint64_t length, uint64_t start, uint64_t end)
     return Span { false, start, std::min(end, length - 1) };
 }
 
+// One answer is never larger than the largest medium a note may hold in
+// memory, whatever size an archive claims for it.
+FileResult<void> check_span(const Span& span, std::string_view key)
+{
+    if (span.end - span.start >= archive::NoteLimits {}.media_entry_bytes)
+        return FileError("media entry too large: " + std::string(key));
+    return {};
+}
+
 // Exactly the span's bytes at `base + span.start`; a file that has become
-// shorter is an error, never a short answer.
+// shorter (or an entry claiming more than the file holds) is an error, never
+// a short answer. The buffer grows with the bytes actually read.
 FileResult<std::string> read_exact(const fs::path& path, uint64_t base, const Span& span)
 {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         return FileError::os(errno);
-    std::string bytes(static_cast<size_t>(span.end - span.start + 1), '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n
-            = ::pread(file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(base + span.start + got));
-        if (n < 0 && errno == EINTR)
+    uint64_t wanted = span.end - span.start + 1;
+    std::string bytes;
+    while (bytes.size() < wanted) {
+        size_t piece = static_cast<size_t>(std::min<uint64_t>(wanted - bytes.size(), kReadPiece));
+        size_t had = bytes.size();
+        bytes.resize(had + piece);
+        ssize_t n = ::pread(file.get(), bytes.data() + had, piece, static_cast<off_t>(base + span.start + had));
+        if (n < 0 && errno == EINTR) {
+            bytes.resize(had);
             continue;
+        }
         if (n < 0)
             return FileError::os(errno);
         if (n == 0)
             return FileError::os(EIO);
-        got += static_cast<size_t>(n);
+        bytes.resize(had + static_cast<size_t>(n));
     }
     return bytes;
 }
 
-FileResult<std::string> read_compressed(const MediaLocation& location, uint64_t start, uint64_t end)
+// Inflates only up to the range's end, keeping only the range's bytes.
+FileResult<std::string> read_compressed(const MediaLocation& location, const Span& span)
 {
-    auto opened = archive::ZipReader::open_file(location.path);
-    if (opened.is_error())
-        return opened.release_error();
-    archive::ZipReader& zip = *opened.value();
-    bool found = TRY(zip.go_to(location.entry.entry_name));
-    if (!found)
+    archive::NoteZip zip = TRY(archive::NoteZip::open(location.path));
+    std::optional<size_t> entry = zip.find(location.entry.entry_name);
+    if (!entry)
         return FileError(archive::zip_error_text(-100)); // the reader's "end of list" text
-    std::string data = TRY(zip.read_entry());
-    Span span = clamp(data.size(), start, end);
-    if (span.empty)
-        return std::string();
-    return data.substr(static_cast<size_t>(span.start), static_cast<size_t>(span.end - span.start + 1));
+    std::string data;
+    uint64_t position = 0;
+    TRY(zip.stream(*entry, [&](std::string_view piece) {
+        uint64_t piece_end = position + piece.size();
+        if (piece_end > span.start) {
+            uint64_t from = span.start > position ? span.start - position : 0;
+            uint64_t to = std::min<uint64_t>(piece.size(), span.end + 1 - position);
+            data.append(piece.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+        }
+        position = piece_end;
+        return position <= span.end;
+    }));
+    // An entry that ends before the range does (one changed behind the
+    // registration) is an error, as for stored media, never a short answer.
+    if (data.size() != span.end - span.start + 1)
+        return FileError::os(EIO);
+    return data;
 }
 
 std::string extension_after_last_dot(std::string_view text)
@@ -108,16 +134,18 @@ FileResult<std::string> read_media_range(std::string_view key, uint64_t start, u
         Span span = clamp(length, start, end);
         if (span.empty)
             return std::string();
+        TRY(check_span(span, key));
         return read_exact(location.path, 0, span);
     }
-    case MediaLocation::Kind::ArchiveEntry:
-        if (location.entry.stored) {
-            Span span = clamp(location.entry.size, start, end);
-            if (span.empty)
-                return std::string();
+    case MediaLocation::Kind::ArchiveEntry: {
+        Span span = clamp(location.entry.size, start, end);
+        if (span.empty)
+            return std::string();
+        TRY(check_span(span, key));
+        if (location.entry.stored)
             return read_exact(location.path, location.entry.data_offset, span);
-        }
-        return read_compressed(location, start, end);
+        return read_compressed(location, span);
+    }
     }
     return FileError("media-missing: " + std::string(key));
 }

@@ -1,8 +1,7 @@
 #include "src/media/note_media_table.h"
 
 #include "records/text/ascii.h"
-#include "records/unique_fd.h"
-#include "src/archive/zip_reader.h"
+#include "src/archive/note_zip.h"
 #include "src/atomic/sha256.h"
 #include "src/media/media_key.h"
 #include "src/media/media_registry.h"
@@ -12,6 +11,7 @@
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace tn::media {
 
@@ -47,72 +47,46 @@ std::string extension_of(std::string_view name, bool lower)
     return lower ? text::ascii_lower(extension) : std::string(extension);
 }
 
-FileResult<std::string> read_stored_head(const std::string& path, uint64_t offset, uint64_t size)
-{
-    UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!descriptor)
-        return FileError::os(errno);
-    std::string head(static_cast<size_t>(std::min<uint64_t>(size, kHeadBytes)), '\0');
-    size_t got = 0;
-    while (got < head.size()) {
-        ssize_t n = ::pread(descriptor.get(), head.data() + got, head.size() - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return FileError::os(n < 0 ? errno : EIO);
-        got += static_cast<size_t>(n);
-    }
-    return head;
-}
-
-FileResult<std::string> read_compressed_head(archive::ZipReader& zip)
-{
-    TRY(zip.open_entry());
-    std::string head(kHeadBytes, '\0');
-    size_t got = 0;
-    while (got < kHeadBytes) {
-        auto n = zip.read(head.data() + got, kHeadBytes - got);
-        if (n.is_error()) {
-            (void)zip.close_entry();
-            return n.release_error();
-        }
-        if (n.value() == 0)
-            break;
-        got += n.value();
-    }
-    head.resize(got);
-    // Closing early skips the CRC check, which needs the whole entry.
-    (void)zip.close_entry();
-    return head;
-}
-
 struct Hashed {
     std::string hex;
     std::string head;
 };
 
-// An older-form entry: hashed through a fixed buffer, its CRC checked.
-FileResult<Hashed> hash_entry(archive::ZipReader& zip)
+// The entry's bytes hashed through the bounded reader in pieces (never held
+// whole), the CRC checked, and the length held to the declared size, which
+// is what the media table reports and range reads trust.
+FileResult<Hashed> hash_entry(archive::NoteZip& zip, size_t index)
 {
-    TRY(zip.open_entry());
     atomic::Sha256 hasher;
     Hashed result;
-    std::array<char, 8192> buffer;
-    while (true) {
-        auto n = zip.read(buffer.data(), buffer.size());
-        if (n.is_error()) {
-            (void)zip.close_entry();
-            return n.release_error();
-        }
-        if (n.value() == 0)
-            break;
+    uint64_t length = 0;
+    TRY(zip.stream(index, [&](std::string_view piece) {
         if (result.head.size() < kHeadBytes)
-            result.head.append(buffer.data(), std::min(n.value(), kHeadBytes - result.head.size()));
-        hasher.update(buffer.data(), n.value());
-    }
-    TRY(zip.close_entry());
+            result.head.append(piece.substr(0, kHeadBytes - result.head.size()));
+        hasher.update(piece.data(), piece.size());
+        length += piece.size();
+        return true;
+    }));
+    if (length != zip.entries()[index].uncompressed_size)
+        return FileError("shorter than its declared size");
     result.hex = atomic::hex_lower(hasher.finish());
     return result;
+}
+
+// Keys earned by an earlier read of the same, unchanged file, by entry name.
+std::unordered_map<std::string, std::pair<std::string, ArchiveMediaEntry>> earlier_keys(
+    const std::optional<RegisteredNote>& earlier)
+{
+    std::unordered_map<std::string, std::pair<std::string, ArchiveMediaEntry>> keys;
+    if (earlier)
+        for (const auto& [key, entry] : earlier->entries)
+            keys.emplace(entry.entry_name, std::make_pair(key, entry));
+    return keys;
+}
+
+bool same_place(const ArchiveMediaEntry& a, const ArchiveMediaEntry& b)
+{
+    return a.data_offset == b.data_offset && a.size == b.size && a.stored == b.stored;
 }
 
 } // namespace
@@ -128,46 +102,67 @@ FileResult<NoteMediaTable> read_note_full(const std::string& path)
     if (auto time = fs::last_write_time(path, error); !error)
         note.stamp_time = time;
 
-    if (!UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)))
-        return FileError("read " + path, FileError::os(errno));
-    auto opened = archive::ZipReader::open_file(path);
-    if (opened.is_error())
-        return FileError("not a valid .note ZIP", opened.release_error());
-    archive::ZipReader& zip = *opened.value();
+    archive::NoteZip zip = TRY(archive::NoteZip::open(path));
+    MediaRegistry& registry = MediaRegistry::process();
+    std::optional<RegisteredNote> earlier = registry.note(path);
+    if (earlier && (earlier->stamp_size != note.stamp_size || earlier->stamp_time != note.stamp_time))
+        earlier.reset();
+    auto reusable = earlier_keys(earlier);
 
     NoteMediaTable table;
-    bool more = TRY(zip.go_first());
-    for (; more; more = TRY(zip.go_next())) {
-        archive::ZipEntryInfo info = TRY(zip.current());
+    const std::vector<archive::ZipEntryInfo>& entries = zip.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const archive::ZipEntryInfo& info = entries[i];
         if (!is_media_entry_name(info.name))
             continue;
         ArchiveMediaEntry entry;
         entry.stored = info.stored();
         entry.entry_name = info.name;
         entry.size = info.uncompressed_size;
-        TRY(zip.open_entry_raw());
-        entry.data_offset = zip.open_entry_data_offset();
-        TRY(zip.close_entry());
+        archive::ZipReader* reader = TRY(zip.select(i));
+        TRY(reader->open_entry_raw());
+        entry.data_offset = reader->open_entry_data_offset();
+        TRY(reader->close_entry());
 
         std::string extension = extension_of(info.name, true);
         std::string key;
         std::string head;
-        if (is_media_key(info.name)) {
+        std::optional<note::MediaInfo> known;
+        if (auto reused = reusable.find(info.name);
+            reused != reusable.end() && same_place(reused->second.second, entry)) {
+            key = reused->second.first;
+            known = registry.info(key);
+        }
+        if (known) {
+            if (key != info.name)
+                table.rekeyed[info.name] = key;
+            table.media[key] = *known;
+            note.entries[key] = std::move(entry);
+            continue;
+        }
+        // A name of the content-key form is only a claim: a note from
+        // someone else could put other bytes under another note's key, and
+        // the registry would serve them for that note too. Bytes that do
+        // not hash to their name are given the key they earn instead, as
+        // names of an older form are.
+        auto hashed = hash_entry(zip, i);
+        if (hashed.is_error())
+            return FileError("parse " + path, FileError("damaged entry " + info.name, hashed.release_error()));
+        bool earned = is_media_key(info.name) && std::string_view(info.name).substr(6, 16) == hashed->hex.substr(0, 16);
+        if (earned) {
             key = info.name;
             if (is_image_extension(extension_of(key, false)))
-                head = entry.stored ? TRY(read_stored_head(path, entry.data_offset, entry.size))
-                                    : TRY(read_compressed_head(zip));
+                head = std::move(hashed->head);
         } else {
-            Hashed hashed = TRY(hash_entry(zip));
-            key = media_key_for_hex(hashed.hex, normalize_media_ext(extension));
-            head = std::move(hashed.head);
+            key = media_key_for_hex(hashed->hex, normalize_media_ext(extension));
+            head = std::move(hashed->head);
             table.rekeyed[info.name] = key;
         }
         table.media[key] = note::MediaInfo { media_mime(extension, head), info.uncompressed_size };
         note.entries[key] = std::move(entry);
     }
 
-    MediaRegistry::process().record_note(path, std::move(note), table.media);
+    registry.record_note(path, std::move(note), table.media);
     return table;
 }
 

@@ -1,6 +1,7 @@
 #include "src/note/note_archive.h"
 
 #include "records/unique_fd.h"
+#include "src/archive/note_zip.h"
 #include "src/archive/zip_reader.h"
 #include "src/archive/zip_writer.h"
 #include "src/atomic/atomic_write.h"
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <variant>
@@ -37,34 +39,25 @@ NoteDocument initialise_empty_note(const fs::path& path)
     return std::move(bundle.document);
 }
 
-FileResult<NoteBundle> parse_bundle(std::string_view bytes, const NoteLimits& limits)
+FileResult<NoteBundle> parse_bundle(std::unique_ptr<archive::ZipReader> reader, const NoteLimits& limits)
 {
-    auto opened = archive::ZipReader::open_memory(bytes);
-    if (opened.is_error())
-        return FileError("not a valid .note ZIP", opened.release_error());
-    archive::ZipReader& zip = *opened.value();
-    if (zip.entry_count() > limits.entries)
-        return FileError("note has too many entries");
-
+    archive::NoteZip zip = TRY(archive::NoteZip::index(std::move(reader), limits));
     NoteBundle bundle;
     std::string note_json;
     uint64_t total = 0;
-    bool more = TRY(zip.go_first());
-    for (; more; more = TRY(zip.go_next())) {
-        archive::ZipEntryInfo info = TRY(zip.current());
+    const std::vector<archive::ZipEntryInfo>& entries = zip.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const archive::ZipEntryInfo& info = entries[i];
         total = (total > UINT64_MAX - info.uncompressed_size) ? UINT64_MAX : total + info.uncompressed_size;
         if (total > limits.total_bytes)
             return FileError("note is too large");
         if (info.name == "note.json") {
-            note_json += TRY(zip.read_entry());
-            if (note_json.size() > limits.note_json_bytes)
-                return FileError("note.json is too large");
+            note_json = TRY(zip.read(i, limits.note_json_bytes, "note.json is too large"));
         } else if (is_media_entry(info.name)) {
             if (info.name.find("..") != std::string::npos)
                 return FileError("invalid media path " + info.name);
-            if (info.uncompressed_size > limits.media_entry_bytes)
-                return FileError("media entry too large: " + info.name);
-            bundle.media[info.name] = TRY(zip.read_entry());
+            std::string too_large = "media entry too large: " + info.name;
+            bundle.media[info.name] = TRY(zip.read(i, limits.media_entry_bytes, too_large));
         }
     }
     if (note_json.empty())
@@ -74,16 +67,6 @@ FileResult<NoteBundle> parse_bundle(std::string_view bytes, const NoteLimits& li
 }
 
 } // namespace
-
-FileResult<std::unique_ptr<archive::ZipReader>> open_note_archive(const fs::path& path)
-{
-    if (!UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)))
-        return FileError("read " + naming::lossy_text(path), FileError::os(errno));
-    auto opened = archive::ZipReader::open_file(path);
-    if (opened.is_error())
-        return FileError("not a valid .note ZIP", opened.release_error());
-    return opened.release_value();
-}
 
 std::string newer_version_text(uint32_t version)
 {
@@ -100,18 +83,19 @@ FileResult<NoteDocument> parse_note_json(std::string_view bytes)
     return document.release_value();
 }
 
-FileResult<NoteDocument> read_note_json(const fs::path& path)
+FileResult<NoteDocument> read_note_json(const fs::path& path, const NoteLimits& limits)
 {
     std::string text = naming::lossy_text(path);
-    auto opened = TRY(open_note_archive(path));
-    archive::ZipReader& zip = *opened;
-    auto found = zip.go_to("note.json");
-    if (found.is_error())
-        return FileError("note.json missing", found.release_error());
-    if (!found.value())
+    archive::NoteZip zip = TRY(archive::NoteZip::open(path, limits));
+    std::optional<size_t> entry = zip.find("note.json");
+    if (!entry)
         return FileError("note.json missing", FileError("no entry named note.json"));
-    std::string bytes = TRY(zip.read_entry());
-    auto document = parse_note_json(bytes);
+    // Unlike a plain read of the entry, every failure here names the file:
+    // the reader that lists and indexes notes meets other people's notes.
+    auto bytes = zip.read(*entry, limits.note_json_bytes, "note.json is too large");
+    if (bytes.is_error())
+        return FileError("parse " + text, bytes.release_error());
+    auto document = parse_note_json(bytes.value());
     if (document.is_error())
         return FileError("parse " + text, document.release_error());
     return document.release_value();
@@ -120,12 +104,24 @@ FileResult<NoteDocument> read_note_json(const fs::path& path)
 FileResult<NoteBundle> read_note_bounded(const fs::path& path, const NoteLimits& limits)
 {
     std::string text = naming::lossy_text(path);
-    auto bytes = atomic::read_file_bytes(path);
-    if (bytes.is_error())
-        return FileError("read " + text, bytes.release_error());
-    if (bytes.value().empty())
+    // The archive is read through the file rather than copied into memory
+    // whole: only the entries the bundle keeps are held.
+    struct stat info { };
+    int cause = 0;
+    {
+        UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!descriptor)
+            return FileError("read " + text, FileError::os(errno));
+        cause = ::fstat(descriptor.get(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    }
+    if (cause != 0)
+        return FileError("read " + text, FileError::os(cause));
+    if (info.st_size == 0)
         return NoteBundle { initialise_empty_note(path), {} };
-    auto bundle = parse_bundle(bytes.value(), limits);
+    auto opened = archive::ZipReader::open_file(path);
+    if (opened.is_error())
+        return FileError("parse " + text, FileError("not a valid .note ZIP", opened.release_error()));
+    auto bundle = parse_bundle(opened.release_value(), limits);
     if (bundle.is_error())
         return FileError("parse " + text, bundle.release_error());
     return bundle.release_value();
@@ -162,8 +158,22 @@ FileResult<void> write_note_file(const fs::path& path, NoteBundle& bundle)
     std::set<std::string> referenced = referenced_media_keys(document);
     std::erase_if(bundle.media, [&](const auto& entry) { return !referenced.contains(entry.first); });
 
-    std::string archive = TRY(build_note_archive(note_json_writer(document), bundle.media));
+    std::string note_json = note_json_writer(document);
+    TRY(check_writable(note_json.size(), bundle.media.size()));
+    std::string archive = TRY(build_note_archive(note_json, bundle.media));
     return atomic::write_file_atomic(path, archive, atomic::Backup::Yes);
+}
+
+FileResult<void> check_writable(uint64_t note_json_bytes, uint64_t media_count)
+{
+    // A note the readers would refuse is never written: the save would
+    // succeed and the note would not open again.
+    NoteLimits limits;
+    if (note_json_bytes > limits.note_json_bytes)
+        return FileError("note.json is too large");
+    if (media_count + 1 > limits.entries)
+        return FileError("note has too many entries");
+    return {};
 }
 
 std::set<std::string> referenced_media_keys(const NoteDocument& document)

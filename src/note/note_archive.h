@@ -6,7 +6,7 @@
 // entries under older names (which get content keys when registered).
 
 #include "records/note/document.h"
-#include "src/archive/zip_reader.h"
+#include "src/archive/note_zip.h"
 #include "src/atomic/file_error.h"
 
 #include <cstdint>
@@ -29,21 +29,15 @@ struct NoteBundle {
     std::map<std::string, std::string> media;
 };
 
-struct NoteLimits {
-    uint64_t entries = 4000;
-    uint64_t total_bytes = 400'000'000;
-    uint64_t note_json_bytes = 32'000'000;
-    uint64_t media_entry_bytes = 120'000'000;
-};
-
-// Opens a note file as an archive: "read <path>" (caused by the system's
-// error) or "not a valid .note ZIP" (caused by the ZIP reader's).
-FileResult<std::unique_ptr<archive::ZipReader>> open_note_archive(const std::filesystem::path& path);
+// What every reader of a note keeps within (src/archive/note_zip.h).
+using archive::NoteLimits;
 
 // "invalid note.json" (caused by the reader's error) or "unknown format X".
 FileResult<NoteDocument> parse_note_json(std::string_view bytes);
-// Only the central directory and note.json are read.
-FileResult<NoteDocument> read_note_json(const std::filesystem::path& path);
+// Only the central directory and note.json are read; the entry count and
+// note.json's size are held to the limits ("parse <path>: note.json is too
+// large"), and an archive naming an entry twice is refused as damaged.
+FileResult<NoteDocument> read_note_json(const std::filesystem::path& path, const NoteLimits& limits = {});
 // The document and all media, within the limits; every failure after the
 // file was read is wrapped in "parse <path>". A zero-byte file becomes a new
 // note, written back to the file.
@@ -55,6 +49,10 @@ FileResult<void> write_note_file(const std::filesystem::path& path, NoteBundle& 
 // The archive bytes write_note_file would write (no checks, no changes).
 FileResult<std::string> build_note_archive(
     const std::string& note_json, const std::map<std::string, std::string>& media);
+
+// "note.json is too large" or "note has too many entries" for a note that
+// the readers would refuse.
+FileResult<void> check_writable(uint64_t note_json_bytes, uint64_t media_count);
 
 // Media keys of the top-level image, pdf and file objects, and the string
 // "media" of top-level objects kept raw.

@@ -2,7 +2,7 @@
 
 #include "records/app/answers.h"
 #include "records/unique_fd.h"
-#include "src/archive/zip_reader.h"
+#include "src/archive/note_zip.h"
 #include "src/atomic/atomic_write.h"
 #include "src/media/media_key.h"
 #include "src/media/media_registry.h"
@@ -45,20 +45,12 @@ std::set<std::string> previous_media_names(const fs::path& path)
     std::set<std::string> names;
     if (!can_query(path))
         return names;
-    auto reader = archive::ZipReader::open_file(path);
-    if (reader.is_error())
+    auto zip = archive::NoteZip::open(path);
+    if (zip.is_error())
         return names;
-    auto more = reader.value()->go_first();
-    while (more.is_ok() && more.value()) {
-        auto info = reader.value()->current();
-        if (info.is_error())
-            return {};
-        if (info.value().name.starts_with("media/"))
-            names.insert(info.value().name);
-        more = reader.value()->go_next();
-    }
-    if (more.is_error())
-        return {};
+    for (const archive::ZipEntryInfo& info : zip.value().entries())
+        if (info.name.starts_with("media/"))
+            names.insert(info.name);
     return names;
 }
 
@@ -69,43 +61,33 @@ void warn(const std::string& line)
 
 // Decompresses one entry of the old archive into the media cache (temporary
 // file, then rename), so that bytes a save drops stay reachable by key.
-FileResult<void> copy_entry_to_cache(archive::ZipReader& zip, const std::string& name)
+FileResult<void> copy_entry_to_cache(archive::NoteZip& zip, const std::string& name)
 {
     fs::path cache = media::media_cache_path(name);
     std::error_code error;
     fs::create_directories(cache.parent_path(), error);
     if (error)
         return FileError::os(error.value());
-    bool found = TRY(zip.go_to(name));
-    if (!found)
+    std::optional<size_t> entry = zip.find(name);
+    if (!entry)
         return FileError("no entry " + name + " in the old archive");
     fs::path temp = atomic::temp_path_for(cache);
     UniqueFd descriptor(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!descriptor)
         return FileError("create temp " + naming::lossy_text(temp), FileError::os(errno));
-    auto fail = [&](FileError cause) -> FileResult<void> {
+    int write_error = 0;
+    auto streamed = zip.stream(*entry, [&](std::string_view piece) {
+        if (::write(descriptor.get(), piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {
+            write_error = errno ? errno : EIO;
+            return false;
+        }
+        return true;
+    });
+    if (streamed.is_error() || write_error != 0) {
         descriptor.reset();
         fs::remove(temp, error);
-        return cause;
-    };
-    if (auto opened = zip.open_entry(); opened.is_error())
-        return fail(opened.release_error());
-    char buffer[8192];
-    while (true) {
-        auto n = zip.read(buffer, sizeof buffer);
-        if (n.is_error()) {
-            (void)zip.close_entry();
-            return fail(n.release_error());
-        }
-        if (n.value() == 0)
-            break;
-        if (::write(descriptor.get(), buffer, n.value()) != static_cast<ssize_t>(n.value())) {
-            (void)zip.close_entry();
-            return fail(FileError::os(errno ? errno : EIO));
-        }
+        return streamed.is_error() ? streamed.release_error() : FileError::os(write_error);
     }
-    if (auto closed = zip.close_entry(); closed.is_error())
-        return fail(closed.release_error());
     if (auto flushed = atomic::flush_and_close(std::move(descriptor)); flushed.is_error()) {
         fs::remove(temp, error);
         return flushed;
@@ -120,21 +102,25 @@ FileResult<void> copy_entry_to_cache(archive::ZipReader& zip, const std::string&
 void preserve_dropped_media(
     const fs::path& note, const std::set<std::string>& previous, const std::vector<std::string>& referenced)
 {
-    std::unique_ptr<archive::ZipReader> zip;
+    std::optional<archive::NoteZip> zip;
+    std::optional<media::RegisteredNote> registered = media::MediaRegistry::process().note(note.string());
     for (const std::string& name : previous) {
         if (std::binary_search(referenced.begin(), referenced.end(), name) || !media::is_media_key(name))
+            continue;
+        // Only bytes that earned their key go to the shared cache under it.
+        if (!registered || !media::holds_earned_key(*registered, name))
             continue;
         std::error_code error;
         if (fs::exists(media::media_cache_path(name), error))
             continue;
         if (!zip) {
-            auto opened = archive::ZipReader::open_file(note);
+            auto opened = archive::NoteZip::open(note);
             if (opened.is_error()) {
                 warn(
                     "keeping dropped media of " + naming::lossy_text(note) + " failed: " + opened.error().chain_text());
                 return;
             }
-            zip = opened.release_value();
+            zip.emplace(opened.release_value());
         }
         if (auto copied = copy_entry_to_cache(*zip, name); copied.is_error())
             warn("keeping dropped " + name + " of " + naming::lossy_text(note)

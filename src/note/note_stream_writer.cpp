@@ -1,6 +1,7 @@
 #include "src/note/note_stream_writer.h"
 
 #include "records/unique_fd.h"
+#include "src/archive/note_zip.h"
 #include "src/archive/zip_writer.h"
 #include "src/media/media_registry.h"
 #include "src/naming/text_case.h"
@@ -46,43 +47,32 @@ FileResult<void> copy_cache_file(archive::ZipWriter& writer, const std::string& 
 }
 
 FileResult<void> copy_decompressed(
-    archive::ZipWriter& writer, archive::ZipReader& source, const archive::ZipEntryInfo& info, const std::string& key)
+    archive::ZipWriter& writer, archive::NoteZip& source, size_t entry, const std::string& key)
 {
-    TRY(source.open_entry());
-    TRY(writer.begin_entry(key, archive::ZipWriter::Method::Stored, 0, info.uncompressed_size));
-    char buffer[kBufferSize];
-    while (true) {
-        auto n = source.read(buffer, sizeof buffer);
-        if (n.is_error()) {
-            (void)source.close_entry();
-            return n.release_error();
-        }
-        if (n.value() == 0)
-            break;
-        TRY(writer.write(buffer, n.value()));
-    }
-    TRY(source.close_entry());
+    TRY(writer.begin_entry(key, archive::ZipWriter::Method::Stored, 0, source.entries()[entry].uncompressed_size));
+    FileResult<void> written;
+    TRY(source.stream(entry, [&](std::string_view piece) {
+        written = writer.write(piece.data(), piece.size());
+        return written.is_ok();
+    }));
+    TRY(std::move(written));
     return writer.end_entry();
 }
 
 // Each source note is opened at most once per save.
 class SourceArchives {
 public:
-    FileResult<archive::ZipReader*> get(const fs::path& note)
+    FileResult<archive::NoteZip*> get(const fs::path& note)
     {
         auto it = m_open.find(note);
         if (it != m_open.end())
-            return it->second.get();
-        if (!UniqueFd(::open(note.c_str(), O_RDONLY | O_CLOEXEC)))
-            return FileError("read " + naming::lossy_text(note), FileError::os(errno));
-        auto reader = TRY(archive::ZipReader::open_file(note));
-        archive::ZipReader* raw = reader.get();
-        m_open.emplace(note, std::move(reader));
-        return raw;
+            return &it->second;
+        archive::NoteZip zip = TRY(archive::NoteZip::open(note));
+        return &m_open.emplace(note, std::move(zip)).first->second;
     }
 
 private:
-    std::map<fs::path, std::unique_ptr<archive::ZipReader>> m_open;
+    std::map<fs::path, archive::NoteZip> m_open;
 };
 
 FileResult<void> write_archive(const fs::path& temp, const fs::path& target, std::string_view note_json,
@@ -105,16 +95,18 @@ FileResult<void> write_archive(const fs::path& temp, const fs::path& target, std
             TRY(copy_cache_file(writer, key, location.path));
             written.insert(key);
         } else if (location.kind == media::MediaLocation::Kind::ArchiveEntry) {
-            archive::ZipReader* source = TRY(sources.get(location.path));
-            bool found = TRY(source->go_to(location.entry.entry_name));
-            if (!found)
+            archive::NoteZip* source = TRY(sources.get(location.path));
+            std::optional<size_t> entry = source->find(location.entry.entry_name);
+            if (!entry)
                 continue;
-            archive::ZipEntryInfo info = TRY(source->current());
+            const archive::ZipEntryInfo& info = source->entries()[*entry];
             written.insert(key);
-            if (info.stored())
-                TRY(writer.copy_raw_entry(*source, info, key));
-            else
-                TRY(copy_decompressed(writer, *source, info, key));
+            if (info.stored()) {
+                archive::ZipReader* reader = TRY(source->select(*entry));
+                TRY(writer.copy_raw_entry(*reader, info, key));
+            } else {
+                TRY(copy_decompressed(writer, *source, *entry, key));
+            }
         }
     }
     for (const std::string& key : keys) {
@@ -161,6 +153,7 @@ FileResult<void> write_note_streaming(const fs::path& given, atomic::Backup back
     const std::vector<std::string>& keys, const std::set<std::string>& previous, const BeforeReplace& before_replace)
 {
     fs::path target = TRY(atomic::resolve_write_target(given));
+    TRY(check_writable(note_json.size(), keys.size()));
     fs::path parent = target.parent_path();
     std::error_code error;
     fs::create_directories(parent.empty() ? fs::path(".") : parent, error);

@@ -9,6 +9,7 @@
 #include "src/note/note_archive.h"
 #include "src/platform/folder_icon.h"
 
+#include <cstdio>
 #include <system_error>
 
 namespace tn::notebook {
@@ -127,6 +128,8 @@ Result<app::NotebookView> read_notebook(const fs::path& folder)
             created = note::format_timestamp_millis(document.value().meta.created);
             modified = note::format_timestamp_millis(document.value().meta.modified);
         } else {
+            std::fprintf(stderr, "notebook: listing %s with its file dates: %s\n", naming::lossy_text(entry).c_str(),
+                document.error().chain_text().c_str());
             note::Timestamp time = note::file_creation_time(entry).value_or(note::Timestamp {});
             created = modified = note::format_timestamp_millis(time);
         }

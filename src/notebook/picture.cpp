@@ -1,34 +1,18 @@
 #include "src/notebook/picture.h"
 
+#include "src/picture/picture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-#include <stb/stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include <stb/stb_image_write.h>
-#include <webp/decode.h>
 
 namespace tn::notebook {
 
 namespace {
 
-Result<Picture> decode_webp(std::string_view bytes)
-{
-    int width = 0, height = 0;
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    uint8_t* rgba = WebPDecodeRGBA(data, bytes.size(), &width, &height);
-    if (!rgba)
-        return Error("decode cover image");
-    Picture picture { static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4, {} };
-    picture.pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
-    WebPFree(rgba);
-    return picture;
-}
+// The export's limit: a cover comes from the user or from a notebook's data
+// file, which another person may have written.
+constexpr uint64_t kMaxPixels = 100'000'000;
 
 // One axis of a separable resampling: for each target index, the source
 // indices and their weights.
@@ -137,19 +121,20 @@ void append_le(std::string& out, uint32_t value, int bytes)
 
 Result<Picture> decode_picture(std::string_view bytes)
 {
-    if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WEBP")
-        return decode_webp(bytes);
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-        static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX)), &width, &height, &channels, 0);
-    if (!data || width <= 0 || height <= 0) {
-        stbi_image_free(data);
+    auto decoded = picture::decode_rgba(bytes, kMaxPixels);
+    if (decoded.is_error())
         return Error("decode cover image");
-    }
-    Picture picture { static_cast<uint32_t>(width), static_cast<uint32_t>(height), static_cast<uint32_t>(channels),
-        {} };
-    picture.pixels.assign(data, data + static_cast<size_t>(width) * height * channels);
-    stbi_image_free(data);
+    Picture picture { decoded.value().width, decoded.value().height, 4, std::move(decoded.value().rgba) };
+    // An opaque cover keeps no alpha channel, so its thumbnail stays as small.
+    size_t count = static_cast<size_t>(picture.width) * picture.height;
+    for (size_t i = 0; i < count; ++i)
+        if (picture.pixels[i * 4 + 3] != 255)
+            return picture;
+    for (size_t i = 0; i < count; ++i)
+        for (size_t c = 0; c < 3; ++c)
+            picture.pixels[i * 3 + c] = picture.pixels[i * 4 + c];
+    picture.pixels.resize(count * 3);
+    picture.channels = 3;
     return picture;
 }
 
@@ -206,15 +191,7 @@ Picture to_rgba(const Picture& picture)
 
 Result<std::string> encode_png(const Picture& picture)
 {
-    std::string out;
-    auto sink = [](void* context, void* data, int size) {
-        static_cast<std::string*>(context)->append(static_cast<char*>(data), size);
-    };
-    int ok = stbi_write_png_to_func(sink, &out, static_cast<int>(picture.width), static_cast<int>(picture.height),
-        static_cast<int>(picture.channels), picture.pixels.data(), static_cast<int>(picture.width * picture.channels));
-    if (!ok)
-        return Error("the PNG encoder could not write the picture");
-    return out;
+    return picture::encode_png(picture.width, picture.height, picture.channels, picture.pixels.data());
 }
 
 std::string ico_from_png(std::string_view png, uint32_t width, uint32_t height)

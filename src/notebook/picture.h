@@ -1,7 +1,7 @@
 #pragma once
 
-// Pictures for notebook covers: decoding (PNG, JPEG, GIF, BMP and the other
-// stb formats, and WebP), fitting into a square by area averaging (the
+// Pictures for notebook covers: decoding (PNG, JPEG, GIF, BMP and WebP,
+// through src/picture), fitting into a square by area averaging (the
 // 512-pixel thumbnail) or by Lanczos-3 (the 256-pixel icon), PNG encoding and
 // the one-image ICO file around a PNG.
 
@@ -22,7 +22,9 @@ struct Picture {
     std::vector<uint8_t> pixels;
 };
 
-// The format is recognised from the content; fails with "decode cover image".
+// The format is recognised from the content; fails with "decode cover image"
+// (also for a picture of more than 100,000,000 pixels). RGBA, or RGB when
+// every pixel is opaque.
 Result<Picture> decode_picture(std::string_view bytes);
 
 // Scale factor min(box/w, box/h); each side rounded, at least 1.

@@ -11,6 +11,7 @@
 #include "src/search/text_words.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,9 @@ app::NoteIndexEntry build_entry(
         entry.pdf_done = pdf.done;
         entry.text = note_plain_text(document.value().canvas.objects.readable);
     } else {
+        // Kept as an empty entry, so the note is read again only once it changes.
+        std::fprintf(stderr, "search index: skipping %s: %s\n", naming::lossy_text(note).c_str(),
+            document.error().chain_text().c_str());
         entry.pdf_done = true;
     }
     entry.title = naming::lossy_text(note.stem());

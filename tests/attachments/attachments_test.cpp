@@ -3,6 +3,7 @@
 #include "src/attachments/clipboard_png.h"
 #include "src/attachments/open_name.h"
 #include "src/media/media_registry.h"
+#include "src/picture/picture.h"
 #include "src/platform/clipboard.h"
 #include "src/platform/installed.h"
 #include "src/platform/opener.h"
@@ -10,7 +11,6 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,16 +230,13 @@ TEST(ClipboardPng, DibBecomesOpaquePng)
     for (uint32_t compression : { 0u, 3u }) {
         auto png = png_from_dib(dib_32(compression));
         ASSERT_TRUE(png) << compression;
-        int width = 0, height = 0, channels = 0;
-        stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png->data()),
-            static_cast<int>(png->size()), &width, &height, &channels, 4);
-        ASSERT_NE(pixels, nullptr);
-        EXPECT_EQ(width, 2);
-        EXPECT_EQ(height, 1);
-        EXPECT_EQ(
-            std::vector<int>(pixels, pixels + 8), (std::vector<int> { 0x30, 0x20, 0x10, 255, 0x60, 0x50, 0x40, 255 }))
+        auto pixels = picture::decode_rgba(*png, 100);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels->width, 2u);
+        EXPECT_EQ(pixels->height, 1u);
+        EXPECT_EQ(std::vector<int>(pixels->rgba.begin(), pixels->rgba.end()),
+            (std::vector<int> { 0x30, 0x20, 0x10, 255, 0x60, 0x50, 0x40, 255 }))
             << compression;
-        stbi_image_free(pixels);
     }
 }
 
@@ -261,12 +258,9 @@ TEST(ClipboardPng, PixelOffsets)
 
     // Partly transparent pictures keep their alpha; garbage decodes to nothing.
     auto kept = png_from_rgba(1, 2, std::string("\x01\x02\x03\x00\x01\x02\x03\x80", 8));
-    int w = 0, h = 0, c = 0;
-    stbi_uc* pixels = stbi_load_from_memory(
-        reinterpret_cast<const stbi_uc*>(kept->data()), static_cast<int>(kept->size()), &w, &h, &c, 4);
-    ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(pixels[3], 0);
-    EXPECT_EQ(pixels[7], 0x80);
-    stbi_image_free(pixels);
+    auto pixels = picture::decode_rgba(*kept, 100);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->rgba[3], 0);
+    EXPECT_EQ(pixels->rgba[7], 0x80);
     EXPECT_FALSE(png_from_bmp("BMnot a bitmap at all"));
 }

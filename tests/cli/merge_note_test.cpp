@@ -1,5 +1,6 @@
 #include "gitsync/git_fixture.h"
 #include "records/json/reader.h"
+#include "src/archive/note_zip.h"
 #include "src/atomic/atomic_write.h"
 #include "src/atomic/sha256.h"
 #include "src/cli/merge_note.h"
@@ -243,16 +244,16 @@ TEST(MergeFixtures, ResultsAreByteIdenticalToTheRecordedOnes)
             (folder / "base.note").string(), ours.string(), (folder / "theirs.note").string(), "notes/" + name);
         ASSERT_TRUE(merged) << name << ": " << merged.error().text();
 
-        auto zip = note::open_note_archive(ours);
+        auto zip = archive::NoteZip::open(ours);
         ASSERT_TRUE(zip) << name;
         std::string entries;
-        bool more = zip.value()->go_first().value();
-        for (; more; more = zip.value()->go_next().value())
-            entries += zip.value()->current().value().name + "\n";
+        for (const archive::ZipEntryInfo& info : zip->entries())
+            entries += info.name + "\n";
         EXPECT_EQ(entries, read_text(entry.path() / "merged-entries.txt")) << name;
 
-        ASSERT_TRUE(zip.value()->go_to("note.json").value());
-        std::string json = zip.value()->read_entry().value();
+        std::optional<size_t> note_json = zip->find("note.json");
+        ASSERT_TRUE(note_json) << name;
+        std::string json = zip->read(*note_json, archive::NoteLimits {}.note_json_bytes, "too large").value();
         const std::string key = "\"modified\": \"";
         size_t at = json.find(key);
         ASSERT_NE(at, std::string::npos) << name;

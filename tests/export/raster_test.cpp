@@ -8,6 +8,7 @@
 #include "src/pdf_raster/pdf_raster.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 
@@ -93,8 +94,11 @@ TEST(Pictures, HugeClaimedSizeIsRefusedBeforeDecoding)
     // A grey PNG header claiming 16384 x 8192 pixels, and nothing else.
     std::string png("\x89PNG\r\n\x1a\n", 8);
     png += std::string("\0\0\0\x0dIHDR", 8);
-    png += std::string("\0\0\x40\0\0\0\x20\0\x08\0\0\0\0", 13);
-    png += std::string(4, '\0');
+    std::string header("IHDR\0\0\x40\0\0\0\x20\0\x08\0\0\0\0", 17);
+    png += header.substr(4);
+    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(header.data()), 17));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png += static_cast<char>((crc >> shift) & 0xFF);
     auto size = pdf::picture_size(png);
     ASSERT_TRUE(size.is_ok()) << size.error().text();
     EXPECT_EQ(size->width, 16384u);

@@ -14,7 +14,7 @@ for _ in $(seq 1 50); do
 done
 
 # A hung test fails on its own instead of holding up the whole run.
-# The TAP report is what scripts/test counts; the spec reporter is for people.
+# The TAP report is what scripts/test counts; the readable one on the terminal is for people.
 tap="${E2E_TAP:-/dev/null}"
 timeout 1200 node --test --test-concurrency=1 --test-timeout=180000 \
   --test-reporter=spec --test-reporter-destination=stdout \

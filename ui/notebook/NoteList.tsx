@@ -7,6 +7,7 @@ import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerE
 import type { NoteSummary, Separators } from "../app/api";
 import { ContextMenu, type MenuEntry } from "../app/dialogs/ContextMenu";
 import { relativeDate } from "../common/relativeDate";
+import { SelectionBar, useDragSelection } from "../export/SelectionBar";
 import { useDayClock } from "../common/useDayClock";
 import {
   filterNotes,
@@ -68,7 +69,6 @@ export function NoteList(p: NoteListProps) {
   const [menu, setMenu] = useState<{ x: number; y: number; items: MenuEntry[] } | null>(null);
   const [drag, setDrag] = useState<{ from: number; target: number } | null>(null);
   const [ticked, setTicked] = useState<Set<string> | null>(null);
-  const tickDrag = useRef<{ start: number; value: boolean; moved: boolean } | null>(null);
   const listRef = useRef<HTMLDivElement>(null);
   const filterRef = useRef<HTMLInputElement>(null);
 
@@ -227,31 +227,7 @@ export function NoteList(p: NoteListProps) {
   };
 
   const tickOrder = noteRows.map((n) => n.path);
-  const tickPress = (index: number) => {
-    if (!ticked) return;
-    tickDrag.current = { start: index, value: ticked.has(tickOrder[index]), moved: false };
-  };
-  const tickEnter = (index: number) => {
-    const d = tickDrag.current;
-    if (!d || !ticked) return;
-    d.moved = true;
-    const next = new Set(ticked);
-    const [a, b] = d.start < index ? [d.start, index] : [index, d.start];
-    for (let i = a; i <= b; i++) {
-      if (d.value) next.delete(tickOrder[i]);
-      else next.add(tickOrder[i]);
-    }
-    setTicked(next);
-  };
-  const tickRelease = (index: number) => {
-    const d = tickDrag.current;
-    tickDrag.current = null;
-    if (!d || !ticked || d.moved || d.start !== index) return;
-    const next = new Set(ticked);
-    if (next.has(tickOrder[index])) next.delete(tickOrder[index]);
-    else next.add(tickOrder[index]);
-    setTicked(next);
-  };
+  const tickDrag = useDragSelection(tickOrder, ticked ?? new Set<string>(), setTicked);
 
   return (
     <aside
@@ -354,7 +330,6 @@ export function NoteList(p: NoteListProps) {
           }
           const note = row.note;
           const open = note.path === p.openPath;
-          const noteIndex = tickOrder.indexOf(note.path);
           const rel = relativeDate(note.created);
           return (
             <div key={note.path} data-row={index}>
@@ -379,10 +354,10 @@ export function NoteList(p: NoteListProps) {
                     onClick={(e) => e.stopPropagation()}
                     onPointerDown={(e) => {
                       e.preventDefault();
-                      tickPress(noteIndex);
+                      tickDrag.onPointerDown(note.path);
                     }}
-                    onPointerEnter={() => tickEnter(noteIndex)}
-                    onPointerUp={() => tickRelease(noteIndex)}
+                    onPointerEnter={() => tickDrag.onPointerEnter(note.path)}
+                    onPointerUp={() => tickDrag.onPointerUp(note.path)}
                   />
                 ) : null}
                 {renaming?.path === note.path ? (
@@ -412,30 +387,18 @@ export function NoteList(p: NoteListProps) {
         {drag && drag.target >= rows.length ? <div className="nl-drop" /> : null}
       </div>
       {ticked ? (
-        <div className="nl-select-bar">
-          <span>{`${ticked.size} / ${p.notes.length} selected`}</span>
-          <button type="button" onClick={() => setTicked(new Set(noteRows.map((n) => n.path)))}>
-            All
-          </button>
-          <button type="button" onClick={() => setTicked(new Set())}>
-            None
-          </button>
-          <button type="button" onClick={() => setTicked(null)}>
-            Cancel
-          </button>
-          <button
-            type="button"
-            className="primary"
-            disabled={ticked.size === 0}
-            onClick={() => {
-              const paths = p.notes.filter((n) => ticked.has(n.path)).map((n) => n.path);
-              setTicked(null);
-              p.onExport(paths);
-            }}
-          >
-            Export selected…
-          </button>
-        </div>
+        <SelectionBar
+          ticked={ticked.size}
+          total={p.notes.length}
+          onAll={() => setTicked(new Set(tickOrder))}
+          onNone={() => setTicked(new Set())}
+          onCancel={() => setTicked(null)}
+          onExport={() => {
+            const paths = p.notes.filter((n) => ticked.has(n.path)).map((n) => n.path);
+            setTicked(null);
+            p.onExport(paths);
+          }}
+        />
       ) : null}
       {p.resizable ? (
         <div

@@ -1,19 +1,11 @@
 #include "src/export/pdf/images.h"
 
-// Private copies of the stb coders: other areas link their own.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-#include <stb/stb_image.h>
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include <stb/stb_image_write.h>
+#include "src/picture/picture.h"
+
+// The resizer only: pictures are decoded by src/picture.
 #define STB_IMAGE_RESIZE_STATIC
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
-#include <webp/decode.h>
 
 #include <memory>
 
@@ -27,46 +19,17 @@ struct Rgba {
     std::string pixels; // 4 bytes per pixel
 };
 
-bool is_webp(std::string_view bytes)
-{
-    return bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WEBP";
-}
-
 // Pictures beyond this many pixels are refused before decoding: a small
 // file can claim a size whose pixels would not fit in memory.
 constexpr uint64_t max_pixels = 100'000'000;
 
 Result<Rgba> decode_rgba(std::string_view bytes)
 {
-    PixelSize size = TRY(picture_size(bytes));
-    if (static_cast<uint64_t>(size.width) * size.height > max_pixels)
-        return Error("decode image: picture too large");
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (is_webp(bytes)) {
-        int width = 0, height = 0;
-        uint8_t* rgba = WebPDecodeRGBA(data, bytes.size(), &width, &height);
-        if (!rgba)
-            return Error("decode image: not a readable WebP picture");
-        Rgba out { static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-            std::string(reinterpret_cast<char*>(rgba), static_cast<size_t>(width) * height * 4) };
-        WebPFree(rgba);
-        return out;
-    }
-    if (bytes.size() > static_cast<size_t>(INT32_MAX))
-        return Error("decode image: picture too large");
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-    if (!pixels)
-        return Error(std::string("decode image: ") + stbi_failure_reason());
-    Rgba out { static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-        std::string(reinterpret_cast<char*>(pixels), static_cast<size_t>(width) * height * 4) };
-    stbi_image_free(pixels);
-    return out;
-}
-
-void sink(void* context, void* data, int size)
-{
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    auto decoded = picture::decode_rgba(bytes, max_pixels);
+    if (decoded.is_error())
+        return Error("decode image: " + decoded.error().text());
+    picture::Pixels& pixels = decoded.value();
+    return Rgba { pixels.width, pixels.height, std::string(pixels.rgba.begin(), pixels.rgba.end()) };
 }
 
 } // namespace
@@ -93,18 +56,10 @@ Result<ImageData> decode_image(std::string_view bytes)
 
 Result<PixelSize> picture_size(std::string_view bytes)
 {
-    if (is_webp(bytes)) {
-        int width = 0, height = 0;
-        if (!WebPGetInfo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &width, &height))
-            return Error("read image size: not a readable WebP picture");
-        return PixelSize { static_cast<uint32_t>(width), static_cast<uint32_t>(height) };
-    }
-    int width = 0, height = 0, channels = 0;
-    if (bytes.size() > static_cast<size_t>(INT32_MAX)
-        || !stbi_info_from_memory(
-            reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width, &height, &channels))
-        return Error(std::string("read image size: ") + stbi_failure_reason());
-    return PixelSize { static_cast<uint32_t>(width), static_cast<uint32_t>(height) };
+    auto size = picture::read_size(bytes);
+    if (size.is_error())
+        return Error("read image size: " + size.error().text());
+    return PixelSize { size.value().width, size.value().height };
 }
 
 Result<std::string> resize_to_png(std::string_view bytes, uint32_t width, uint32_t height)
@@ -119,11 +74,10 @@ Result<std::string> resize_to_png(std::string_view bytes, uint32_t width, uint32
         STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
     if (!ok)
         return Error("resize image: failed");
-    std::string png;
-    if (!stbi_write_png_to_func(sink, &png, static_cast<int>(width), static_cast<int>(height), 4, target.data(),
-            static_cast<int>(width) * 4))
+    auto png = picture::encode_png(width, height, 4, reinterpret_cast<const uint8_t*>(target.data()));
+    if (png.is_error())
         return Error("encode image: failed");
-    return png;
+    return png.release_value();
 }
 
 } // namespace tn::pdf
