@@ -5,6 +5,7 @@
 #include "src/platform/process.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
@@ -58,6 +59,15 @@ std::string without_credentials(std::string_view text)
     }
 }
 
+namespace {
+std::atomic<int> g_git_running { 0 };
+} // namespace
+
+int git_runs_in_progress()
+{
+    return g_git_running.load();
+}
+
 GitRun git_run(const std::string& folder, const Args& arguments)
 {
     Args full { "-c", "core.quotepath=false", "-c", "advice.detachedHead=false" };
@@ -66,7 +76,9 @@ GitRun git_run(const std::string& folder, const Args& arguments)
     struct stat info { };
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return GitError { first_message_line("cannot run git in " + folder + ": not a folder"), "other" };
+    ++g_git_running;
     auto run = platform::run_captured("git", full, folder, { "GIT_TERMINAL_PROMPT=0" });
+    --g_git_running;
     if (auto* failure = std::get_if<platform::StartFailure>(&run)) {
         if (failure->error_number == ENOENT)
             return GitError { "", "no-git" };

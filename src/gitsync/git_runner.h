@@ -37,6 +37,8 @@ using GitRun = GitResult<GitOutput>;
 using Args = std::vector<std::string>;
 
 GitRun git_run(const std::string& folder, const Args& arguments);
+// How many git processes this program is waiting for right now.
+int git_runs_in_progress();
 // A run that must succeed: its error is the text a command answers.
 Result<void> git_ok(const std::string& folder, const Args& arguments);
 bool git_succeeds(const std::string& folder, const Args& arguments);

@@ -24,13 +24,14 @@ void publish_outcome(const StepOutcome& outcome)
     if (auto* done = std::get_if<StepDone>(&outcome)) {
         status.state = "ok";
         status.code.clear();
-        status.detail = done->warnings;
+        std::string notices = take_sync_notices();
+        status.detail = done->warnings + (done->warnings.empty() || notices.empty() ? "" : " ") + notices;
         status.conflicts.clear();
         status.at = local_time_rfc3339();
     } else if (auto* conflicts = std::get_if<StepConflicts>(&outcome)) {
         status.state = "conflict";
         status.code.clear();
-        status.detail.clear();
+        status.detail = conflicts->detail;
         status.conflicts = conflicts->conflicts;
     } else {
         const auto& error = std::get<GitError>(outcome);

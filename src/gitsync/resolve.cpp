@@ -39,7 +39,7 @@ std::optional<std::string> find_conflicted_entry(
     return std::nullopt;
 }
 
-Result<void> keep_copy_of_edits(const std::string& full_path)
+Result<std::string> keep_copy_of_edits(const std::string& full_path)
 {
     std::filesystem::path full(full_path);
     if (full.parent_path().empty())
@@ -51,10 +51,30 @@ Result<void> keep_copy_of_edits(const std::string& full_path)
     std::filesystem::copy_file(full, *copy, std::filesystem::copy_options::none, error);
     if (error)
         return Error(error.message());
+    return copy->filename().string();
+}
+
+namespace {
+
+// The incoming side of a conflicted file (index stage 3) written to `target`
+// by git itself: the blob is a note archive, not text to pass through a string.
+Result<void> write_incoming_version(const std::string& top, const std::string& rel, const std::filesystem::path& target)
+{
+    GitRun written = git_run(top, { "checkout-index", "--stage=3", "--temp", "--", rel });
+    if (written.is_error() || !written->success)
+        return Error("Could not keep a copy of the other version.");
+    std::string temp = git_path_join(top, written->stdout_text.substr(0, written->stdout_text.find('\t')));
+    std::error_code error;
+    std::filesystem::rename(temp, target, error);
+    if (error) {
+        std::filesystem::remove(temp, error);
+        return Error("Could not keep a copy of the other version.");
+    }
     return {};
 }
 
-Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::string& choice)
+// The sync folder's top folder and the conflicted entry that `path` names.
+Result<std::pair<std::string, std::string>> conflicted_entry(const std::string& path)
 {
     auto folder = git_sync_folder();
     if (!folder)
@@ -62,38 +82,85 @@ Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::strin
     auto root = git_repo_root(*folder);
     if (root.is_error())
         return Error(root.error().detail.empty() ? root.error().code : root.error().detail);
-    const std::string top = root.release_value();
+    std::string top = root.release_value();
     auto rel = find_conflicted_entry(top, git_conflicted_files(top), path);
     if (!rel)
         return Error("This file has no conflict anymore.");
-    std::string full = git_path_join(top, *rel);
+    return std::pair { top, *rel };
+}
 
+} // namespace
+
+Result<std::string> keep_incoming_copy(const std::string& top, const std::string& rel, const std::string& full)
+{
+    std::optional<std::filesystem::path> copy = naming::free_copy_name(full, "their edits");
+    if (!copy)
+        return Error("Could not keep a copy of the other version.");
+    TRY(write_incoming_version(top, rel, *copy));
+    return copy->filename().string();
+}
+
+Result<std::string> git_sync_incoming_version(const std::string& path)
+{
+    auto [top, rel] = TRY(conflicted_entry(path));
+    if (!git_succeeds(top, { "cat-file", "-e", ":3:" + rel }))
+        return Error("The other computer renamed or deleted this file.");
+    // Inside the git folder: never part of the notes, never committed.
+    std::filesystem::path folder = git_stdout(top, { "rev-parse", "--absolute-git-dir" });
+    if (folder.empty())
+        return Error("Could not keep a copy of the other version.");
+    folder /= "tessarine-versions";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::path name = std::filesystem::path(rel).filename();
+    std::filesystem::path target = folder / (name.stem().string() + " (their edits)" + name.extension().string());
+    TRY(write_incoming_version(top, rel, target));
+    return target.string();
+}
+
+Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::string& choice)
+{
+    const auto [top, rel] = TRY(conflicted_entry(path));
+    std::string full = git_path_join(top, rel);
+    if (choice != "mine" && choice != "theirs")
+        return Error("Unknown choice.");
+
+    // The side not chosen is written beside the file before anything in the
+    // repository changes, so neither computer's edits end up in history only.
+    std::string name = std::filesystem::path(full).filename().string();
+    std::string mine = exists(full) ? git_stdout(top, { "hash-object", "--", rel }) : "";
+    std::string theirs = git_stdout(top, { "rev-parse", "-q", "--verify", ":3:" + rel });
+    std::string notice;
     if (choice == "mine") {
-        TRY(exists(full) ? git_ok(top, { "add", "--", *rel }) : git_ok(top, { "rm", "--quiet", "--", *rel }));
-    } else if (choice == "theirs") {
-        if (exists(full)) {
-            std::string mine = git_stdout(top, { "hash-object", "--", *rel });
-            std::string ours = git_stdout(top, { "rev-parse", ":2:" + *rel });
-            // Edits made after the conflict are in neither side: keep them aside.
-            if (!mine.empty() && mine != ours)
-                TRY(keep_copy_of_edits(full));
+        if (!theirs.empty() && theirs != mine) {
+            std::string copy = TRY(keep_incoming_copy(top, rel, full));
+            notice = "The other computer's version of " + name + " is kept as " + copy + ".";
         }
-        bool has_theirs = git_succeeds(top, { "cat-file", "-e", ":3:" + *rel });
-        if (has_theirs) {
-            TRY(git_ok(top, { "checkout", "--theirs", "--", *rel }));
-            TRY(git_ok(top, { "add", "--", *rel }));
+        TRY(exists(full) ? git_ok(top, { "add", "--", rel }) : git_ok(top, { "rm", "--quiet", "--", rel }));
+    } else {
+        if (!mine.empty() && mine != theirs) {
+            std::string copy = TRY(keep_copy_of_edits(full));
+            notice = "Your version of " + name + " is kept as " + copy + ".";
+            if (theirs.empty())
+                notice += " The other computer renamed or deleted " + name + ".";
+        }
+        if (!theirs.empty()) {
+            TRY(git_ok(top, { "checkout", "--theirs", "--", rel }));
+            TRY(git_ok(top, { "add", "--", rel }));
         } else {
-            TRY(git_ok(top, { "rm", "--quiet", "--", *rel }));
+            TRY(git_ok(top, { "rm", "--quiet", "--", rel }));
         }
         emit_git_sync_changed({ full });
-    } else {
-        return Error("Unknown choice.");
     }
+    if (!notice.empty())
+        add_sync_notice(notice);
 
     auto remaining = build_git_conflicts(top, git_conflicted_files(top));
     GitSyncStatus status = git_sync_status_snapshot();
     if (!remaining.empty()) {
         status.conflicts = std::move(remaining);
+        if (!notice.empty())
+            status.detail = notice;
         publish_git_sync_status(status);
         return status;
     }
@@ -120,9 +187,17 @@ std::vector<std::string> big_staged_files(const std::string& top, const std::vec
 
 Result<void> git_undo_to_upstream(const std::string& top)
 {
-    if (!git_succeeds(top, { "rev-parse", "-q", "--verify", "@{u}" }))
-        return Error("There is no remote branch to go back to.");
-    GitRun reset = git_run(top, { "reset", "--soft", "@{u}" });
+    std::string target = "@{u}";
+    if (!git_succeeds(top, { "rev-parse", "-q", "--verify", target })) {
+        // A folder set up with "git remote add" has no upstream until its
+        // first push succeeds: the branch the pass fetched is the one to go back to.
+        auto remote = git_first_remote(top);
+        std::string branch = git_stdout(top, { "rev-parse", "--abbrev-ref", "HEAD" });
+        target = remote && !branch.empty() ? "refs/remotes/" + remote.value() + "/" + branch : "";
+        if (target.empty() || !git_succeeds(top, { "rev-parse", "-q", "--verify", target }))
+            return Error("There is no remote branch to go back to.");
+    }
+    GitRun reset = git_run(top, { "reset", "--soft", target });
     if (reset.is_error())
         return Error(reset.error().detail.empty() ? reset.error().code : reset.error().detail);
     if (!reset->success)

@@ -13,8 +13,15 @@
 namespace tn::gitsync {
 
 Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::string& choice);
-// A copy "<stem> (my edits).<ext>" (then " (my edits 2)" ...) beside the file.
-Result<void> keep_copy_of_edits(const std::string& full_path);
+// A copy "<stem> (my edits).<ext>" (then " (my edits 2)" ...) beside the file;
+// answers the copy's file name.
+Result<std::string> keep_copy_of_edits(const std::string& full_path);
+// The incoming version of a conflicted file, written inside the git folder as
+// "<stem> (their edits).<ext>" for the user to look at; answers its full path.
+Result<std::string> git_sync_incoming_version(const std::string& path);
+// The incoming side of a conflicted file (index stage 3) written beside it as
+// "<stem> (their edits).<ext>"; answers the copy's file name.
+Result<std::string> keep_incoming_copy(const std::string& top, const std::string& rel, const std::string& full);
 std::optional<std::string> find_conflicted_entry(
     const std::string& top, const std::vector<std::string>& relative, const std::string& path);
 Result<void> git_undo_to_upstream(const std::string& top);

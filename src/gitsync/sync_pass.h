@@ -14,12 +14,15 @@ namespace tn::gitsync {
 
 inline constexpr uint64_t warning_size = 52'428'800; // 50 MiB
 inline constexpr uint64_t exclusion_size = 99'614'720; // 95 MiB
+inline constexpr long stale_lock_seconds = 300;
 
 struct StepDone {
     std::string warnings;
 };
 struct StepConflicts {
     std::vector<GitConflict> conflicts;
+    // The merge driver's text naming the objects changed on both sides.
+    std::string detail;
 };
 using StepOutcome = std::variant<StepDone, StepConflicts, GitError>;
 

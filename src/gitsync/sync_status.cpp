@@ -11,6 +11,7 @@
 #include <ctime>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace tn::gitsync {
 
@@ -108,6 +109,23 @@ void publish_git_sync_status(const GitSyncStatus& status)
         stored_status() = status;
     }
     emit("git-sync", status_value(status));
+}
+
+namespace {
+std::mutex g_notices_mutex;
+std::string g_notices;
+} // namespace
+
+void add_sync_notice(const std::string& text)
+{
+    std::scoped_lock lock(g_notices_mutex);
+    g_notices += (g_notices.empty() ? "" : " ") + text;
+}
+
+std::string take_sync_notices()
+{
+    std::scoped_lock lock(g_notices_mutex);
+    return std::exchange(g_notices, {});
 }
 
 void emit_git_sync_changed(const std::vector<std::string>& full_paths)

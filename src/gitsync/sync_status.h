@@ -36,6 +36,11 @@ void publish_git_sync_status(const GitSyncStatus& status);
 void emit_git_sync_changed(const std::vector<std::string>& full_paths);
 void emit_git_big_note(uint64_t mb, const std::string& name);
 
+// Texts for the user that the next finished pass shows with its warnings
+// (the copies a resolution kept), so a following "ok" does not hide them.
+void add_sync_notice(const std::string& text);
+std::string take_sync_notices();
+
 // The handle events go through; the first one given stays.
 void set_sync_app(platform::AppHandle& app);
 bool has_sync_app();

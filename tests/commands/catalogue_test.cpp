@@ -20,9 +20,9 @@ TEST(CommandsCatalogue, HoldsEveryCommandOnceWithItsKind)
         EXPECT_LE(spec.name.size(), 25u) << spec.name;
         sync += spec.kind == CommandKind::Sync;
     }
-    // The 145 of the front end's screens, and seven more its API offers: the
+    // The 146 of the front end's screens, and seven more its API offers: the
     // Google sign-in page's five, assistant_focus and moodle_open_external.
-    EXPECT_EQ(specs.size(), 152u);
+    EXPECT_EQ(specs.size(), 153u);
     // uninstall_app deletes files, and the feedback exchanges wait for a server,
     // so they run on a worker like the asynchronous ones.
     EXPECT_EQ(sync, 90u);

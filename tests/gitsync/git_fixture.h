@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,8 @@ inline std::string text_object(const std::string& id, int x)
         + ".0,\"y\":0.0,\"z\":0,\"width\":100.0,\"blocks\":[]}";
 }
 
-inline void write_note(
-    const std::filesystem::path& path, const std::vector<std::string>& objects, const std::string& paper = "")
+inline void write_note(const std::filesystem::path& path, const std::vector<std::string>& objects,
+    const std::string& paper = "", std::map<std::string, std::string> media = {})
 {
     std::string list;
     for (const std::string& object : objects)
@@ -60,6 +61,7 @@ inline void write_note(
     ASSERT_TRUE(document) << document.error().text();
     note::NoteBundle bundle;
     bundle.document = document.release_value();
+    bundle.media = std::move(media);
     std::filesystem::create_directories(path.parent_path());
     auto written = note::write_note_file(path, bundle);
     ASSERT_TRUE(written) << written.error().chain_text();

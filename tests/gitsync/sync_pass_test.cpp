@@ -66,15 +66,16 @@ TEST_F(SyncTest, TwoClonesMergeNotesThroughTheRemote)
 TEST_F(SyncTest, BigFilesWarnOrStayOut)
 {
     seed_two_clones();
-    sparse_file(m_a / "a.note", 60);
+    // Not a note: a note that does not open would stay out as damaged.
+    sparse_file(m_a / "a.pdf", 60);
     sparse_file(m_a / "b.note", 120);
     auto status = pass_in(m_a);
     EXPECT_EQ(status.state, "ok");
     EXPECT_EQ(status.detail,
-        "a.note is 60 MB. GitHub warns above 50 MB. b.note is 120 MB, so it was left out of this sync. "
+        "a.pdf is 60 MB. GitHub warns above 50 MB. b.note is 120 MB, so it was left out of this sync. "
         "Split the note or remove a PDF.");
     EXPECT_EQ(git_line(m_a, { "ls-files", "b.note" }), "");
-    EXPECT_EQ(git_line(m_a, { "ls-files", "a.note" }), "a.note");
+    EXPECT_EQ(git_line(m_a, { "ls-files", "a.pdf" }), "a.pdf");
 
     // Finishing an open merge keeps the big file out as well.
     write_note(m_b / "notes/other.note", { text_object("o", 1) });

@@ -70,7 +70,7 @@ save_note "$D/B/notes/lecture.note" 12 20
 settings "$D/A"; echo 'git_sync_run {}' | T >/dev/null
 settings "$D/B"
 out=$(echo 'git_sync_run {}' | T | grep '^ok')
-expect_match "conflict" "^ok \\{\"state\":\"conflict\",\"code\":\"\",\"detail\":\"\",\"at\":null,\"conflicts\":\\[\\{\"path\":\"$D/B/notes/lecture.note\",\"name\":\"notes/lecture.note\",\"mine\":\"[^\"]+\",\"theirs\":\"[^\"]+\",\"is_note\":true\\}\\]\\}$" "$out"
+expect_match "conflict" "^ok \\{\"state\":\"conflict\",\"code\":\"\",\"detail\":\"notes/lecture.note: 1 object\\(s\\) changed on both sides \\(p1\\)\",\"at\":null,\"conflicts\":\\[\\{\"path\":\"$D/B/notes/lecture.note\",\"name\":\"notes/lecture.note\",\"mine\":\"[^\"]+\",\"theirs\":\"[^\"]+\",\"is_note\":true\\}\\]\\}$" "$out"
 expect "work tree holds mine" "p1=12.0 p2=20.0 " "$(xs "$D/B/notes/lecture.note")"
 save_note "$D/B/notes/lecture.note" 13 20
 note="$D/B/notes/lecture.note"

@@ -19,6 +19,7 @@ export const gitSyncErrors: Readonly<Record<string, string>> = {
   "not-repo": "This folder isn't a git repository. Pick the folder you cloned.",
   "no-remote": "This repository has no remote to sync with.",
   detached: "The repository isn't on a branch. Check out your branch in it first.",
+  branch: "This folder and the remote are on different branches. Check out the remote's branch in it first.",
   auth: "The remote didn't accept your sign-in. Push once from a terminal to sign in, then Tessarine can sync too.",
   offline: "Couldn't reach the remote. Tessarine tries again next time.",
   rejected: "The remote refused the push. Tessarine tries again next time.",
@@ -240,6 +241,8 @@ export interface StringTable {
   readonly gitSyncKeepMine: string;
   readonly gitSyncKeepTheirs: string;
   readonly gitSyncOpenNote: string;
+  readonly gitSyncOpenTheirs: string;
+  readonly gitSyncConflictObjects: (ids: string) => string;
   readonly gitSyncConflictLater: string;
   readonly gitSyncRemote: (address: string) => string;
   readonly gitSyncLast: (time: string) => string;
@@ -447,10 +450,12 @@ export const strings: StringTable = Object.freeze({
   gitSyncDone: "Synced",
   gitSyncConflictTitle: "Pick a version",
   gitSyncConflictIntro:
-    "These files changed on this computer and in the repository since the last sync. Choose which version to keep. The other one stays in the repository's history.",
+    "These files changed on this computer and in the repository since the last sync. Choose which version to keep. The other one is kept beside it as a copy.",
   gitSyncKeepMine: "Keep mine",
   gitSyncKeepTheirs: "Keep theirs",
   gitSyncOpenNote: "Open note",
+  gitSyncOpenTheirs: "Open their version",
+  gitSyncConflictObjects: (ids) => `Changed on both computers: ${ids}`,
   gitSyncConflictLater: "Later",
   gitSyncRemote: (address: string) => "Remote: " + address,
   gitSyncLast: (time: string) => "Last synced " + time,

@@ -6,16 +6,18 @@ import { useState } from "react";
 import { api, type GitConflict } from "../app/api";
 import { Modal } from "../app/dialogs/Modal";
 import { strings } from "../app/strings";
-import { conflictDisplayName, conflictTimes } from "./syncText";
+import { conflictDisplayName, conflictObjects, conflictTimes } from "./syncText";
 import { errorText } from "../common/errors";
 
 export interface ConflictDialogProps {
   conflicts: readonly GitConflict[];
+  /** The status detail: the merge's text naming the objects changed on both sides. */
+  detail?: string;
   onClose: () => void;
   openNote: (path: string) => void;
 }
 
-export function ConflictDialog({ conflicts, onClose, openNote }: ConflictDialogProps) {
+export function ConflictDialog({ conflicts, detail = "", onClose, openNote }: ConflictDialogProps) {
   const [resolving, setResolving] = useState<string | null>(null);
   const [failure, setFailure] = useState("");
 
@@ -29,6 +31,17 @@ export function ConflictDialog({ conflicts, onClose, openNote }: ConflictDialogP
       setFailure(errorText(error));
     } finally {
       setResolving(null);
+    }
+  }
+
+  async function openTheirs(conflict: GitConflict): Promise<void> {
+    setFailure("");
+    try {
+      const copy = await api.gitSyncIncomingVersion(conflict.path);
+      onClose();
+      openNote(copy);
+    } catch (error) {
+      setFailure(errorText(error));
     }
   }
 
@@ -46,6 +59,7 @@ export function ConflictDialog({ conflicts, onClose, openNote }: ConflictDialogP
       <ul className="sync-conflicts" style={{ maxHeight: "50vh", overflowY: "auto" }}>
         {conflicts.map((conflict) => {
           const shown = conflictDisplayName(conflict);
+          const objects = conflictObjects(detail, conflict.name);
           return (
             <li key={conflict.path} className="sync-conflict">
               <div>
@@ -53,6 +67,7 @@ export function ConflictDialog({ conflicts, onClose, openNote }: ConflictDialogP
                 {shown.folders ? <small className="sync-conflict-folders"> {shown.folders}</small> : null}
               </div>
               <div className="sync-conflict-times">{conflictTimes(conflict)}</div>
+              {objects ? <div className="sync-conflict-objects">{strings.gitSyncConflictObjects(objects)}</div> : null}
               <div className="sync-conflict-actions">
                 <button type="button" disabled={resolving !== null} onClick={() => void keep(conflict, "mine")}>
                   {strings.gitSyncKeepMine}
@@ -69,6 +84,11 @@ export function ConflictDialog({ conflicts, onClose, openNote }: ConflictDialogP
                     }}
                   >
                     {strings.gitSyncOpenNote}
+                  </button>
+                ) : null}
+                {conflict.is_note ? (
+                  <button type="button" onClick={() => void openTheirs(conflict)}>
+                    {strings.gitSyncOpenTheirs}
                   </button>
                 ) : null}
               </div>

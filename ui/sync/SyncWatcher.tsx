@@ -33,5 +33,12 @@ export function SyncWatcher({ onOpenSettings: openSettings, onOpenNote: openNote
   }, []);
 
   if (!open || status?.state !== "conflict") return null;
-  return <ConflictDialog conflicts={status.conflicts} onClose={() => setOpen(false)} openNote={openNote} />;
+  return (
+    <ConflictDialog
+      conflicts={status.conflicts}
+      detail={status.detail}
+      onClose={() => setOpen(false)}
+      openNote={openNote}
+    />
+  );
 }

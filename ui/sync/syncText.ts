@@ -48,3 +48,16 @@ export function conflictDisplayName(conflict: GitConflict): { name: string; fold
 export function conflictTimes(conflict: GitConflict): string {
   return strings.gitSyncConflictTimes(formatSyncTime(conflict.mine), formatSyncTime(conflict.theirs));
 }
+
+/**
+ * The object ids the merge found changed on both sides of one file, from the
+ * status detail ("<name>: 1 object(s) changed on both sides (t4)"); "" when it names none.
+ */
+export function conflictObjects(detail: string, name: string): string {
+  const start = detail.indexOf(`${name}: `);
+  if (start < 0) return "";
+  const open = detail.indexOf(" changed on both sides (", start);
+  const close = open < 0 ? -1 : detail.indexOf(")", open);
+  if (close < 0) return "";
+  return detail.slice(open + " changed on both sides (".length, close);
+}

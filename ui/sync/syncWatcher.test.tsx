@@ -97,4 +97,30 @@ describe("the conflict dialog", () => {
     expect(opened).toEqual(["/n/notes/Week 3/Lecture.NOTE"]);
     view.unmount();
   });
+
+  it("shows the objects changed on both sides and opens the other computer's version", async () => {
+    const copy = "/n/.git/tessarine-versions/Lecture (their edits).note";
+    vi.mocked(invoke).mockImplementation((async (command: string) =>
+      command === "git_sync_incoming_version" ? copy : null) as never);
+    const opened: string[] = [];
+    let closed = 0;
+    const view = render(
+      <ConflictDialog
+        conflicts={[conflict("notes/Week 3/Lecture.note"), conflict("notes/b.note")]}
+        detail="notes/Week 3/Lecture.note: 2 object(s) changed on both sides (t4, t9) notes/other.note: 1 object(s) changed on both sides (x)"
+        onClose={() => closed++}
+        openNote={(p) => opened.push(p)}
+      />,
+    );
+    const rows = view.container.ownerDocument.querySelectorAll(".sync-conflict");
+    expect(rows[0].querySelector(".sync-conflict-objects")?.textContent).toBe("Changed on both computers: t4, t9");
+    expect(rows[1].querySelector(".sync-conflict-objects")).toBeNull();
+    click(buttonByText(rows[0], "Open their version"));
+    expect(vi.mocked(invoke)).toHaveBeenCalledWith("git_sync_incoming_version", {
+      path: "/n/notes/Week 3/Lecture.note",
+    });
+    await vi.waitFor(() => expect(opened).toEqual([copy]));
+    expect(closed).toBe(1);
+    view.unmount();
+  });
 });

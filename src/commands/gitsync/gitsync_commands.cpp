@@ -88,6 +88,11 @@ Result<Reply> git_sync_resolve(CommandContext& context)
     return status_reply(status);
 }
 
+Result<json::Value> git_sync_incoming_version(CommandContext& context)
+{
+    return json::Value(TRY(gitsync::git_sync_incoming_version(context.args.string("path"))));
+}
+
 Result<Reply> git_sync_undo_big(CommandContext& context)
 {
     remember_app(context);
@@ -108,6 +113,7 @@ Result<void> register_gitsync_commands(Registry& registry)
     TRY(registry.add("git_sync_on_exit", git_sync_on_exit));
     TRY(registry.add("git_sync_check", git_sync_check));
     TRY(registry.add("git_sync_resolve", git_sync_resolve));
+    TRY(registry.add("git_sync_incoming_version", git_sync_incoming_version));
     TRY(registry.add("git_sync_undo_big", git_sync_undo_big));
     return {};
 }

@@ -48,13 +48,13 @@ beforeEach(() => {
 describe("command catalogue", () => {
   // uninstall_app and the four feedback exchanges wait on files or the
   // network, so they run on a worker like the asynchronous ones. Besides the
-  // screens' 145, the API offers the Google sign-in page's five commands,
+  // screens' 146, the API offers the Google sign-in page's five commands,
   // assistant_focus and moodle_open_external.
-  it("holds 152 distinct commands, 90 synchronous and 62 asynchronous", () => {
-    expect(catalogue).toHaveLength(152);
-    expect(byName.size).toBe(152);
+  it("holds 153 distinct commands, 90 synchronous and 63 asynchronous", () => {
+    expect(catalogue).toHaveLength(153);
+    expect(byName.size).toBe(153);
     expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(90);
-    expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(62);
+    expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(63);
   });
 
   it("uses only the known names, injected values and argument types", () => {

@@ -99,6 +99,7 @@ export const methodTable = {
   checklist_save: def<(json: string) => null>("json"),
   git_sync_check: def<(folder: string) => GitRemoteCheck>("folder"),
   git_sync_resolve: def<(path: string, keep: "mine" | "theirs") => GitSyncStatus>("path", "keep"),
+  git_sync_incoming_version: def<(path: string) => string>("path"),
 
   // Feedback, uninstall and import.
   feedback_send: def<(body: string) => Json>("body"),
