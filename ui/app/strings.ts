@@ -455,7 +455,7 @@ export const strings: StringTable = Object.freeze({
   gitSyncKeepTheirs: "Keep theirs",
   gitSyncOpenNote: "Open note",
   gitSyncOpenTheirs: "Open their version",
-  gitSyncConflictObjects: (ids) => `Changed on both computers: ${ids}`,
+  gitSyncConflictObjects: (ids: string) => `Changed on both computers: ${ids}`,
   gitSyncConflictLater: "Later",
   gitSyncRemote: (address: string) => "Remote: " + address,
   gitSyncLast: (time: string) => "Last synced " + time,

@@ -1,8 +1,10 @@
 // Git sync in the running application: two clones of a notes repository
 // change the same object of one note; the second clone's sync pass (at
 // start-up, or "Sync now" in the settings) meets the conflict, the conflict
-// dialog appears, and "Keep theirs" resolves it: the note holds the other
-// clone's change.
+// dialog appears naming the object changed on both sides, "Open their
+// version" shows the other clone's note, the activity list brings the dialog
+// back, and "Keep theirs" resolves it: the note holds the other clone's
+// change, and this clone's version stays beside it as a copy.
 
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
@@ -30,6 +32,13 @@ function saveNote(dirs, path, x) {
   if (!existsSync(path)) writeFileSync(path, "");
   const payload = { path, title: "", display_title: "", empty_named: false, created: "", modified: "", doc, media: {} };
   ok(tnInvoke(dirs, "save_note_info", { payload }), "save_note_info");
+}
+
+async function buttonIn(driver, container, text) {
+  return driver.wait(async () => {
+    for (const el of await container.findElements(By.css("button"))) if ((await el.getText()) === text) return el;
+    return null;
+  }, 5000);
 }
 
 function xOf(path) {
@@ -93,16 +102,33 @@ describe("a sync conflict between two clones", () => {
       await syncNow.click();
     }
 
-    const row = await driver.wait(until.elementLocated(By.css(".sync-conflict")), 30000);
+    let row = await driver.wait(until.elementLocated(By.css(".sync-conflict")), 30000);
     assert.match(await row.getText(), /lecture/);
-    const theirs = await driver.wait(async () => {
-      for (const el of await row.findElements(By.css("button"))) if ((await el.getText()) === "Keep theirs") return el;
+    assert.match(await row.getText(), /Changed on both computers: p1\b/);
+
+    await (await buttonIn(driver, row, "Open their version")).click();
+    const opened = await driver.wait(until.elementLocated(By.css(".nl-row.open")), 20000);
+    const copy = await opened.getAttribute("data-path");
+    assert.match(copy, /lecture \(their edits\)\.note$/);
+    assert.equal(xOf(copy), 11);
+    await driver.wait(until.elementLocated(By.css(".nb-canvas .text-window")), 20000);
+
+    // The dialog closed to show the note; the sync entry of the activity list brings it back.
+    await (await driver.findElement(By.css(".activity-btn"))).click();
+    const entry = await driver.wait(async () => {
+      for (const el of await driver.findElements(By.css('.activity-row[data-state="failed"] .activity-main')))
+        if ((await el.getText()).includes("Sync with GitHub")) return el;
       return null;
-    }, 5000);
-    await theirs.click();
+    }, 10000);
+    await entry.click();
+    row = await driver.wait(until.elementLocated(By.css(".sync-conflict")), 10000);
+    await (await buttonIn(driver, row, "Keep theirs")).click();
     await driver.wait(async () => (await driver.findElements(By.css(".sync-conflict"))).length === 0, 30000);
 
     const note = join(clones.b, "notes", "lecture.note");
     await driver.wait(() => xOf(note) === 11, 30000);
+    // This clone's version, not kept, stays beside the note.
+    await driver.wait(() => existsSync(join(clones.b, "notes", "lecture (my edits).note")), 10000);
+    assert.equal(xOf(join(clones.b, "notes", "lecture (my edits).note")), 12);
   });
 });
