@@ -104,7 +104,8 @@ describe("a sync conflict between two clones", () => {
 
     let row = await driver.wait(until.elementLocated(By.css(".sync-conflict")), 30000);
     assert.match(await row.getText(), /lecture/);
-    assert.match(await row.getText(), /Changed on both computers: p1\b/);
+    const objects = await row.findElement(By.css(".sync-conflict-objects"));
+    assert.equal(await objects.getText(), "Changed on both computers: p1");
 
     await (await buttonIn(driver, row, "Open their version")).click();
     const opened = await driver.wait(until.elementLocated(By.css(".nl-row.open")), 20000);
