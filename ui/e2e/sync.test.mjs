@@ -108,11 +108,11 @@ describe("a sync conflict between two clones", () => {
     assert.equal(await objects.getText(), "Changed on both computers: p1");
 
     await (await buttonIn(driver, row, "Open their version")).click();
-    const opened = await driver.wait(until.elementLocated(By.css(".nl-row.open")), 20000);
-    const copy = await opened.getAttribute("data-path");
-    assert.match(copy, /lecture \(their edits\)\.note$/);
-    assert.equal(xOf(copy), 11);
+    // A copy inside the git folder, opened on its own (it belongs to no notebook).
+    const name = await driver.wait(until.elementLocated(By.css(".nb-name")), 20000);
+    await driver.wait(async () => (await name.getText()) === "lecture (their edits)", 20000);
     await driver.wait(until.elementLocated(By.css(".nb-canvas .text-window")), 20000);
+    assert.equal(xOf(join(clones.b, ".git", "tessarine-versions", "lecture (their edits).note")), 11);
 
     // The dialog closed to show the note; the sync entry of the activity list brings it back.
     await (await driver.findElement(By.css(".activity-btn"))).click();
