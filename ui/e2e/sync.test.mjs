@@ -110,7 +110,7 @@ describe("a sync conflict between two clones", () => {
     await (await buttonIn(driver, row, "Open their version")).click();
     // A copy inside the git folder, opened on its own (it belongs to no notebook).
     const name = await driver.wait(until.elementLocated(By.css(".nb-name")), 20000);
-    await driver.wait(async () => (await name.getText()) === "lecture (their edits)", 20000);
+    await driver.wait(async () => (await name.getAttribute("textContent")) === "lecture (their edits)", 20000);
     await driver.wait(until.elementLocated(By.css(".nb-canvas .text-window")), 20000);
     assert.equal(xOf(join(clones.b, ".git", "tessarine-versions", "lecture (their edits).note")), 11);
 
