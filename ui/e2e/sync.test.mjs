@@ -117,7 +117,7 @@ describe("a sync conflict between two clones", () => {
     // The dialog closed to show the note; the sync entry of the activity list brings it back.
     await (await driver.findElement(By.css(".activity-btn"))).click();
     const entry = await driver.wait(async () => {
-      for (const el of await driver.findElements(By.css('.activity-row[data-state="failed"] .activity-main')))
+      for (const el of await driver.findElements(By.css('.activity-row[data-state="error"] .activity-main')))
         if ((await el.getText()).includes("Sync with GitHub")) return el;
       return null;
     }, 10000);
