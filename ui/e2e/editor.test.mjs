@@ -380,6 +380,29 @@ describe("the canvas editor", () => {
     ]);
     const bent = (await objects()).find((o) => o.id === "d_arrow").item;
     assert.ok(Math.abs(bent.c2[0] - 100) <= 1 && Math.abs(bent.c2[1] - 60) <= 1, JSON.stringify(bent.c2));
+
+    // The head is dragged by its hit box; the guide from it to c2 follows.
+    const guides = '.draw-obj[data-oid="d_arrow"] .ctrl-line';
+    assert.equal((await driver.findElements(By.css(guides))).length, 2);
+    const end = await driver
+      .findElement(By.css('.draw-obj[data-oid="d_arrow"] .shape-hit[data-handle="head"]'))
+      .getRect();
+    const [tx, ty] = toClient(500 + 190, 400 + 50);
+    await dragWith(driver, [
+      [end.x + end.width / 2, end.y + end.height / 2],
+      [end.x + end.width / 2 + 10, end.y + end.height / 2],
+      [tx, ty],
+    ]);
+    const moved2 = (await objects()).find((o) => o.id === "d_arrow");
+    const near = (p, q) => Math.abs(p[0] - q[0]) <= 1 && Math.abs(p[1] - q[1]) <= 1;
+    assert.ok(near(moved2.item.head, [190, 50]), JSON.stringify(moved2.item));
+    assert.deepEqual([moved2.x, moved2.y, moved2.item.tail], [500, 400, [0, 0]]);
+    assert.ok(near(moved2.item.c2, [100, 60]), JSON.stringify(moved2.item.c2));
+    const line = await driver.findElements(By.css(guides));
+    assert.deepEqual(
+      await Promise.all(["x1", "y1"].map((k) => line[1].getAttribute(k).then(Number))),
+      moved2.item.head,
+    );
   });
 });
 
