@@ -161,6 +161,42 @@ describe("text windows", () => {
     assert.deepEqual(made, { w: 384, dx: 192, dy: 32, rows: 2, cols: 3 });
   });
 
+  test("dragging a window's foot up sheds the empty lines at its end, and the text stays", async () => {
+    const { driver } = app;
+    const blank = para([]);
+    const path = await openNote(driver, (doc) =>
+      withObjects(doc, [
+        textObject("t_foot", [para([{ text: "Cells" }]), para([{ text: "divide" }]), blank, blank, blank]),
+      ]),
+    );
+    const win = await driver.findElement(By.css('.text-window[data-oid="t_foot"]'));
+    const before = (await win.getRect()).height;
+    const bar = await driver.findElement(By.css('.text-window[data-oid="t_foot"] .drag-bar')).getRect();
+    await driver
+      .actions()
+      .move({ x: Math.round(bar.x + bar.width / 2), y: Math.round(bar.y + bar.height / 2) })
+      .click()
+      .perform();
+    const foot = await driver.wait(until.elementLocated(By.css('.text-window[data-oid="t_foot"] .edge.s')), 3000);
+    const f = await foot.getRect();
+    const fx = f.x + f.width / 2,
+      fy = f.y + f.height / 2;
+    await dragWith(driver, [
+      [fx, fy],
+      [fx, fy - 10],
+      [fx, fy - before],
+    ]);
+    const lines = () =>
+      driver.executeScript(
+        "return window.__editor.note().doc.canvas.objects[0].blocks.map((b) => b.runs.map((r) => r.text).join(''))",
+      );
+    assert.deepEqual(await lines(), ["Cells", "divide"]);
+    assert.ok((await win.getRect()).height < before, "the window got shorter");
+    await saveNote(driver);
+    const saved = textsOf(noteJson(path))[0];
+    assert.deepEqual([saved.blocks.length, saved.min_height], [2, 28]);
+  });
+
   test("a column grip drag widens its column and the table menu inserts a row", async () => {
     const { driver } = app;
     const cell = (t) => ({ blocks: [para([{ text: t }])] });
@@ -196,41 +232,5 @@ describe("text windows", () => {
     const saved = textsOf(noteJson(path))[0].blocks[0];
     assert.equal(saved.rows.length, 3);
     assert.ok(saved.col_widths[0] >= 170 && saved.col_widths[1] === 120, JSON.stringify(saved.col_widths));
-  });
-
-  test("dragging a window's foot up sheds the empty lines at its end, and the text stays", async () => {
-    const { driver } = app;
-    const blank = para([]);
-    const path = await openNote(driver, (doc) =>
-      withObjects(doc, [
-        textObject("t_foot", [para([{ text: "Cells" }]), para([{ text: "divide" }]), blank, blank, blank]),
-      ]),
-    );
-    const win = await driver.findElement(By.css('.text-window[data-oid="t_foot"]'));
-    const before = (await win.getRect()).height;
-    const bar = await driver.findElement(By.css('.text-window[data-oid="t_foot"] .drag-bar')).getRect();
-    await driver
-      .actions()
-      .move({ x: Math.round(bar.x + bar.width / 2), y: Math.round(bar.y + bar.height / 2) })
-      .click()
-      .perform();
-    const foot = await driver.wait(until.elementLocated(By.css('.text-window[data-oid="t_foot"] .edge.s')), 3000);
-    const f = await foot.getRect();
-    const fx = f.x + f.width / 2,
-      fy = f.y + f.height / 2;
-    await dragWith(driver, [
-      [fx, fy],
-      [fx, fy - 10],
-      [fx, fy - before],
-    ]);
-    const lines = () =>
-      driver.executeScript(
-        "return window.__editor.note().doc.canvas.objects[0].blocks.map((b) => b.runs.map((r) => r.text).join(''))",
-      );
-    assert.deepEqual(await lines(), ["Cells", "divide"]);
-    assert.ok((await win.getRect()).height < before, "the window got shorter");
-    await saveNote(driver);
-    const saved = textsOf(noteJson(path))[0];
-    assert.deepEqual([saved.blocks.length, saved.min_height], [2, 28]);
   });
 });

@@ -366,13 +366,15 @@ describe("the canvas editor", () => {
       .move({ x: Math.round(ax), y: Math.round(ay) })
       .click()
       .perform();
-    const handle = await driver.wait(
+    await driver.wait(
       until.elementLocated(By.css('.draw-obj[data-oid="d_arrow"] .ctrl-handle[data-handle="c2"]')),
       3000,
     );
-    const h = await handle.getRect();
-    const hx = h.x + h.width / 2,
-      hy = h.y + h.height / 2;
+    // The handle is a group of the drawing's SVG; its box is read in the page.
+    const [hx, hy] = await driver.executeScript(
+      "const b = document.querySelector(arguments[0]).getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2]",
+      '.draw-obj[data-oid="d_arrow"] .ctrl-handle[data-handle="c2"]',
+    );
     await dragWith(driver, [
       [hx, hy],
       [hx, hy + 10],
