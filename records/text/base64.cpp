@@ -44,7 +44,9 @@ std::string base64_encode(std::string_view bytes)
     return out;
 }
 
-Result<std::string> base64_decode(std::string_view text)
+namespace {
+
+Result<std::string> decode(std::string_view text, bool canonical)
 {
     static constexpr auto table = decode_table();
     if (text.size() % 4 != 0)
@@ -69,6 +71,8 @@ Result<std::string> base64_decode(std::string_view text)
                 return Error("invalid Base64: unexpected character");
         }
         uint32_t n = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
+        if (canonical && padding && (n & (padding == 2 ? 0xFFFF : 0xFF)) != 0)
+            return Error("invalid Base64: bits after the data");
         out += static_cast<char>((n >> 16) & 0xff);
         if (padding < 2)
             out += static_cast<char>((n >> 8) & 0xff);
@@ -76,6 +80,18 @@ Result<std::string> base64_decode(std::string_view text)
             out += static_cast<char>(n & 0xff);
     }
     return out;
+}
+
+} // namespace
+
+Result<std::string> base64_decode(std::string_view text)
+{
+    return decode(text, false);
+}
+
+Result<std::string> base64_decode_canonical(std::string_view text)
+{
+    return decode(text, true);
 }
 
 } // namespace tn::text
