@@ -101,7 +101,7 @@ out="$(printf '%s\n' \
   "get_notebook_moodle {\"path\":\"$nb\"}" \
   "set_notebook_moodle {\"path\":\"$nb\",\"courseId\":-3}" \
   "set_notebook_moodle {\"path\":\"$nb\"}" | T)"
-expect "course cleared" 'err "set_notebook_moodle: invalid type: floating point `5.0`, expected i64 for key `courseId`"
+expect "course cleared" 'err "invalid args `courseId` for command `set_notebook_moodle`: invalid type: floating point `5.0`, expected i64"
 ok null
 ok null
 ok null

@@ -53,9 +53,9 @@ test("a course page's PDF download is stored, a fake PDF refused, a ZIP left alo
     assert.equal(stored.name, "Slides_ Week_3.pdf");
     assert.equal(stored.mime, "application/pdf");
     assert.equal(stored.size, FIXTURE_PDF.length);
-    assert.match(stored.key, /^[0-9a-f]{16}\.pdf$/);
+    assert.match(stored.key, /^media\/[0-9a-f]{16}\.pdf$/);
     assert.deepEqual([stored.insert, stored.source, stored.token, stored.message], [false, false, 0, ""]);
-    const media = join(dirs.localAppData, "Tessarine", "cache", "media", stored.key);
+    const media = join(dirs.localAppData, "Tessarine", "cache", stored.key);
     assert.equal(readFileSync(media, "latin1"), FIXTURE_PDF);
     assert.deepEqual(readdirSync(cache), []);
 

@@ -10,6 +10,7 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <utility>
 
 namespace tn::platform::linux_desktop {
 
