@@ -8,6 +8,7 @@
 #include "src/moodle/channel.h"
 #include "src/moodle/downloads.h"
 #include "src/moodle/session.h"
+#include "src/moodle/transfers.h"
 
 #include <chrono>
 #include <cstdio>
@@ -81,6 +82,11 @@ int main()
     post(R"("type":"pdf-end","count":)" + std::to_string(count));
     std::printf("transfer of 40 MiB (%zu chunks): last chunk to moodle-download %.1f ms (%s)\n", count,
         ms_since(last_chunk, app.at), app.completed ? "completed" : "error");
+
+    auto decode_start = Clock::now();
+    auto decoded = tn::text::base64_decode_canonical(b64);
+    std::printf("  of which decoding the Base64 text: %.1f ms\n", ms_since(decode_start, Clock::now()));
+    (void)decoded;
 
     std::filesystem::path folder = root / "local" / "downloads";
     std::filesystem::create_directories(folder);
