@@ -104,19 +104,20 @@ describe("a sync conflict between two clones", () => {
 
     let row = await driver.wait(until.elementLocated(By.css(".sync-conflict")), 30000);
     assert.match(await row.getText(), /lecture/);
-    assert.match(await row.getText(), /Changed on both computers: p1\b/);
+    const objects = await row.findElement(By.css(".sync-conflict-objects"));
+    assert.equal(await objects.getText(), "Changed on both computers: p1");
 
     await (await buttonIn(driver, row, "Open their version")).click();
-    const opened = await driver.wait(until.elementLocated(By.css(".nl-row.open")), 20000);
-    const copy = await opened.getAttribute("data-path");
-    assert.match(copy, /lecture \(their edits\)\.note$/);
-    assert.equal(xOf(copy), 11);
+    // A copy inside the git folder, opened on its own (it belongs to no notebook).
+    const name = await driver.wait(until.elementLocated(By.css(".nb-name")), 20000);
+    await driver.wait(async () => (await name.getAttribute("textContent")) === "lecture (their edits)", 20000);
     await driver.wait(until.elementLocated(By.css(".nb-canvas .text-window")), 20000);
+    assert.equal(xOf(join(clones.b, ".git", "tessarine-versions", "lecture (their edits).note")), 11);
 
     // The dialog closed to show the note; the sync entry of the activity list brings it back.
     await (await driver.findElement(By.css(".activity-btn"))).click();
     const entry = await driver.wait(async () => {
-      for (const el of await driver.findElements(By.css('.activity-row[data-state="failed"] .activity-main')))
+      for (const el of await driver.findElements(By.css('.activity-row[data-state="error"] .activity-main')))
         if ((await el.getText()).includes("Sync with GitHub")) return el;
       return null;
     }, 10000);
