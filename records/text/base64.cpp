@@ -44,38 +44,58 @@ std::string base64_encode(std::string_view bytes)
     return out;
 }
 
-Result<std::string> base64_decode(std::string_view text)
+namespace {
+
+Result<std::string> decode(std::string_view text, bool canonical)
 {
     static constexpr auto table = decode_table();
     if (text.size() % 4 != 0)
         return Error("invalid Base64: the length is not a multiple of 4");
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
-        bool last = i + 4 == text.size();
-        int values[4];
-        int padding = 0;
-        for (int j = 0; j < 4; ++j) {
-            char c = text[i + j];
-            if (c == '=' && last && j >= 2) {
-                values[j] = 0;
-                ++padding;
-                continue;
-            }
-            if (padding)
-                return Error("invalid Base64: data after padding");
-            values[j] = table[static_cast<unsigned char>(c)];
-            if (values[j] < 0)
-                return Error("invalid Base64: unexpected character");
-        }
-        uint32_t n = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
-        out += static_cast<char>((n >> 16) & 0xff);
-        if (padding < 2)
-            out += static_cast<char>((n >> 8) & 0xff);
-        if (padding < 1)
-            out += static_cast<char>(n & 0xff);
+    if (text.empty())
+        return std::string();
+    size_t padding = text.back() != '=' ? 0 : text[text.size() - 2] == '=' ? 2 : 1;
+    // Written in place: texts of tens of megabytes (files from pages) come through here.
+    std::string out(text.size() / 4 * 3 - padding, '\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    char* at = out.data();
+    size_t whole = text.size() - (padding ? 4 : 0);
+    for (size_t i = 0; i < whole; i += 4) {
+        int32_t a = table[in[i]], b = table[in[i + 1]], c = table[in[i + 2]], d = table[in[i + 3]];
+        if ((a | b | c | d) < 0)
+            return Error(text.substr(i, 4).find('=') != std::string_view::npos
+                    ? "invalid Base64: data after padding"
+                    : "invalid Base64: unexpected character");
+        uint32_t n = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+        *at++ = static_cast<char>(n >> 16);
+        *at++ = static_cast<char>((n >> 8) & 0xff);
+        *at++ = static_cast<char>(n & 0xff);
     }
+    if (!padding)
+        return out;
+    int32_t a = table[in[whole]], b = table[in[whole + 1]];
+    int32_t c = padding == 2 ? 0 : table[in[whole + 2]];
+    if (a < 0 || b < 0 || c < 0)
+        return Error(a < 0 || b < 0 || padding == 2 ? "invalid Base64: unexpected character"
+                                                    : "invalid Base64: data after padding");
+    uint32_t n = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6);
+    if (canonical && (n & (padding == 2 ? 0xFFFF : 0xFF)) != 0)
+        return Error("invalid Base64: bits after the data");
+    *at++ = static_cast<char>(n >> 16);
+    if (padding == 1)
+        *at++ = static_cast<char>((n >> 8) & 0xff);
     return out;
+}
+
+} // namespace
+
+Result<std::string> base64_decode(std::string_view text)
+{
+    return decode(text, false);
+}
+
+Result<std::string> base64_decode_canonical(std::string_view text)
+{
+    return decode(text, true);
 }
 
 } // namespace tn::text

@@ -2,6 +2,7 @@
 
 #include "config/chat_sites.h"
 #include "records/text/ascii.h"
+#include "src/http/url_parts.h"
 #include "src/state/app_paths.h"
 
 #include <curl/curl.h>
@@ -11,15 +12,7 @@ namespace tn::chat_model {
 
 namespace {
 
-std::optional<std::string> url_part(CURLU* url, CURLUPart part)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
-        return std::nullopt;
-    std::string out(text);
-    curl_free(text);
-    return out;
-}
+using http::url_part;
 
 } // namespace
 
@@ -77,7 +70,7 @@ std::string quick_start_address(std::string_view host)
 
 Result<Address> parse_address(std::string_view text)
 {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    http::UrlHandle url = http::new_url_handle();
     if (!url)
         return Error("out of memory");
     std::string owned(text);

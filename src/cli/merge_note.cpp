@@ -92,10 +92,6 @@ Result<void> merge_note(const std::string& base_path, const std::string& ours_pa
 {
     std::string shown_path = repository_path.value_or("note");
 
-    // A missing or unreadable ancestor is an empty note: objects on one side
-    // only are then additions.
-    auto base_read = note::read_note_bounded(base_path);
-    note::NoteBundle base = base_read ? base_read.release_value() : empty_note();
     auto ours_read = note::read_note_bounded(ours_path);
     if (!ours_read)
         return Error(ours_read.error().chain_text());
@@ -105,7 +101,6 @@ Result<void> merge_note(const std::string& base_path, const std::string& ours_pa
         return Error(theirs_read.error().chain_text());
     note::NoteBundle theirs = theirs_read.release_value();
 
-    const auto& base_objects = base.document.canvas.objects.readable;
     const auto& our_objects = ours.document.canvas.objects.readable;
     const auto& their_objects = theirs.document.canvas.objects.readable;
 
@@ -118,6 +113,14 @@ Result<void> merge_note(const std::string& base_path, const std::string& ours_pa
     if (!repeated.empty())
         return Error(shown_path + ": " + std::to_string(repeated.size()) + " object id(s) used more than once ("
             + joined(repeated) + ")");
+
+    // The ancestor is read only once both sides can be merged: a refused
+    // merge of a pulled note costs two reads, not three. A missing or
+    // unreadable ancestor is an empty note: objects on one side only are
+    // then additions.
+    auto base_read = note::read_note_bounded(base_path);
+    note::NoteBundle base = base_read ? base_read.release_value() : empty_note();
+    const auto& base_objects = base.document.canvas.objects.readable;
 
     auto base_index = index_objects_by_id(base_objects);
     auto our_index = index_objects_by_id(our_objects);

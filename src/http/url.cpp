@@ -1,36 +1,16 @@
 #include "src/http/url.h"
 
 #include "records/text/ascii.h"
+#include "src/http/url_parts.h"
 
 #include <curl/curl.h>
 #include <memory>
 
 namespace tn::http {
 
-namespace {
-
-using Url = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-Url new_url()
-{
-    return Url(curl_url(), curl_url_cleanup);
-}
-
-std::optional<std::string> url_part(CURLU* url, CURLUPart part)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
-        return std::nullopt;
-    std::string out(text);
-    curl_free(text);
-    return out;
-}
-
-} // namespace
-
 std::optional<ParsedUrl> parse_url(std::string_view link, const char* base)
 {
-    Url url = new_url();
+    UrlHandle url = new_url_handle();
     if (!url)
         return std::nullopt;
     if (base && curl_url_set(url.get(), CURLUPART_URL, base, CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)

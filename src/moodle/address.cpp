@@ -2,6 +2,7 @@
 
 #include "config/origins.h"
 #include "records/text/ascii.h"
+#include "src/http/url_parts.h"
 
 #include <curl/curl.h>
 #include <memory>
@@ -10,6 +11,8 @@ namespace tn::moodle {
 
 namespace {
 
+using http::url_part;
+
 bool path_has(const Address& address, std::initializer_list<std::string_view> parts)
 {
     std::string path = text::ascii_lower(address.path);
@@ -17,16 +20,6 @@ bool path_has(const Address& address, std::initializer_list<std::string_view> pa
         if (path.find(part) != std::string::npos)
             return true;
     return false;
-}
-
-std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned flags = 0)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text)
-        return std::nullopt;
-    std::string out(text);
-    curl_free(text);
-    return out;
 }
 
 // "about:blank", "mailto:a@b": a scheme and no authority.
@@ -55,7 +48,7 @@ std::optional<Address> opaque_address(std::string_view text)
 
 Result<Address> parse_address(std::string_view text)
 {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    http::UrlHandle url = http::new_url_handle();
     if (!url)
         return Error("out of memory");
     std::string owned(text);

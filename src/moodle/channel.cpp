@@ -4,6 +4,7 @@
 #include "records/text/white_space.h"
 #include "src/moodle/codes.h"
 #include "src/moodle/login.h"
+#include "src/moodle/messages.h"
 #include "src/moodle/pane.h"
 #include "src/moodle/session.h"
 #include "src/platform/child_webviews.h"
@@ -60,25 +61,6 @@ Queue& queue()
     }
 }
 
-// The "user" of a message, cleaned: control characters dropped among the
-// first `limit` characters, white space trimmed.
-std::string clip_text(const std::string& text, size_t limit)
-{
-    std::string kept;
-    size_t characters = 0;
-    for (size_t i = 0; i < text.size() && characters < limit; ++characters) {
-        auto c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        length = std::min(length, text.size() - i);
-        bool control
-            = c < 0x20 || c == 0x7F || (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F);
-        if (!control)
-            kept.append(text, i, length);
-        i += length;
-    }
-    return std::string(text::trim_white_space(kept));
-}
-
 std::string text_field(const json::Value& message, const char* key)
 {
     const json::Value* value = message.find(key);
@@ -94,6 +76,12 @@ bool from_host(const std::string& sender, const std::string& host)
 {
     auto address = parse_address(sender);
     return address && is_https_on(address.value(), host);
+}
+
+bool from_moodle(const std::string& sender)
+{
+    auto address = parse_address(sender);
+    return address && address.value().scheme == "https" && is_moodle_host(address.value());
 }
 
 void login_rejected()
@@ -206,6 +194,13 @@ std::optional<uint64_t> moodle_handle_message(const std::string& text, const std
         return ack;
     const MoodleSiteConfig& site = moodle_site();
     bool sign_in_sender = from_host(sender_address, site.sign_in_host);
+    if (type == "login-required") {
+        // The course lister reports it from Moodle pages and sign-in pages alike.
+        auto sender = parse_address(sender_address);
+        if (sender && is_site_address(sender.value()))
+            handle_site_message(type, message);
+        return ack;
+    }
     if (type.starts_with("login-") && !sign_in_sender)
         return ack;
     if (type == "login-credentials") {
@@ -222,6 +217,9 @@ std::optional<uint64_t> moodle_handle_message(const std::string& text, const std
     } else if (type == "totp-secret") {
         if (from_host(sender_address, site.campus_portal_host))
             totp_secret(message);
+    } else if (from_moodle(sender_address)) {
+        // Course data, files and drags come from the scripts run in Moodle pages.
+        handle_site_message(type, message);
     }
     return ack;
 }

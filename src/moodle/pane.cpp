@@ -4,6 +4,7 @@
 #include "src/moodle/address.h"
 #include "src/moodle/channel.h"
 #include "src/moodle/codes.h"
+#include "src/moodle/downloads.h"
 #include "src/moodle/dpapi_store.h"
 #include "src/moodle/login.h"
 #include "src/moodle/page_script_texts.h"
@@ -82,6 +83,7 @@ Result<bool> ensure_moodle_webview(const std::filesystem::path& app_root, const 
     spec.on_navigation = moodle_navigation_filter;
     spec.on_new_window = moodle_new_window;
     spec.on_load = moodle_page_load;
+    spec.on_download = moodle_download_starting;
     spec.on_page_message = [](const std::string& text, const std::string& committed) {
         if (text.starts_with("TN1"))
             queue_page_message(text.substr(3), committed);

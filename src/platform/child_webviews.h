@@ -52,6 +52,27 @@ struct NavigationRequest {
     std::string committed_address;
 };
 
+// A download a page of the view starts, as the engine offers it once it
+// knows the response.
+struct DownloadOffer {
+    std::string mime; // ASCII lower-cased; "" when unknown
+    std::string suggested_name; // the engine's proposed file name; "" when none
+    std::string address;
+};
+
+enum class DownloadEnd { Finished, Failed };
+
+// What the view's download handler decides. Leave: the engine saves it its
+// own way (the user's download folder). Cancel: it stops at once. Save: it
+// is written to `destination` (a file there is overwritten) and `on_end`
+// is called once on the toolkit's thread when it has finished or failed.
+struct DownloadChoice {
+    enum class Kind { Leave, Cancel, Save };
+    Kind kind = Kind::Leave;
+    std::filesystem::path destination;
+    std::function<void(DownloadEnd end)> on_end;
+};
+
 struct ChildViewSpec {
     std::string label;
     // The first page.
@@ -78,6 +99,9 @@ struct ChildViewSpec {
     // receipt; values that are not strings are dropped. Sub-frames have no
     // such function. Runs on the toolkit's thread.
     std::function<void(const std::string& text, const std::string& committed_address)> on_page_message;
+    // Decides each download a page of this view starts. Runs on the
+    // toolkit's thread. Unset: every download is left to the engine.
+    std::function<DownloadChoice(const DownloadOffer& offer)> on_download;
 };
 
 class ChildWebViews {

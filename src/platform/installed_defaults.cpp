@@ -4,7 +4,9 @@
 #include "src/platform/child_webviews.h"
 #include "src/platform/clipboard.h"
 #include "src/platform/devtools.h"
+#include "src/platform/drag_chip.h"
 #include "src/platform/installed.h"
+#include "src/platform/pointer.h"
 #include "src/platform/screen_capture.h"
 #include "src/platform/webview_runtime.h"
 
@@ -28,6 +30,16 @@ std::shared_ptr<WebViewRuntime> webview_runtime()
 std::shared_ptr<ChildWebViews> child_webviews()
 {
     return Installed<ChildWebViews>::get();
+}
+
+std::shared_ptr<Pointer> pointer()
+{
+    return Installed<Pointer>::get();
+}
+
+std::shared_ptr<DragChips> drag_chips()
+{
+    return Installed<DragChips>::get();
 }
 
 std::shared_ptr<DevTools> devtools()

@@ -3,6 +3,7 @@
 #include "records/text/ascii.h"
 #include "records/text/percent.h"
 #include "records/text/white_space.h"
+#include "src/http/url_parts.h"
 #include "src/totp/form_query.h"
 
 #include <cerrno>
@@ -18,22 +19,14 @@ namespace tn::totp {
 
 namespace {
 
-constexpr auto kNotAKey = "That doesn't look like a TOTP key. It should be letters A\u2013Z and digits 2\u20137.";
+using http::url_part;
 
-std::optional<std::string> url_part(CURLU* url, CURLUPart part)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
-        return std::nullopt;
-    std::string out(text);
-    curl_free(text);
-    return out;
-}
+constexpr auto kNotAKey = "That doesn't look like a TOTP key. It should be letters A\u2013Z and digits 2\u20137.";
 
 // The "secret" of an otpauth://totp/ link, after its other pairs passed.
 Result<std::string> link_secret(std::string_view link)
 {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    http::UrlHandle url = http::new_url_handle();
     std::string owned(link);
     if (!url || owned.find('\0') != std::string::npos
         || curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)

@@ -68,8 +68,6 @@ TEST(CommandsCatalogue, AMistypedRegistrationFailsTheWholeTable)
 TEST(CommandsCatalogue, ExactlyTheseCommandsAreStillUnbuilt)
 {
     const std::vector<std::vector<std::string>> unbuilt {
-        // The Moodle links of notebooks.
-        { "get_notebook_moodle", "set_notebook_moodle" },
         // Quick ask: the chat model picker and the quick question.
         { "chat_model", "quick_ask" },
         // AI notebook: pane, uploads, answers, audio overviews and podcasts.

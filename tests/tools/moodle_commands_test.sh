@@ -83,5 +83,38 @@ printf '3' >"$D/ad/Tessarine/moodle_login.failures"
 expect "three failures" "ok true" "$(echo 'moodle_login_rejected {}' | T)"
 expect "nothing secret on stderr" "" "$(grep -i -e JBSW -e GEZD "$D/stderr")"
 
+# A notebook's course, kept in its .notebook_data beside every other member.
+mkdir -p "$D/notes"
+nb="$(echo "create_notebook {\"parent\":\"$D/notes\",\"name\":\"Mechanics\"}" | T | sed -n 's/^ok "\(.*\)"$/\1/p')"
+data="$nb/.notebook_data"
+before="$(python3 -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1])), sort_keys=True))' "$data")"
+out="$(printf '%s\n' \
+  "set_notebook_moodle {\"path\":\"$nb\",\"courseId\":42}" \
+  "get_notebook_moodle {\"path\":\"$nb\"}" | T)"
+expect "course set and read" 'ok null
+ok 42' "$out"
+after="$(python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d.pop("moodle_course_id"), json.dumps(d, sort_keys=True))' "$data")"
+expect "only the course added" "42 $before" "$after"
+out="$(printf '%s\n' \
+  "set_notebook_moodle {\"path\":\"$nb\",\"courseId\":5.0}" \
+  "set_notebook_moodle {\"path\":\"$nb\",\"courseId\":0}" \
+  "get_notebook_moodle {\"path\":\"$nb\"}" \
+  "set_notebook_moodle {\"path\":\"$nb\",\"courseId\":-3}" \
+  "set_notebook_moodle {\"path\":\"$nb\"}" | T)"
+expect "course cleared" 'err "invalid args `courseId` for command `set_notebook_moodle`: invalid type: floating point `5.0`, expected i64"
+ok null
+ok null
+ok null
+ok null' "$out"
+expect "the member is gone" "False" \
+  "$(python3 -c 'import json,sys; print("moodle_course_id" in json.load(open(sys.argv[1])))' "$data")"
+mkdir "$D/plain"
+out="$(printf '%s\n' \
+  "get_notebook_moodle {\"path\":\"$D/plain\"}" \
+  "set_notebook_moodle {\"path\":\"$D/plain\",\"courseId\":42}" | T)"
+expect "no notebook data" 'err "No such file or directory (os error 2)"
+err "No such file or directory (os error 2)"' "$out"
+expect "nothing created" "" "$(ls -A "$D/plain")"
+
 [ "$failures" -eq 0 ] && echo "moodle commands: all passed"
 exit "$failures"

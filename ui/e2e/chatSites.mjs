@@ -128,6 +128,29 @@ function moodlePage(path) {
   return `<!doctype html><html><body><h1>Fixture Moodle</h1></body></html>`;
 }
 
+// A course page with file links, and the files as attachments: a PDF, a
+// page of HTML served as a PDF, and a ZIP archive.
+const moodleFilesPage = `<!doctype html><html><body><h1>Course files</h1>
+<a id="pdf" href="/fixture/files/get?kind=pdf">Slides</a>
+<a id="html" href="/fixture/files/get?kind=html">Report</a>
+<a id="zip" href="/fixture/files/get?kind=zip">Notes</a></body></html>`;
+
+export const FIXTURE_PDF = "%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n";
+
+function answerFile(path, headers, response) {
+  const kind = new URL(path, "https://moodle.uni.test").searchParams.get("kind");
+  const files = {
+    pdf: ["application/pdf", 'attachment; filename="Slides: Week?3.PDF"', FIXTURE_PDF],
+    html: ["application/pdf", 'attachment; filename="report..pdf"', "<!DOCTYPE html><html></html>"],
+    zip: ["application/zip", 'attachment; filename="Notes.zip"', "PK\x05\x06" + "\0".repeat(18)],
+  };
+  if (!files[kind]) return response.writeHead(200, headers).end(moodleFilesPage);
+  const [type, disposition, body] = files[kind];
+  response
+    .writeHead(200, { "content-type": type, "content-disposition": disposition, "cache-control": "no-store" })
+    .end(Buffer.from(body, "latin1"));
+}
+
 const FEDERATED_LOGIN = "/Shibboleth.sso/Login";
 const IDP_SIGN_IN = "https://login.uni.test/idp/profile/SAML2/Redirect/SSO?execution=e1s1";
 
@@ -146,6 +169,7 @@ function answerUniversity({ host, path, method, body, secure, headers, reports, 
     }
     return page(path.endsWith("e1s2") ? codePage : idpPage(secure));
   }
+  if (host === "moodle.uni.test" && path.startsWith("/fixture/files/")) return answerFile(path, headers, response);
   if (host === "moodle.uni.test" && path === "/my/courses.php") return redirect("/login/index.php");
   if (host === "moodle.uni.test" && path.startsWith(FEDERATED_LOGIN)) return redirect(IDP_SIGN_IN);
   return page(moodlePage(path));

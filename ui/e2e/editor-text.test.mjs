@@ -5,7 +5,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
 import { By, screenshot, startApp, until, waitForFrame } from "./harness.mjs";
-import { noteJson, openNote, pressCtrl, saveNote, withObjects } from "./editorDriver.mjs";
+import { dragWith, noteJson, openNote, pressCtrl, saveNote, withObjects } from "./editorDriver.mjs";
 
 const para = (runs, extra = {}) => ({ kind: "p", indent: 0, bullet: null, align: "left", runs, ...extra });
 const textObject = (id, blocks, x = 200, y = 200) => ({ id, type: "text", x, y, z: 1, width: 300, blocks });
@@ -159,6 +159,42 @@ describe("text windows", () => {
       const c = window.__editor.handle.center();
       return o && { w: o.width, dx: Math.round(c.x - o.x), dy: Math.round(c.y - o.y), rows: o.blocks[0].rows.length, cols: o.blocks[0].col_widths.length };`);
     assert.deepEqual(made, { w: 384, dx: 192, dy: 32, rows: 2, cols: 3 });
+  });
+
+  test("dragging a window's foot up sheds the empty lines at its end, and the text stays", async () => {
+    const { driver } = app;
+    const blank = para([]);
+    const path = await openNote(driver, (doc) =>
+      withObjects(doc, [
+        textObject("t_foot", [para([{ text: "Cells" }]), para([{ text: "divide" }]), blank, blank, blank]),
+      ]),
+    );
+    const win = await driver.findElement(By.css('.text-window[data-oid="t_foot"]'));
+    const before = (await win.getRect()).height;
+    const bar = await driver.findElement(By.css('.text-window[data-oid="t_foot"] .drag-bar')).getRect();
+    await driver
+      .actions()
+      .move({ x: Math.round(bar.x + bar.width / 2), y: Math.round(bar.y + bar.height / 2) })
+      .click()
+      .perform();
+    const foot = await driver.wait(until.elementLocated(By.css('.text-window[data-oid="t_foot"] .edge.s')), 3000);
+    const f = await foot.getRect();
+    const fx = f.x + f.width / 2,
+      fy = f.y + f.height / 2;
+    await dragWith(driver, [
+      [fx, fy],
+      [fx, fy - 10],
+      [fx, fy - before],
+    ]);
+    const lines = () =>
+      driver.executeScript(
+        "return window.__editor.note().doc.canvas.objects[0].blocks.map((b) => b.runs.map((r) => r.text).join(''))",
+      );
+    assert.deepEqual(await lines(), ["Cells", "divide"]);
+    assert.ok((await win.getRect()).height < before, "the window got shorter");
+    await saveNote(driver);
+    const saved = textsOf(noteJson(path))[0];
+    assert.deepEqual([saved.blocks.length, saved.min_height], [2, 28]);
   });
 
   test("a column grip drag widens its column and the table menu inserts a row", async () => {

@@ -366,13 +366,15 @@ describe("the canvas editor", () => {
       .move({ x: Math.round(ax), y: Math.round(ay) })
       .click()
       .perform();
-    const handle = await driver.wait(
+    await driver.wait(
       until.elementLocated(By.css('.draw-obj[data-oid="d_arrow"] .ctrl-handle[data-handle="c2"]')),
       3000,
     );
-    const h = await handle.getRect();
-    const hx = h.x + h.width / 2,
-      hy = h.y + h.height / 2;
+    // The handle is a group of the drawing's SVG; its box is read in the page.
+    const [hx, hy] = await driver.executeScript(
+      "const b = document.querySelector(arguments[0]).getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2]",
+      '.draw-obj[data-oid="d_arrow"] .ctrl-handle[data-handle="c2"]',
+    );
     await dragWith(driver, [
       [hx, hy],
       [hx, hy + 10],
@@ -380,6 +382,29 @@ describe("the canvas editor", () => {
     ]);
     const bent = (await objects()).find((o) => o.id === "d_arrow").item;
     assert.ok(Math.abs(bent.c2[0] - 100) <= 1 && Math.abs(bent.c2[1] - 60) <= 1, JSON.stringify(bent.c2));
+
+    // The head is dragged by its hit box; the guide from it to c2 follows.
+    const guides = '.draw-obj[data-oid="d_arrow"] .ctrl-line';
+    assert.equal((await driver.findElements(By.css(guides))).length, 2);
+    const end = await driver
+      .findElement(By.css('.draw-obj[data-oid="d_arrow"] .shape-hit[data-handle="head"]'))
+      .getRect();
+    const [tx, ty] = toClient(500 + 190, 400 + 50);
+    await dragWith(driver, [
+      [end.x + end.width / 2, end.y + end.height / 2],
+      [end.x + end.width / 2 + 10, end.y + end.height / 2],
+      [tx, ty],
+    ]);
+    const moved2 = (await objects()).find((o) => o.id === "d_arrow");
+    const near = (p, q) => Math.abs(p[0] - q[0]) <= 1 && Math.abs(p[1] - q[1]) <= 1;
+    assert.ok(near(moved2.item.head, [190, 50]), JSON.stringify(moved2.item));
+    assert.deepEqual([moved2.x, moved2.y, moved2.item.tail], [500, 400, [0, 0]]);
+    assert.ok(near(moved2.item.c2, [100, 60]), JSON.stringify(moved2.item.c2));
+    const line = await driver.findElements(By.css(guides));
+    assert.deepEqual(
+      await Promise.all(["x1", "y1"].map((k) => line[1].getAttribute(k).then(Number))),
+      moved2.item.head,
+    );
   });
 });
 

@@ -194,6 +194,15 @@ export function readJson(path) {
 
 export { By, until, existsSync };
 
+/// Clicks the first element matching `css` whose text is `text`, once one shows.
+export async function clickText(driver, css, text, timeout = 15000) {
+  const found = await driver.wait(async () => {
+    for (const el of await driver.findElements(By.css(css))) if ((await el.getText()).trim() === text) return el;
+    return null;
+  }, timeout);
+  await found.click();
+}
+
 /// Runs one command through tn-invoke, beside the binary, with the test's
 /// folders; answers {ok: value} or {err: text}.
 export function tnInvoke(dirs, cmd, args = {}) {

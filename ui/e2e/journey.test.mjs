@@ -13,7 +13,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync } from "
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Key } from "selenium-webdriver";
-import { By, screenshot, startApp, until, waitForAppFrame } from "./harness.mjs";
+import { By, clickText, screenshot, startApp, until, waitForAppFrame } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const fixtures = join(here, "..", "..", "tests", "fixtures");
@@ -63,14 +63,6 @@ async function click(driver, css) {
   await driver.wait(until.elementIsVisible(el), 5000);
   await el.click();
   return el;
-}
-
-async function clickText(driver, css, text) {
-  const found = await driver.wait(async () => {
-    for (const el of await driver.findElements(By.css(css))) if ((await el.getText()).trim() === text) return el;
-    return null;
-  }, 15000);
-  await found.click();
 }
 
 async function ctrl(driver, key) {

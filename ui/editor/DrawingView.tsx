@@ -2,7 +2,7 @@
 // extent with an SVG inside, redrawn only when the object or its marks change.
 
 import { memo, type PointerEvent as ReactPointerEvent } from "react";
-import { arrowParts } from "./geometry/arrow";
+import { arrowParts, CTRL_POINTS } from "./geometry/arrow";
 import { elementExtent, strokeRuns } from "./geometry/bounds";
 import {
   centerLinePath,
@@ -12,6 +12,7 @@ import {
   pressureOutline,
   arrowShaftPath,
 } from "./geometry/outline";
+import type { Pt } from "./geometry/points";
 import type { ArrowItem, DrawingObject, ShapeItem, StrokeItem } from "./model";
 import { pagePaint } from "./tools/drawPrefs";
 
@@ -156,10 +157,27 @@ export function ArrowShape({ item, hit }: { item: ArrowItem; hit: boolean }) {
   );
 }
 
+/** The dashed guides from each end to its control point, and a handle on each point. */
+function ArrowControls({ item }: { item: ArrowItem }) {
+  const guide = (a: Pt, b: Pt) => <line className="ctrl-line" x1={a[0]} y1={a[1]} x2={b[0]} y2={b[1]} />;
+  return (
+    <>
+      {guide(item.tail, item.c1)}
+      {guide(item.head, item.c2)}
+      {CTRL_POINTS.map((name) => (
+        <g key={name} className="ctrl-handle" data-handle={name}>
+          <circle cx={item[name][0]} cy={item[name][1]} r={12} fill="transparent" stroke="none" />
+          <circle className="ctrl-pt" cx={item[name][0]} cy={item[name][1]} r={3.5} />
+        </g>
+      ))}
+    </>
+  );
+}
+
 interface Props {
   obj: DrawingObject;
   selected: boolean;
-  /** The arrow's control points are shown to drag (one object selected). */
+  /** The editor shows this drawing's handles (the select tool with it alone selected). */
   handles?: boolean;
   onPress(e: ReactPointerEvent, id: string): void;
 }
@@ -170,7 +188,11 @@ function DrawingViewImpl({ obj, selected, handles, onPress }: Props) {
   const w = e.maxX - e.minX,
     h = e.maxY - e.minY;
   const hl = it.kind === "stroke" && !!it.highlighter;
-  const cls = ["draw-obj", hl ? "hl" : "", selected ? "selected" : ""].filter(Boolean).join(" ");
+  // A drawn shaft is the arrow's own path, so only a curve has points to drag.
+  const controls = !!handles && it.kind === "arrow" && !(it.shaft && it.shaft.length >= 2) ? it : null;
+  const cls = ["draw-obj", hl ? "hl" : "", selected ? "selected" : "", controls ? "adjusting" : ""]
+    .filter(Boolean)
+    .join(" ");
   return (
     <div
       className={cls}
@@ -193,12 +215,13 @@ function DrawingViewImpl({ obj, selected, handles, onPress }: Props) {
       >
         <g
           transform={`translate(${18 - e.minX} ${18 - e.minY})`}
-          style={{ cursor: selected ? "move" : undefined, pointerEvents: "visiblePainted" }}
+          style={{ cursor: selected || controls ? "move" : undefined, pointerEvents: "visiblePainted" }}
           onPointerDown={(ev) => onPress(ev, obj.id)}
         >
           {it.kind === "stroke" && <StrokeShape item={it} hit />}
           {it.kind === "shape" && <ShapeShape item={it} />}
           {it.kind === "arrow" && <ArrowShape item={it} hit />}
+          {controls && <ArrowControls item={controls} />}
         </g>
       </svg>
       {selected && (
@@ -215,22 +238,18 @@ function DrawingViewImpl({ obj, selected, handles, onPress }: Props) {
           onPointerDown={(ev) => onPress(ev, obj.id)}
         />
       )}
-      {selected &&
-        handles &&
-        it.kind === "arrow" &&
-        !(it.shaft && it.shaft.length >= 2) &&
-        (["c1", "c2"] as const).map((name) => (
+      {controls &&
+        CTRL_POINTS.map((name) => (
           <div
             key={name}
-            className="ctrl-handle"
+            className="shape-hit"
             data-handle={name}
-            title="Drag to bend"
             style={{
               position: "absolute",
-              left: 18 - e.minX + it[name][0] - 5,
-              top: 18 - e.minY + it[name][1] - 5,
-              width: 10,
-              height: 10,
+              left: 18 - e.minX + controls[name][0] - 9,
+              top: 18 - e.minY + controls[name][1] - 9,
+              width: 18,
+              height: 18,
               pointerEvents: "auto",
             }}
           />

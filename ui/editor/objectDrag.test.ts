@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { CanvasObject, DrawingObject, FileObject, TextObject } from "./model";
-import { dragStep, handleDrag } from "./objectDrag";
+import { DRAG_LABELS, dragStep, handleDrag } from "./objectDrag";
 import { groupBar, lockedAt } from "./selection";
 
 const base = { pointerId: 1, start: [100, 100] as [number, number], begun: true };
@@ -39,22 +39,24 @@ describe("object drags", () => {
     expect(handleDrag({ ...a, name: "notes.pdf" }, "se", base)).toBeNull();
   });
 
-  it("moves an arrow's control point to the pointer, relative to the object", () => {
-    const a: DrawingObject = {
-      id: "d_1",
-      type: "drawing",
-      x: 10,
-      y: 20,
-      z: 1,
-      item: { kind: "arrow", tail: [0, 0], head: [90, 0], c1: [30, 0], c2: [60, 0], width: 2, color: "#000" },
-    };
-    const d = handleDrag(a, "c2", base)!;
-    const [out] = dragStep(d, [a], [80, 70], false) as DrawingObject[];
-    expect(out.item.kind === "arrow" && [out.item.c1, out.item.c2]).toEqual([
-      [30, 0],
-      [70, 50],
-    ]);
+  it("moves the dragged point of an arrow to the pointer, relative to the object, and no other", () => {
+    const item = { kind: "arrow", tail: [0, 0], head: [90, 0], c1: [30, 0], c2: [60, 0], width: 2, color: "#000" };
+    const a = { id: "d_1", type: "drawing", x: 10, y: 20, z: 1, item } as DrawingObject;
+    for (const [name, world, want] of [
+      ["tail", [-15, 5], [-25, -15]],
+      ["head", [200, 120], [190, 100]],
+      ["c1", [40, 20], [30, 0]],
+      ["c2", [80, 70], [70, 50]],
+    ] as const) {
+      const d = handleDrag(a, name, base)!;
+      const [out] = dragStep(d, [a], [world[0], world[1]], false) as DrawingObject[];
+      expect([DRAG_LABELS[d.kind], [out.x, out.y], out.item]).toEqual(["curve", [10, 20], { ...item, [name]: want }]);
+    }
+    // A pointer position that is no number leaves the point where it was.
+    const [kept] = dragStep(handleDrag(a, "head", base)!, [a], [NaN, 40], false) as DrawingObject[];
+    expect(kept.item.kind === "arrow" && kept.item.head).toEqual([90, 20]);
     expect(handleDrag(a, null, base)).toBeNull();
+    expect(handleDrag(a, "se", base)).toBeNull();
   });
 
   it("the group bar and the lock badge's object", () => {

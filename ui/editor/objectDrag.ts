@@ -2,6 +2,7 @@
 // gestures of each kind and an arrow's control points. Each is a record of
 // its start; a step gives the object list at a displacement.
 
+import { CTRL_POINTS, type CtrlPoint } from "./geometry/arrow";
 import type { Pt } from "./geometry/points";
 import type { Rect } from "./geometry/points";
 import { fileChipSize, isAudio } from "./geometry/bounds";
@@ -42,7 +43,7 @@ export type ObjectDrag = Base &
     | { kind: "resize-audio"; obj: FileObject }
     | { kind: "resize-pdf"; obj: PdfObject }
     | { kind: "resize-text"; obj: TextObject; edge: Edge; startH: number }
-    | { kind: "ctrl-pt"; obj: DrawingObject; name: "c1" | "c2" }
+    | { kind: "ctrl-pt"; obj: DrawingObject; name: CtrlPoint }
     | { kind: "resize-draw"; box: Rect; drawings: DrawingObject[] }
   );
 
@@ -81,8 +82,8 @@ export function handleDrag(
   }
   if (obj.type === "group" && !obj.collapsed && frame && EDGES.includes(handle))
     return { ...base, kind: "resize-group", obj, edge: handle as Edge, frame };
-  if (obj.type === "drawing" && obj.item.kind === "arrow" && (handle === "c1" || handle === "c2"))
-    return { ...base, kind: "ctrl-pt", obj, name: handle };
+  if (obj.type === "drawing" && obj.item.kind === "arrow" && (CTRL_POINTS as readonly string[]).includes(handle))
+    return { ...base, kind: "ctrl-pt", obj, name: handle as CtrlPoint };
   return null;
 }
 

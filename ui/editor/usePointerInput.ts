@@ -13,6 +13,7 @@ import { foldFrame, indexById, isFold } from "./geometry/folds";
 import type { Effect, InputEvent, PointerRec, TargetInfo } from "./input/types";
 import type { DrawingObject } from "./model";
 import { DRAG_LABELS, dragStep, handleDrag, scaleBox, type ObjectDrag } from "./objectDrag";
+import { trimWindowFoot } from "./richtext/trimFoot";
 import { lockedAt, movedIds, pressSelection, startPositions } from "./selection";
 import { selectionUnder, stepSelectionSize, sumWheel, wheelPixels, type WheelSum } from "./wheelFont";
 
@@ -133,9 +134,11 @@ export function usePointerInput(core: EditorCore, deps: PointerDeps) {
         d.begun = true;
         propsRef.current.snapshot(DRAG_LABELS[d.kind]);
       }
-      update(dragStep(d, objectsRef.current, w, e.altKey, e.shiftKey || input.current.shift));
+      const next = dragStep(d, objectsRef.current, w, e.altKey, e.shiftKey || input.current.shift);
+      const foot = d.kind === "resize-text" && (d.edge === "s" || d.edge === "se");
+      update(foot ? trimWindowFoot(next, d.obj.id, wrapRef.current) : next);
     },
-    [input, objectsRef, propsRef, update, worldOf],
+    [input, objectsRef, propsRef, update, worldOf, wrapRef],
   );
   useEffect(() => {
     const wrap = wrapRef.current;

@@ -4,6 +4,7 @@
 #include "records/app/args.h"
 #include "src/commands/registry.h"
 #include "src/moodle/codes.h"
+#include "src/moodle/course_pages.h"
 #include "src/moodle/login.h"
 #include "src/moodle/pane.h"
 #include "src/moodle/session.h"
@@ -49,10 +50,27 @@ Result<json::Value> moodle_totp_code(CommandContext& context)
         { { "code", json::Value(now.code) }, { "left", json::Value(static_cast<uint64_t>(now.left)) } }));
 }
 
+Result<json::Value> get_notebook_moodle(CommandContext& context)
+{
+    std::optional<int64_t> course = TRY(moodle::get_notebook_moodle(context.args.string("path")));
+    return course ? json::Value(*course) : json::Value();
+}
+
+Result<json::Value> set_notebook_moodle(CommandContext& context)
+{
+    std::optional<int64_t> course;
+    if (context.args.has("courseId"))
+        course = context.args.i64("courseId");
+    TRY(moodle::set_notebook_moodle(context.args.string("path"), course));
+    return json::Value();
+}
+
 } // namespace
 
 Result<void> register_moodle_commands(Registry& registry)
 {
+    TRY(registry.add("get_notebook_moodle", get_notebook_moodle));
+    TRY(registry.add("set_notebook_moodle", set_notebook_moodle));
     TRY(registry.add("moodle_show", moodle_show));
     TRY(registry.add(
         "moodle_warm", null_answer([](CommandContext& c) { return moodle::moodle_warm_start(paths(c)); })));

@@ -259,6 +259,7 @@ WebKitWebContext* WebKitViews::context_for(const std::filesystem::path& profile)
         webkit_network_proxy_settings_free(proxy);
     }
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    watch_downloads(context, this);
     if (m_accepted_certificate)
         for (const std::string& host : m_setup.accepted_certificate_hosts)
             webkit_web_context_allow_tls_certificate_for_host(context, m_accepted_certificate, host.c_str());
@@ -288,7 +289,7 @@ Result<void> WebKitViews::create(const ChildViewSpec& spec)
         webkit_settings_set_enable_developer_extras(settings, FALSE);
         View& view = self->m_views[spec.label];
         view = View { spec.label, widget, spec.rect, false, spec.on_new_window, spec.on_load, spec.on_navigation,
-            spec.on_page_message, "", false };
+            spec.on_page_message, "", false, spec.on_download };
         WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(widget);
         auto add_script = [content](const std::string& source, const char* world) {
             WebKitUserScript* script = world
@@ -494,8 +495,14 @@ Result<void> WebKitViews::close(std::string_view label)
     return done ? std::move(*done) : Error(kNoAnswer);
 }
 
+void install_pointer(GtkWidget* main_view);
+void install_drag_chips();
+
 void install_webkit_views(const WebKitViewsSetup& setup)
 {
+    // A drag out of a child view is followed natively: the pointer and the chip.
+    install_pointer(GTK_WIDGET(setup.main_view));
+    install_drag_chips();
     auto views = std::make_shared<WebKitViews>(setup);
     Installed<ChildWebViews>::set(views);
     Installed<DevTools>::set(views);

@@ -3,6 +3,8 @@
 #include "src/platform/clipboard.h"
 #include "src/platform/file_manager.h"
 #include "src/platform/installed.h"
+#include "src/platform/linux/secret_key_store.h"
+#include "src/platform/protected_data.h"
 #include "src/platform/screen_capture.h"
 #include "src/platform/webview_runtime.h"
 
@@ -33,6 +35,7 @@ void install_desktop_platform()
     Installed<ScreenCapture>::set(make_gdk_screen_capture());
     Installed<Clipboard>::set(make_gtk_clipboard());
     Installed<WebViewRuntime>::set(std::make_shared<WebKitRuntime>());
+    Installed<SecretKeyStore>::set(make_libsecret_key_store());
 }
 
 } // namespace tn::platform::linux_desktop

@@ -5,8 +5,8 @@
 
 namespace tn::platform::linux_desktop {
 
-// Installs the file manager (D-Bus), screen capture (GDK) and web engine
-// version implementations. Needs GTK to be initialised.
+// Installs the file manager (D-Bus), screen capture (GDK), web engine
+// version and secret store (libsecret) implementations. Needs GTK to be initialised.
 void install_desktop_platform();
 
 } // namespace tn::platform::linux_desktop

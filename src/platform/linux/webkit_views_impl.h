@@ -53,6 +53,7 @@ public:
         // The document shown now; a load in flight does not change it until committed.
         std::string committed;
         bool provisional = false;
+        std::function<DownloadChoice(const DownloadOffer&)> on_download;
     };
 
     // Main thread only.
@@ -79,6 +80,9 @@ private:
 } // namespace tn::platform::linux_desktop
 
 namespace tn::platform::linux_desktop {
+
+// Hands the context's downloads to the handlers of the views that start them.
+void watch_downloads(WebKitWebContext* context, WebKitViews* views);
 
 // "Input.dispatchMouseEvent" and "Input.dispatchKeyEvent" as GDK events the
 // page sees as trusted input. The view's focus is left as it was.

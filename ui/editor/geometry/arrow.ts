@@ -4,6 +4,10 @@
 import type { ArrowItem } from "../model";
 import { dist, lerp, pathLength, type Pt } from "./points";
 
+/** The points of an arrow a drag can move, in the order their handles are drawn. */
+export const CTRL_POINTS = ["tail", "head", "c1", "c2"] as const;
+export type CtrlPoint = (typeof CTRL_POINTS)[number];
+
 export function headSize(span: number, width: number): number {
   const n = Math.max(8, 6 + 2.5 * width);
   return span > 1 ? Math.min(n, 0.4 * span) : Math.max(3, 1.6 * width);
