@@ -11,6 +11,7 @@
 //   16-byte range of a 100 MB deflated medium;
 // - the Markdown export of a note of `objects` objects.
 
+#include "../tests/support/crafted_notes.h"
 #include "../tests/support/hand_zip.h"
 #include "src/archive/zip_writer.h"
 #include "src/export/export_markdown.h"
@@ -43,15 +44,6 @@ namespace {
 using namespace tn;
 using namespace tn::testing;
 namespace fs = std::filesystem;
-
-constexpr uint64_t kMiB = 1 << 20;
-
-std::string note_json_with(const std::string& objects)
-{
-    return R"({"format":"tessarine-note","version":1,"meta":{"created":"2025-01-31T09:05:07.250Z",)"
-           R"("modified":"2025-01-31T09:05:07.250Z","app_version":"1.3.28"},"canvas":{"objects":[)"
-        + objects + "]}}";
-}
 
 std::string text_object(const std::string& id, double x, double y, const std::string& text)
 {
@@ -172,12 +164,7 @@ int main(int argc, char** argv)
     lying.declared_size = uint64_t { 4 } << 30;
     fs::path claim_note = root / "Claim.note";
     write_file(claim_note, hand_zip({ plain_json, lying }));
-    std::string medium(100 * kMiB, '\0');
-    std::mt19937_64 random(7);
-    for (size_t i = 0; i + 8 <= medium.size(); i += 8) {
-        uint64_t word = random();
-        std::memcpy(medium.data() + i, &word, 8);
-    }
+    std::string medium = random_bytes(100 * kMiB, 7);
     const std::string key = media::media_key_for_bytes(medium, "bin");
     fs::path deflated_note = root / "Deflated.note";
     {

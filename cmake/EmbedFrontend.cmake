@@ -26,3 +26,28 @@ function(tn_embed_frontend)
   add_library(${ARG_TARGET} STATIC ${source})
   target_link_libraries(${ARG_TARGET} PUBLIC tn_config)
 endfunction()
+
+# tn_embed_page_scripts(<out-var> NAMESPACE <ns> INCLUDE <header> SCRIPTS <file:function>...)
+#
+# Compiles each page-scripts/<file>.js in as the text that <ns>::<function>()
+# (declared in <header>) answers, and appends the generated sources to
+# <out-var>.
+function(tn_embed_page_scripts out_var)
+  cmake_parse_arguments(ARG "" "NAMESPACE;INCLUDE" "SCRIPTS" ${ARGN})
+  set(sources ${${out_var}})
+  foreach(script ${ARG_SCRIPTS})
+    string(REPLACE ":" ";" parts ${script})
+    list(GET parts 0 file)
+    list(GET parts 1 function)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
+    add_custom_command(
+      OUTPUT ${out}
+      COMMAND tn-embed-frontend --blob ${CMAKE_SOURCE_DIR}/page-scripts/${file}.js
+              --name ${ARG_NAMESPACE}::${function} --include ${ARG_INCLUDE} --out ${out}
+      DEPENDS tn-embed-frontend ${CMAKE_SOURCE_DIR}/page-scripts/${file}.js
+      COMMENT "Compiling in page-scripts/${file}.js"
+      VERBATIM)
+    list(APPEND sources ${out})
+  endforeach()
+  set(${out_var} ${sources} PARENT_SCOPE)
+endfunction()

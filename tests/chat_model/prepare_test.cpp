@@ -3,6 +3,7 @@
 #include "search/search_fixture.h"
 #include "src/chat_model/steps.h"
 #include "support/temp_folder.h"
+#include "support/tiny_pdf.h"
 
 #include <gtest/gtest.h>
 
@@ -26,21 +27,7 @@ std::string drawn_pdf(size_t pages, size_t size = 0)
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(4 + 2 * i) + " 0 R >>");
         objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
     }
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + std::to_string(xref) + "\n%%EOF\n";
+    std::string pdf = tn::testing::assemble_pdf(objects);
     pdf.resize(std::max(size, pdf.size()), '%');
     return pdf;
 }

@@ -10,50 +10,18 @@
 #include "src/gitsync/note_tracking.h"
 #include "src/gitsync/pass_runner.h"
 #include "src/gitsync/sync_status.h"
-
-#include <mutex>
+#include "support/recording_app.h"
 
 namespace tn::testing {
 
-class RecordingApp final : public platform::AppHandle {
-public:
-    void emit(std::string_view event, const json::Value& payload, platform::EventTarget) override
-    {
-        std::scoped_lock lock(m_mutex);
-        m_events.push_back(std::string(event) + " " + json::write_compact(payload));
-    }
-    void show_main_window() override { }
-    void set_tray_visible(bool) override { }
-    void request_exit(int) override { }
-    std::string version() const override { return "1.3.28"; }
-
-    std::vector<std::string> take()
-    {
-        std::scoped_lock lock(m_mutex);
-        return std::exchange(m_events, {});
-    }
-    std::vector<std::string> take(const std::string& name)
-    {
-        std::vector<std::string> kept;
-        for (std::string& event : take())
-            if (event.compare(0, name.size() + 1, name + " ") == 0)
-                kept.push_back(std::move(event));
-        return kept;
-    }
-
-    // One per process: the sync keeps the first handle it is given.
-    static RecordingApp& instance()
-    {
-        static RecordingApp app;
-        static bool installed = (gitsync::set_sync_app(app), true);
-        (void)installed;
-        return app;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_events;
-};
+// One per process: the sync keeps the first handle it is given.
+inline RecordingApp& sync_app()
+{
+    static RecordingApp app;
+    static bool installed = (gitsync::set_sync_app(app), true);
+    (void)installed;
+    return app;
+}
 
 class SyncTest : public ::testing::Test {
 protected:
@@ -103,7 +71,7 @@ protected:
     GitWorld m_world;
     ScopedEnv m_appdata { "APPDATA", (m_world.root() / "ad").string() };
     ScopedEnv m_local { "LOCALAPPDATA", (m_world.root() / "la").string() };
-    RecordingApp& m_app = RecordingApp::instance();
+    RecordingApp& m_app = sync_app();
     std::filesystem::path m_a, m_b;
 };
 

@@ -11,6 +11,7 @@
 #include "src/note/note_save.h"
 #include "src/notebook/notebook_folder.h"
 #include "src/search/search_notes.h"
+#include "support/crafted_notes.h"
 #include "support/hand_zip.h"
 #include "support/peak_allocation.h"
 
@@ -21,21 +22,6 @@ using namespace tn;
 using namespace tn::testing;
 
 namespace {
-
-constexpr uint64_t kMiB = 1 << 20;
-
-std::string read_bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string note_json_with(const std::string& object)
-{
-    return R"({"format":"tessarine-note","version":1,"meta":{"created":"2025-01-31T09:05:07.250Z",)"
-           R"("modified":"2025-01-31T09:05:07.250Z","app_version":"1.3.28"},"canvas":{"objects":[)"
-        + object + "]}}";
-}
 
 HandEntry deflated_json(const std::string& text)
 {

@@ -10,6 +10,7 @@
 #include "src/media/media_store.h"
 #include "src/media/note_media_table.h"
 #include "src/note/note_save.h"
+#include "support/crafted_notes.h"
 #include "support/hand_zip.h"
 #include "support/peak_allocation.h"
 
@@ -23,14 +24,6 @@ using namespace tn::testing;
 
 namespace {
 
-constexpr uint64_t kMiB = 1 << 20;
-
-std::string read_bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Bytes read by this process so far (every read system call).
 uint64_t bytes_read()
 {
@@ -41,13 +34,6 @@ uint64_t bytes_read()
         if (name == "rchar:")
             return value;
     return 0;
-}
-
-std::string note_json_with(const std::string& object)
-{
-    return R"({"format":"tessarine-note","version":1,"meta":{"created":"2025-01-31T09:05:07.250Z",)"
-           R"("modified":"2025-01-31T09:05:07.250Z","app_version":"1.3.28"},"canvas":{"objects":[)"
-        + object + "]}}";
 }
 
 std::string image_object(const std::string& key)
@@ -96,12 +82,7 @@ TEST(HostileMedia, AClaimedSizeIsNeverAllocated)
 TEST(HostileMedia, ARangeOfADeflatedMediumInflatesOnlyUpToItsEnd)
 {
     SearchFolders folders;
-    std::string medium(100 * kMiB, '\0');
-    std::mt19937_64 random(7);
-    for (size_t i = 0; i + 8 <= medium.size(); i += 8) {
-        uint64_t word = random();
-        std::memcpy(medium.data() + i, &word, 8);
-    }
+    const std::string medium = random_bytes(100 * kMiB, 7);
     const std::string key = media::media_key_for_bytes(medium, "bin");
     fs::path note = folders / "deflated.note";
     {

@@ -65,13 +65,13 @@ TEST_F(MoodleChannel, RejectedSignInsCountAndRefillTwice)
     ASSERT_TRUE(write_moodle_login(paths, { "ana", "pw" }));
     ASSERT_TRUE(ensure_moodle_webview(paths.root, "", { 0, 0, 300, 300 }));
     fake.views->set_address(kPaneLabel, kSignIn);
-    app.taken();
+    app.take();
     for (int i = 0; i < 2; ++i)
         moodle_handle_message(rejected, kSignIn);
     moodle_handle_message(rejected, kMoodle);
     EXPECT_EQ(moodle_login_failures(paths), 2u);
     moodle_handle_message(rejected, kSignIn);
-    EXPECT_EQ(app.taken(),
+    EXPECT_EQ(app.take(),
         (std::vector<std::string> { "moodle-msg {\"type\":\"login-auto\"}", "moodle-msg {\"type\":\"login-auto\"}",
             "moodle-msg {\"failures\":3,\"type\":\"login-password-rejected\"}" }));
 }
@@ -90,7 +90,7 @@ TEST_F(MoodleChannel, CodePagesGetTwoAutomaticCodesThenAskTheUser)
     moodle_handle_message(mfa, kSignIn);
     moodle_handle_message(mfa, kSignIn);
     EXPECT_EQ(slept, (std::vector<int64_t> { 4, 30 }));
-    auto events = app.taken();
+    auto events = app.take();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[2], R"(moodle-msg {"active":true,"autoFailed":true,"type":"login-mfa"})");
     std::string log = log_text();
@@ -109,7 +109,7 @@ TEST_F(MoodleChannel, CodePagesGetTwoAutomaticCodesThenAskTheUser)
 
     const std::string off = R"({"tessarine":"moodle","ack":2,"type":"login-mfa","active":false})";
     moodle_handle_message(off, kSignIn);
-    EXPECT_EQ(app.taken(), (std::vector<std::string> { R"(moodle-msg {"active":false,"type":"login-mfa"})" }));
+    EXPECT_EQ(app.take(), (std::vector<std::string> { R"(moodle-msg {"active":false,"type":"login-mfa"})" }));
 }
 
 TEST_F(MoodleChannel, KeysFromThePortalAreTakenOnlyDuringSetup)
@@ -122,7 +122,7 @@ TEST_F(MoodleChannel, KeysFromThePortalAreTakenOnlyDuringSetup)
     moodle_handle_message(secret, kSignIn);
     EXPECT_FALSE(moodle_totp_saved(paths));
     moodle_handle_message(R"({"tessarine":"moodle","ack":1,"type":"totp-secret","secret":"xyz"})", portal);
-    EXPECT_NE(app.taken().back().find(R"("type":"totp-error")"), std::string::npos);
+    EXPECT_NE(app.take().back().find(R"("type":"totp-error")"), std::string::npos);
     moodle_handle_message(secret, portal);
     EXPECT_TRUE(moodle_totp_saved(paths));
 }

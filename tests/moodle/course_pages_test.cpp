@@ -113,12 +113,12 @@ TEST_F(MoodleMessages, EachTypeAnswersItsRecord)
     for (const Case& c : cases) {
         std::string text = R"({"tessarine":"moodle","ack":4,)" + c.body + "}";
         EXPECT_EQ(moodle_handle_message(text, kPage), 4u) << c.body;
-        EXPECT_EQ(app.taken(), c.events) << c.body;
+        EXPECT_EQ(app.take(), c.events) << c.body;
     }
     EXPECT_EQ(drag_counter().load(), drags) << "a plain http address starts no drag";
     moodle_handle_message(R"({"tessarine":"moodle","ack":4,"type":"week"})", "https://outside.test/");
     moodle_handle_message(R"({"tessarine":"moodle","ack":4,"type":"week"})", "http://moodle.university.example/");
-    EXPECT_TRUE(app.taken().empty()) << "course data only from the Moodle site's https pages";
+    EXPECT_TRUE(app.take().empty()) << "course data only from the Moodle site's https pages";
 }
 
 TEST_F(MoodleMessages, AnAcceptedDragIsNumberedAndReportsWithoutAPointer)
@@ -129,7 +129,7 @@ TEST_F(MoodleMessages, AnAcceptedDragIsNumberedAndReportsWithoutAPointer)
     EXPECT_EQ(moodle_handle_message(text, kPage), 5u);
     EXPECT_EQ(drag_counter().load(), drags + 1);
     // No pointer here: no position, and the drag thread ends at once without an end.
-    EXPECT_EQ(app.taken(),
+    EXPECT_EQ(app.take(),
         (std::vector<std::string> {
             R"(moodle-msg {"cx":3.5,"cy":null,"name":"F","type":"file-drag-begin","url":"https://moodle.university.example/f.pdf"})" }));
 }

@@ -87,7 +87,7 @@ protected:
     std::vector<std::string> types()
     {
         std::vector<std::string> seen;
-        for (const std::string& event : app.taken())
+        for (const std::string& event : app.take())
             seen.push_back(json::parse(event.substr(11)).value().find("type")->as_string());
         return seen;
     }
@@ -114,7 +114,7 @@ TEST(MoodleDragChip, GeometryFollowsTheLabelAndScale)
 TEST_F(MoodleDrag, AReleaseAtOnceEndsWithoutAMove)
 {
     drag(0);
-    std::vector<std::string> events = app.taken();
+    std::vector<std::string> events = app.take();
     ASSERT_EQ(events.size(), 1u);
     json::Value end = json::parse(events[0].substr(11)).value();
     EXPECT_EQ(end.find("type")->as_string(), "file-drag-end");

@@ -46,7 +46,7 @@ protected:
     // The one "moodle-download" since the last look, parsed.
     json::Value download()
     {
-        std::vector<std::string> events = app.taken();
+        std::vector<std::string> events = app.take();
         EXPECT_EQ(events.size(), 1u);
         if (events.size() != 1 || !events[0].starts_with("moodle-download "))
             return json::Value();
@@ -104,7 +104,7 @@ TEST_F(MoodleFiles, DownloadsAreTakenByTypeOrNameAndNumberedInTheCache)
     EXPECT_EQ(moodle_download_starting({ "text/html", "pdf", "" }).kind, platform::DownloadChoice::Kind::Leave);
     EXPECT_EQ(moodle_download_starting({ "text/html", ".PDF", "" }).destination.filename(),
         std::to_string(first + 2) + "-PDF.pdf");
-    EXPECT_TRUE(app.taken().empty()) << "only the end is reported";
+    EXPECT_TRUE(app.take().empty()) << "only the end is reported";
 }
 
 TEST_F(MoodleFiles, AFinishedDownloadIsTestedImportedAndDeleted)
@@ -247,7 +247,7 @@ TEST_F(MoodleFiles, PageErrorsAndAReplacedTransferAreReported)
 {
     post(R"("type":"pdf-chunk","i":0,"b64":"JVBERg==")");
     post(R"("type":"pdf-end")");
-    EXPECT_TRUE(app.taken().empty()) << "no transfer: nothing to finish";
+    EXPECT_TRUE(app.take().empty()) << "no transfer: nothing to finish";
     post(R"("type":"pdf-begin","name":"first","token":3)");
     post(R"("type":"pdf-begin","name":"second","token":4)");
     json::Value dropped = download();
@@ -259,7 +259,7 @@ TEST_F(MoodleFiles, PageErrorsAndAReplacedTransferAreReported)
     EXPECT_EQ(json::write_compact(error),
         R"({"insert":false,"key":"","message":"Could not save the PDF","mime":"","name":"","size":0,"source":false,"state":"error","token":4})");
     post(R"("type":"pdf-end","count":0)");
-    EXPECT_TRUE(app.taken().empty()) << "the error dropped the transfer";
+    EXPECT_TRUE(app.take().empty()) << "the error dropped the transfer";
 }
 
 TEST(MoodleClipText, ControlCharactersCountTowardTheLimit)

@@ -6,37 +6,19 @@
 #include "src/moodle/session.h"
 #include "src/state/app_paths.h"
 #include "support/fake_child_webviews.h"
+#include "support/recording_app.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
 
 namespace tn::moodle {
 
-class RecordingApp final : public platform::AppHandle {
-public:
-    void emit(std::string_view event, const json::Value& payload, platform::EventTarget) override
-    {
-        std::scoped_lock lock(mutex);
-        events.push_back(std::string(event) + " " + json::write_compact(payload));
-    }
-    void show_main_window() override { }
-    void set_tray_visible(bool) override { }
-    void request_exit(int) override { }
-    std::string version() const override { return "1.3.28"; }
-    std::vector<std::string> taken()
-    {
-        std::scoped_lock lock(mutex);
-        return std::exchange(events, {});
-    }
-    std::mutex mutex;
-    std::vector<std::string> events;
-};
+using tn::testing::RecordingApp;
 
 class MoodleTest : public ::testing::Test {
 protected:

@@ -38,7 +38,7 @@ TEST_F(MoodleStore, ProtectedFilesOpenOnlyWithTheirKey)
     EXPECT_EQ(std::filesystem::file_size(key), 32u);
     EXPECT_EQ(bytes_of(file).find("JBSWY3DP"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(paths.root / "moodle_totp.dpapi.tmp"));
-    EXPECT_EQ(app.taken(), (std::vector<std::string> { "moodle-msg {\"type\":\"totp-found\"}" }));
+    EXPECT_EQ(app.take(), (std::vector<std::string> { "moodle-msg {\"type\":\"totp-found\"}" }));
     EXPECT_EQ(read_totp_secret(paths).value(), "JBSWY3DPEHPK3PXP");
 
     // One changed byte, or another key folder: the box does not open.
@@ -125,13 +125,13 @@ TEST_F(MoodleStore, SecretsReachOnlyTheSignInHost)
              Case { "https://www.university.example/login", false } }) {
         fake.views->set_address(kPaneLabel, c.committed);
         fake.views->forget_calls();
-        app.taken();
+        app.take();
         ASSERT_TRUE(moodle_update_password(paths, "s3cret"));
         bool evaluated = false;
         for (const std::string& call : fake.views->calls())
             evaluated |= call.find(secret_script) != std::string::npos;
         EXPECT_EQ(evaluated, c.filled) << c.committed;
-        EXPECT_EQ(app.taken().size(), c.filled ? 1u : 0u) << c.committed;
+        EXPECT_EQ(app.take().size(), c.filled ? 1u : 0u) << c.committed;
     }
     fake.views->set_address(kPaneLabel, "https://login.university.example/idp/x");
     fake.views->forget_calls();

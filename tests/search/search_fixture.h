@@ -9,6 +9,7 @@
 #include "src/search/pdf_text_reader.h"
 #include "src/state/app_paths.h"
 #include "support/temp_folder.h"
+#include "support/tiny_pdf.h"
 
 #include <atomic>
 #include <filesystem>
@@ -37,22 +38,7 @@ inline std::string make_pdf(const std::vector<std::string>& page_texts)
             + std::to_string(5 + 2 * i) + " 0 R >>");
         objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
     }
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return tn::testing::assemble_pdf(objects);
 }
 
 inline std::string pdf_key(const std::string& bytes)
