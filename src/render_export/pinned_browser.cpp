@@ -38,9 +38,9 @@ PinnedBuild& pinned_record()
     return build;
 }
 
-std::shared_ptr<platform::AppHandle>& app_handle_cell()
+platform::AppHandle*& app_handle_cell()
 {
-    static std::shared_ptr<platform::AppHandle> handle;
+    static platform::AppHandle* handle = nullptr;
     return handle;
 }
 
@@ -245,16 +245,16 @@ void start_pinned_download()
     std::thread(prefetch_pinned_browser).detach();
 }
 
-void set_render_app_handle(std::shared_ptr<platform::AppHandle> handle)
+void set_render_app_handle(platform::AppHandle* handle)
 {
     std::scoped_lock lock(app_handle_lock());
     if (!app_handle_cell())
-        app_handle_cell() = std::move(handle);
+        app_handle_cell() = handle;
 }
 
 void emit_render_download(const std::string& state, uint64_t percent)
 {
-    std::shared_ptr<platform::AppHandle> handle;
+    platform::AppHandle* handle = nullptr;
     {
         std::scoped_lock lock(app_handle_lock());
         handle = app_handle_cell();

@@ -47,8 +47,9 @@ void start_pinned_download();
 // standard-error line and "error" 0.
 void prefetch_pinned_browser();
 
-// The application handle events go through; the first one handed over stays.
-void set_render_app_handle(std::shared_ptr<platform::AppHandle> handle);
+// The application handle events go through (it lives as long as the
+// program); the first one handed over stays.
+void set_render_app_handle(platform::AppHandle* handle);
 void emit_render_download(const std::string& state, uint64_t percent);
 
 } // namespace tn::render_export
