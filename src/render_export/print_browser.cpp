@@ -166,10 +166,13 @@ Result<PrintBrowser> launch_headless_browser(const fs::path& exe)
     fs::path port_file = profile / "DevToolsActivePort";
     fs::remove(port_file, error);
 
+    // Background networking and component updates off: printing a note must
+    // reach no host but our own print server.
     std::vector<std::string> arguments { "--headless=new", "--disable-gpu", "--no-first-run",
-        "--no-default-browser-check", "--disable-extensions", "--hide-scrollbars", "--disable-crash-reporter",
-        "--disable-breakpad", "--force-device-scale-factor=1", "--remote-debugging-port=0",
-        "--user-data-dir=" + profile.string(), "about:blank" };
+        "--disable-background-networking", "--disable-component-update", "--no-default-browser-check",
+        "--disable-extensions", "--hide-scrollbars", "--disable-crash-reporter", "--disable-breakpad",
+        "--force-device-scale-factor=1", "--remote-debugging-port=0", "--user-data-dir=" + profile.string(),
+        "about:blank" };
     // The browser refuses to run as root inside its sandbox.
     if (::geteuid() == 0)
         arguments.insert(arguments.begin() + 1, "--no-sandbox");
