@@ -19,7 +19,7 @@ file(GLOB tn_ui_entries CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_SOURCE_D
 set(tn_ui_sources "")
 foreach(entry IN LISTS tn_ui_entries)
   get_filename_component(entry_name ${entry} NAME)
-  if(IS_DIRECTORY ${entry} AND NOT entry_name MATCHES "^(node_modules|dist|e2e)$")
+  if(IS_DIRECTORY ${entry} AND NOT entry_name MATCHES "^(node_modules|dist|dist-print|e2e)$")
     file(GLOB_RECURSE entry_sources CONFIGURE_DEPENDS
       ${entry}/*.ts ${entry}/*.tsx ${entry}/*.css ${entry}/*.html)
     list(APPEND tn_ui_sources ${entry_sources})
@@ -29,10 +29,13 @@ find_program(TN_NPM npm REQUIRED)
 add_custom_command(
   OUTPUT ${TN_UI_STAMP}
   COMMAND ${CMAKE_COMMAND} -E env TN_TEST_PAGES=${tn_ui_test_pages} ${TN_NPM} run --silent build -- --outDir ${TN_UI_DIST}
+  # The print page, a bundle of its own, in print/ beside the executable.
+  COMMAND ${TN_NPM} run --silent build:print -- --outDir ${CMAKE_BINARY_DIR}/print
   COMMAND ${CMAKE_COMMAND} -E touch ${TN_UI_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui
   DEPENDS ${tn_ui_sources} ${CMAKE_SOURCE_DIR}/ui/index.html ${CMAKE_SOURCE_DIR}/ui/package-lock.json
-          ${CMAKE_SOURCE_DIR}/ui/vite.config.ts ${CMAKE_SOURCE_DIR}/src/commands/catalogue.json
+          ${CMAKE_SOURCE_DIR}/ui/vite.config.ts ${CMAKE_SOURCE_DIR}/ui/vite.config.print.ts
+          ${CMAKE_SOURCE_DIR}/src/commands/catalogue.json
           ${tn_ui_options}
   COMMENT "Building the front end"
   VERBATIM)

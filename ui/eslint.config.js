@@ -20,7 +20,7 @@ const rawWindowEvent = [
 ].map((selector) => ({ selector, message: "Send and hear tn:* events through app/windowEvents." }));
 
 export default tseslint.config(
-  { ignores: ["dist/", "node_modules/", "**/__fixtures__/"] },
+  { ignores: ["dist/", "dist-print/", "node_modules/", "**/__fixtures__/"] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {

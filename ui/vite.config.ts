@@ -19,7 +19,7 @@ export function pageInputs(testPages: boolean): Record<string, string> {
 
 /// pdf.js's WebAssembly decoders, copied from the package into pdfjs/wasm/
 /// beside the pages, where the PDF loader points pdf.js.
-function pdfWasmFiles(packageFolder: string): Plugin {
+export function pdfWasmFiles(packageFolder: string): Plugin {
   return {
     name: "tessarine-pdf-wasm",
     apply: "build",

@@ -185,6 +185,8 @@ FileResult<ZipEntryInfo> ZipReader::current()
     entry.compressed_size = info.compressed_size;
     entry.uncompressed_size = info.uncompressed_size;
     entry.dos_date_time = static_cast<uint32_t>(info.dosDate);
+    entry.external_attributes = static_cast<uint32_t>(info.external_fa);
+    entry.made_by = static_cast<uint16_t>(info.version);
     return entry;
 }
 

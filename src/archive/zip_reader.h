@@ -34,6 +34,9 @@ struct ZipEntryInfo {
     uint64_t compressed_size = 0;
     uint64_t uncompressed_size = 0;
     uint32_t dos_date_time = 0;
+    // The host's file attributes; an archive made on Unix keeps the mode in the high 16 bits.
+    uint32_t external_attributes = 0;
+    uint16_t made_by = 0;
     bool stored() const { return method == 0 && compressed_size == uncompressed_size; }
 };
 

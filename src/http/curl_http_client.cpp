@@ -11,6 +11,7 @@ namespace {
 
 struct Sink {
     std::string body;
+    const std::function<bool(std::string_view)>* on_body = nullptr;
     size_t max_bytes = 0;
     bool capped = false;
 };
@@ -19,6 +20,8 @@ size_t write_body(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<Sink*>(user);
     size_t bytes = size * count;
+    if (sink->on_body && *sink->on_body)
+        return (*sink->on_body)(std::string_view(data, bytes)) ? bytes : 0;
     size_t room = sink->max_bytes - sink->body.size();
     if (bytes >= room) {
         // Enough has arrived: keep what fits and stop the transfer.
@@ -63,6 +66,7 @@ public:
         CURL* handle = curl.get();
         Sink sink;
         sink.max_bytes = request.max_bytes ? request.max_bytes : static_cast<size_t>(-1);
+        sink.on_body = &request.on_body;
         curl_slist* headers = nullptr;
         for (const auto& [name, value] : request.headers)
             headers = curl_slist_append(headers, (name + ": " + value).c_str());
@@ -74,6 +78,8 @@ public:
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.max_redirects > 0 ? 1L : 0L);
         curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        if (!request.method.empty())
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit.count()));
         if (request.connect_limit.count() > 0)
             curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_limit.count()));

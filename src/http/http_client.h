@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -32,6 +34,11 @@ struct HttpGet {
     // Redirects followed by the client, over https only; 0 answers the
     // redirect itself (with its Location) so the caller can check each hop.
     int max_redirects = 0;
+    // Another method than GET ("PUT" for endpoints that want it); no body is sent.
+    std::string method;
+    // When set, the body goes here a piece at a time instead of into the
+    // reply; answering false stops the transfer (a Network failure).
+    std::function<bool(std::string_view)> on_body;
 };
 
 struct HttpReply {

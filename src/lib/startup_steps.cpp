@@ -1,6 +1,8 @@
 #include "src/lib/startup_steps.h"
 
 #include "src/gitsync/pass_runner.h"
+#include "src/render_export/pinned_browser.h"
+#include "src/render_export/print_browser.h"
 #include "src/startup/startup_jobs.h"
 
 namespace tn::lib {
@@ -10,8 +12,9 @@ void start_git_sync(platform::AppHandle& app)
     gitsync::start_git_sync(app);
 }
 
-void set_render_app_handle(platform::AppHandle&)
+void set_render_app_handle(platform::AppHandle& app)
 {
+    render_export::set_render_app_handle(&app);
 }
 
 void start_startup_jobs(platform::AppHandle& app, const state::AppState&)
@@ -21,6 +24,7 @@ void start_startup_jobs(platform::AppHandle& app, const state::AppState&)
 
 void close_kept_browser()
 {
+    render_export::close_kept_browser();
 }
 
 } // namespace tn::lib

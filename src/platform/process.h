@@ -58,6 +58,19 @@ std::variant<CapturedRun, StartFailure> run_captured(const std::string& program,
     const std::vector<std::string>& arguments, const std::string& folder,
     const std::vector<std::string>& extra_environment);
 
+// Starts `program` (a path, or a bare name looked up on PATH) with all three
+// standard streams on /dev/null, in a process group of its own whose id is
+// the answered process id, and does not wait. The caller ends the group and
+// reaps the process (kill_group_and_reap). Fails with the system's text.
+Result<int> spawn_quiet(const std::string& program, const std::vector<std::string>& arguments);
+
+// SIGKILL to the whole process group `pid`, then waits for `pid` itself, so
+// that nothing it started outlives it. Does nothing for 0 or less.
+void kill_group_and_reap(int pid);
+
+// Whether the child `pid` has ended; reaps it when it has.
+bool child_has_ended(int pid);
+
 // The installed implementation (see installed.h), or the posix_spawn one.
 std::shared_ptr<Processes> processes();
 

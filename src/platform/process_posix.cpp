@@ -61,14 +61,14 @@ public:
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
     const posix_spawnattr_t* attributes() const { return &m_attributes; }
-    const posix_spawn_file_actions_t* actions() const { return &m_actions; }
+    posix_spawn_file_actions_t* actions() { return &m_actions; }
 
 private:
     posix_spawnattr_t m_attributes;
     posix_spawn_file_actions_t m_actions;
 };
 
-Result<pid_t> spawn(const std::string& program, const std::vector<std::string>& arguments)
+Result<pid_t> spawn(const std::string& program, const std::vector<std::string>& arguments, bool quiet = false)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -77,6 +77,10 @@ Result<pid_t> spawn(const std::string& program, const std::vector<std::string>& 
     argv.push_back(nullptr);
 
     SpawnSetup setup;
+    if (quiet) {
+        posix_spawn_file_actions_addopen(setup.actions(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(setup.actions(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = 0;
     // glibc reports a failed exec here, so success means the program runs.
     int error = posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
@@ -154,6 +158,29 @@ public:
 };
 
 } // namespace
+
+Result<int> spawn_quiet(const std::string& program, const std::vector<std::string>& arguments)
+{
+    return TRY(spawn(program, arguments, true));
+}
+
+void kill_group_and_reap(int pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(-pid, SIGKILL);
+    // The leader may already be a zombie whose group is gone; kill it directly too.
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+}
+
+bool child_has_ended(int pid)
+{
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    return done == pid || (done < 0 && errno == ECHILD);
+}
 
 std::shared_ptr<Processes> posix_processes()
 {

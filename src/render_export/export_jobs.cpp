@@ -1,14 +1,20 @@
 #include "src/render_export/export_jobs.h"
 
+#include "src/platform/program_file.h"
+#include "src/render_export/print_browser.h"
+#include "src/render_export/print_notes.h"
+#include "src/render_export/road_timings.h"
+
 #include <cstdlib>
+#include <iostream>
 
 namespace tn::render_export {
 
 namespace {
 
 constexpr const char* kTurnedOff = "tessarine-render is turned off";
-// The print page bundle is not part of this build yet.
 constexpr const char* kNoPrintBundle = "print bundle not built (npm run build)";
+constexpr const char* kNoBrowser = "no Chrome or Edge to print with";
 
 bool render_turned_off()
 {
@@ -41,15 +47,49 @@ bool current_job_cancelled()
     return current != 0 && current == export_jobs().cancelled_job.load();
 }
 
+RoadTimings& road_timings()
+{
+    static RoadTimings timings;
+    return timings;
+}
+
 void cancel_export()
 {
     uint64_t current = export_jobs().job_counter.load();
     if (current == 0)
         return;
     export_jobs().cancelled_job.exchange(current);
+    // Only the browser serving the running job is named here; an idle kept one is left alone.
+    if (uint16_t port = export_jobs().devtools_port.load())
+        close_print_browser(port);
+    if (uint32_t pid = export_jobs().browser_pid.load())
+        kill_browser_process(pid);
 }
 
-Result<void> render_via_browser(const std::vector<ExportItem>& items, const std::string&, const BrowserOptions&)
+std::optional<std::filesystem::path> find_print_bundle()
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> candidates;
+    if (const char* named = std::getenv("TESSARINE_PRINT_DIST"))
+        candidates.emplace_back(named);
+    if (auto program = platform::running_program_file(); program && program->has_parent_path()) {
+        candidates.push_back(program->parent_path() / "print");
+        candidates.push_back(program->parent_path() / "resources" / "print");
+    }
+#ifdef TN_DEV_PRINT_DIST
+    // Debug builds only: a shipped program never prints through a folder of the build machine.
+    candidates.emplace_back(TN_DEV_PRINT_DIST);
+#endif
+    for (const fs::path& folder : candidates) {
+        std::error_code error;
+        if (fs::is_regular_file(folder / "print.html", error))
+            return folder;
+    }
+    return std::nullopt;
+}
+
+Result<void> render_via_browser(
+    const std::vector<ExportItem>& items, const std::string& dest, const BrowserOptions& options)
 {
     std::scoped_lock lock(browser_job_lock());
     uint64_t job = next_job();
@@ -59,18 +99,37 @@ Result<void> render_via_browser(const std::vector<ExportItem>& items, const std:
         return Error("export cancelled");
     if (items.empty())
         return Error("no notes to export");
-    return Error(kNoPrintBundle);
+    auto bundle = find_print_bundle();
+    if (!bundle)
+        return Error(kNoPrintBundle);
+    auto browser = find_print_browser();
+    if (!browser)
+        return Error(kNoBrowser);
+    auto printed = print_notes_pdf(job, *bundle, *browser, items, dest, options, true);
+    if (printed || export_jobs().cancelled_job.load() == job)
+        return printed;
+    if (printed.error().text().rfind("lecture pages: ", 0) != 0)
+        return printed;
+    std::cerr << "tessarine-render: " << printed.error().text() << "; printing the lecture pages as pictures"
+              << std::endl;
+    return print_notes_pdf(job, *bundle, *browser, items, dest, options, false);
 }
 
-Result<void> render_area_via_browser(
-    const std::vector<note::CanvasObject>&, double, double, double, double, double, const std::filesystem::path&)
+Result<void> render_area_via_browser(const std::vector<note::CanvasObject>& objects, double x, double y, double w,
+    double h, double dpi, const std::filesystem::path& png)
 {
     std::scoped_lock lock(browser_job_lock());
     // A refused picture still uses up a job number, as a PDF export does.
-    (void)next_job();
+    uint64_t job = next_job();
     if (render_turned_off())
         return Error(kTurnedOff);
-    return Error(kNoPrintBundle);
+    auto bundle = find_print_bundle();
+    if (!bundle)
+        return Error(kNoPrintBundle);
+    auto browser = find_print_browser();
+    if (!browser)
+        return Error(kNoBrowser);
+    return print_area_png(job, *bundle, *browser, objects, x, y, w, h, dpi, png);
 }
 
 } // namespace tn::render_export

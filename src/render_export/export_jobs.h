@@ -30,9 +30,14 @@ std::mutex& browser_job_lock();
 // The newest job counts as cancelled: the counter is not 0 and equals the cancelled job.
 bool current_job_cancelled();
 
-// Marks the newest job cancelled (nothing before the first job). Closing and
-// killing a recorded print browser arrive with the browser road.
+// Marks the newest job cancelled (nothing before the first job), then asks
+// the browser serving it to close and ends its process group.
 void cancel_export();
+
+// The folder holding print.html: TESSARINE_PRINT_DIST, then "print" and
+// "resources/print" beside the executable (then, in debug builds, the
+// development build's folder).
+std::optional<std::filesystem::path> find_print_bundle();
 
 // One note handed to the browser print road.
 struct ExportItem {
@@ -48,15 +53,15 @@ struct BrowserOptions {
 
 // The browser print road. Always takes a job number; refuses when
 // TESSARINE_RENDER is "0", when the job is already cancelled, when there is
-// nothing to export, and (until the print page is built into this program)
-// for the missing print bundle.
+// nothing to export, without a print bundle or a browser. A failed copy of
+// the lecture pages prints once more with them as pictures.
 Result<void> render_via_browser(
     const std::vector<ExportItem>& items, const std::string& dest, const BrowserOptions& options);
 
 // The browser road of one area picture: a one-page print job of the objects
 // written as a PNG at `png`. Takes the browser job lock and a job number
-// like a PDF export, refuses when TESSARINE_RENDER is "0", and (until the
-// print page is built into this program) for the missing print bundle.
+// like a PDF export, refuses when TESSARINE_RENDER is "0", without a print
+// bundle or a browser.
 Result<void> render_area_via_browser(const std::vector<note::CanvasObject>& objects, double x, double y, double w,
     double h, double dpi, const std::filesystem::path& png);
 

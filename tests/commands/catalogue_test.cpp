@@ -76,8 +76,6 @@ TEST(CommandsCatalogue, ExactlyTheseCommandsAreStillUnbuilt)
             "gnb_last_answer", "gnb_linked", "gnb_listen", "gnb_log", "gnb_open_linked", "gnb_podcast_download",
             "gnb_podcast_ready", "gnb_remember", "gnb_reply", "gnb_show_source", "gnb_sibling", "gnb_state",
             "gnb_sync" },
-        // Capture of the main window, with the print browser.
-        { "capture_view_region" },
     };
     std::vector<std::string> expected;
     for (const auto& group : unbuilt)

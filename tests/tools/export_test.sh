@@ -7,7 +7,12 @@ fixtures="$2"
 D="$(mktemp -d)"
 trap 'rm -rf "$D"' EXIT
 failures=0
-T() { "$tool" --appdata "$D/ad" --localappdata "$D/la" --userprofile "$D/up" 2>"$D/stderr"; }
+# A print page but no browser to print it with: the built-in writer runs.
+mkdir -p "$D/print" && echo '<!doctype html>' >"$D/print/print.html"
+T() {
+  env PATH=/nonexistent TESSARINE_PRINT_DIST="$D/print" \
+    "$tool" --appdata "$D/ad" --localappdata "$D/la" --userprofile "$D/up" 2>"$D/stderr"
+}
 expect() { # name, expected, actual
   if [ "$2" != "$3" ]; then echo "FAIL $1"; echo "  expected: $2"; echo "  actual:   $3"; failures=$((failures + 1)); fi
 }
@@ -47,7 +52,7 @@ contains "words" "Vectors have a size and a direction" "$text"
 contains "header" "Week 1" "$text"
 contains "page number" "1 / 1" "$text"
 out=$(echo "export_note $(export_args "$N/Week 1.note" "$D/out/h.pdf" '"Ő 🙂"')" | T)
-expect "unset road" "tessarine-render: print bundle not built (npm run build); using the built-in exporter" "$(cat "$D/stderr")"
+expect "unset road" "tessarine-render: no Chrome or Edge to print with; using the built-in exporter" "$(cat "$D/stderr")"
 contains "winansi header" "Ö ?" "$(pdftotext -raw "$D/out/h.pdf" -)"
 
 # 2. A red filled rectangle at (100, 100), 200 x 100, no title block.

@@ -91,7 +91,7 @@ BrowserOutcome try_browser_export(const std::vector<render_export::ExportItem>& 
     if (printed.is_ok())
         return BrowserOutcome::Done;
     const std::string& message = printed.error().text();
-    if (message.find("export cancelled") != std::string::npos)
+    if (message == "export cancelled")
         return BrowserOutcome::Cancelled;
     std::cerr << "tessarine-render: " << message << "; using the built-in exporter" << std::endl;
     return BrowserOutcome::FallBack;

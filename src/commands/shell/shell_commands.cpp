@@ -1,10 +1,14 @@
 // Commands the shell answers itself.
 
 #include "src/capture/screen_region.h"
+#include "src/capture/view_region.h"
+#include "src/chat_model/bridge.h"
+#include "src/commands/blocking_pool.h"
 #include "src/commands/registry.h"
 #include "src/commands/shell/save_jobs.h"
 #include "src/commands/shell/shell_flags.h"
 #include "src/gnotebook/cancel_flag.h"
+#include "src/render_export/print_browser.h"
 #include "src/shell_open/file_association.h"
 
 #include <cstdio>
@@ -33,6 +37,9 @@ constexpr std::chrono::seconds kExitSaveWait { 5 };
 Result<json::Value> exit_app(CommandContext& context)
 {
     (void)wait_for_saves(kExitSaveWait);
+    // The process ends below without the event loop's exit steps: a kept
+    // print browser would outlive it with its DevTools port open.
+    render_export::close_kept_browser();
     if (context.services.app) {
         context.services.app->set_tray_visible(false);
         context.services.app->request_exit(0);
@@ -63,6 +70,25 @@ Result<json::Value> capture_screen_region(CommandContext& context)
     return json::Value(std::move(png));
 }
 
+// A rectangle of the main window's page as the page itself shows it.
+Result<json::Value> capture_view_region(CommandContext& context)
+{
+    const Args& args = context.args;
+    double x = args.f64("x"), y = args.f64("y"), width = args.f64("width"), height = args.f64("height");
+    double scale = args.f64("scale");
+    capture::ScreenshotCall screenshot;
+    auto devtools = platform::devtools();
+    if (context.services.app && devtools) {
+        chat_model::WebView main { devtools, std::string(platform::kMainPageLabel) };
+        screenshot = [main](const json::Value& params) {
+            return chat_model::devtools_call(main, "Page.captureScreenshot", params);
+        };
+    }
+    std::string png
+        = TRY(on_blocking_pool([=] { return capture::capture_view_region(x, y, width, height, scale, screenshot); }));
+    return json::Value(std::move(png));
+}
+
 Result<json::Value> register_file_association(CommandContext&)
 {
     TRY(shell_open::register_file_association());
@@ -86,6 +112,7 @@ Result<void> register_shell_commands(Registry& registry)
     TRY(registry.add("gnb_cancel", gnb_cancel));
     TRY(registry.add("take_pending_open", take_pending_open));
     TRY(registry.add("capture_screen_region", capture_screen_region));
+    TRY(registry.add("capture_view_region", capture_view_region));
     TRY(registry.add("register_file_association", register_file_association));
     return {};
 }

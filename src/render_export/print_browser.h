@@ -1,0 +1,64 @@
+#pragma once
+
+// The headless print browser: which executable to run, starting it with its
+// DevTools port, keeping it a minute for the next job, and stopping it when
+// it has rested too long, when a job fails, when the user cancels and when
+// the program exits.
+
+#include "records/result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tn::render_export {
+
+// One running browser, owned by one holder at a time (a job's slot or the
+// kept-browser slot). pid is also its process group.
+struct PrintBrowser {
+    int pid = 0;
+    uint16_t port = 0;
+};
+
+// TESSARINE_BROWSER when it names a file; the pinned build when it is
+// unpacked (starting its download in the background when allowed); then the
+// Chromium-based browsers on PATH. Nothing when none is there.
+std::optional<std::filesystem::path> find_print_browser();
+
+// The folder every print browser uses as its profile.
+std::filesystem::path browser_profile_folder();
+
+// Reads the first line of a DevToolsActivePort file: a port only once that
+// line has its line feed, an optional leading "+", at most 65535.
+std::optional<uint16_t> read_devtools_port_file(const std::string& text);
+
+// Starts `exe` headless and waits for its DevTools port; records its process
+// id and port as serving the running job.
+Result<PrintBrowser> launch_headless_browser(const std::filesystem::path& exe);
+
+// For a job: the kept browser when it came from `exe` and still answers,
+// else a new one (after one failed launch, stale browsers on our profile are
+// ended and the launch is tried once more).
+Result<PrintBrowser> obtain_print_browser(const std::filesystem::path& exe);
+
+// Puts a browser that served a job well into the kept-browser slot for the
+// next job, releasing the one kept before, and starts the idle reaper once.
+void keep_print_browser(PrintBrowser browser, const std::filesystem::path& exe);
+
+// Asks the browser on `port` to close; never fails.
+void close_print_browser(uint16_t port);
+// SIGKILL to the browser's process group; the owner reaps it later.
+void kill_browser_process(uint32_t pid);
+// Stops one browser completely and reaps it; never fails.
+void shutdown_print_browser(PrintBrowser& browser);
+// Empties the kept-browser slot and stops its browser (at exit).
+void close_kept_browser();
+// The kept browser's process id, 0 when none is kept (for tests and benchmarks).
+int kept_browser_pid();
+
+// Ends every process of this user whose command line holds
+// --user-data-dir=<profile>: browsers an earlier run left behind.
+void end_stale_browsers(const std::filesystem::path& profile);
+
+} // namespace tn::render_export

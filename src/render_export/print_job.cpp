@@ -1,0 +1,176 @@
+#include "src/render_export/print_job.h"
+
+#include "records/json/reader.h"
+#include "records/text/base64.h"
+#include "src/atomic/atomic_write.h"
+#include "src/pdfstamp/stamp.h"
+#include "src/render_export/devtools_socket.h"
+#include "src/render_export/export_jobs.h"
+#include "src/render_export/road_timings.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace tn::render_export {
+
+namespace {
+
+constexpr const char* kCancelled = "export cancelled";
+
+bool cancelled(uint64_t job)
+{
+    return job != 0 && export_jobs().cancelled_job.load() == job;
+}
+
+json::Value object(std::vector<json::Object::Member> members)
+{
+    return json::Value(json::Object::from_members(std::move(members)));
+}
+
+// "/result/value" of a Runtime.evaluate answer.
+const json::Value* evaluated_value(const json::Value& answer)
+{
+    const json::Value* result = answer.is_object() ? answer.find("result") : nullptr;
+    return result && result->is_object() ? result->find("value") : nullptr;
+}
+
+Result<json::Value> evaluate(DevToolsConnection& connection, uint64_t job, uint64_t id, const char* expression)
+{
+    return devtools_ws_call(connection, job, id, "Runtime.evaluate",
+        object({ { "expression", json::Value(expression) }, { "returnByValue", json::Value(true) } }));
+}
+
+Result<std::string> decoded_data(const json::Value& answer, const char* missing, const char* not_base64)
+{
+    const json::Value* data = answer.is_object() ? answer.find("data") : nullptr;
+    if (!data || !data->is_string())
+        return Error(missing);
+    auto bytes = text::base64_decode(data->as_string());
+    if (!bytes)
+        return Error(not_base64);
+    return bytes.release_value();
+}
+
+// The page and its pictures as the job asked: a PDF or a PNG.
+Result<std::string> produce(
+    PrintJobRequest& request, DevToolsConnection& connection, const std::vector<app::Stamp>& stamps)
+{
+    if (const auto* picture = std::get_if<PngOutput>(&request.output)) {
+        auto [width, height] = request.viewport.value_or(std::pair { 800.0, 600.0 });
+        TRY(devtools_ws_call(connection, request.job, 4, "Emulation.setDeviceMetricsOverride",
+            object({ { "width", json::Value(static_cast<uint64_t>(std::ceil(width))) },
+                { "height", json::Value(static_cast<uint64_t>(std::ceil(height))) },
+                { "deviceScaleFactor", json::Value(picture->scale) }, { "mobile", json::Value(false) } })));
+        json::Value clip = object({ { "x", json::Value(0) }, { "y", json::Value(0) }, { "width", json::Value(width) },
+            { "height", json::Value(height) }, { "scale", json::Value(1) } });
+        json::Value shot = TRY(devtools_ws_call(connection, request.job, 5, "Page.captureScreenshot",
+            object({ { "format", json::Value("png") }, { "clip", std::move(clip) },
+                { "captureBeyondViewport", json::Value(false) } })));
+        return decoded_data(shot, "Chrome returned no picture", "picture was not base64");
+    }
+    auto printed = devtools_ws_call(connection, request.job, 3, "Page.printToPDF",
+        object({ { "printBackground", json::Value(true) }, { "preferCSSPageSize", json::Value(true) },
+            { "displayHeaderFooter", json::Value(false) }, { "paperWidth", json::Value(request.paper.first) },
+            { "paperHeight", json::Value(request.paper.second) }, { "scale", json::Value(1) },
+            { "marginTop", json::Value(0) }, { "marginBottom", json::Value(0) }, { "marginLeft", json::Value(0) },
+            { "marginRight", json::Value(0) } }));
+    if (cancelled(request.job))
+        return Error(kCancelled);
+    if (!printed)
+        return printed.release_error();
+    std::string pdf = TRY(decoded_data(*printed, "Chrome returned no PDF", "PDF was not base64"));
+    if (pdf.size() <= 3 || pdf.compare(0, 4, "%PDF") != 0)
+        return Error("Chrome did not return a PDF");
+    if (!stamps.empty()) {
+        auto stamped = pdfstamp::stamp_lecture_pages(pdf, stamps);
+        if (!stamped)
+            return Error("lecture pages: " + stamped.error().text());
+        pdf = stamped.release_value();
+    }
+    return pdf;
+}
+
+} // namespace
+
+void close_devtools_tab(uint16_t port, const std::string& tab_id)
+{
+    (void)devtools_http(port, "GET", "/json/close/" + tab_id);
+}
+
+Result<void> print_job(PrintJobRequest& request)
+{
+    if (cancelled(request.job))
+        return Error(kCancelled);
+    PrintBrowser browser = TRY(obtain_print_browser(request.exe));
+    if (request.browser)
+        shutdown_print_browser(*request.browser);
+    request.browser = browser;
+
+    auto tab = devtools_http(browser.port, "PUT", "/json/new?about:blank");
+    if (!tab)
+        return Error("new tab: " + tab.error().text());
+    if (tab->status < 200 || tab->status >= 300)
+        return Error("new tab: status " + std::to_string(tab->status));
+    auto tab_body = json::parse(tab->body);
+    if (!tab_body)
+        return Error("new tab: " + tab_body.error().text());
+    const json::Value* address = tab_body->is_object() ? tab_body->find("webSocketDebuggerUrl") : nullptr;
+    if (!address || !address->is_string())
+        return Error("tab has no DevTools address");
+    const json::Value* id = tab_body->find("id");
+    std::string tab_id = id && id->is_string() ? id->as_string() : std::string();
+
+    DevToolsConnection connection = TRY(devtools_ws_connect(address->as_string()));
+    TRY(devtools_ws_call(connection, request.job, 1, "Page.navigate",
+        object({ { "url", json::Value("http://127.0.0.1:" + std::to_string(request.server_port) + "/print.html") } })));
+
+    auto started = std::chrono::steady_clock::now();
+    for (uint64_t poll = 11;; ++poll) {
+        if (std::chrono::steady_clock::now() - started >= road_timings().page_ready)
+            return Error("print page was not ready");
+        if (cancelled(request.job))
+            return Error(kCancelled);
+        json::Value answer
+            = TRY(evaluate(connection, request.job, poll, "document.documentElement.dataset.ready || ''"));
+        const json::Value* ready = evaluated_value(answer);
+        if (ready && ready->is_string() && ready->as_string() == "1")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    if (cancelled(request.job))
+        return Error(kCancelled);
+
+    std::vector<app::Stamp> stamps;
+    if (request.stamp && !request.stamp_ids.empty()) {
+        json::Value answer = TRY(evaluate(connection, request.job, 2, "JSON.stringify(window.__tnStamps || [])"));
+        const json::Value* value = evaluated_value(answer);
+        std::string text = value && value->is_string() ? value->as_string() : "[]";
+        auto read = app::read_stamps(text);
+        if (!read)
+            return Error("lecture page positions: " + read.error().text());
+        stamps = read.release_value();
+    }
+
+    std::string bytes = TRY(produce(request, connection, stamps));
+    {
+        DevToolsConnection closing = std::move(connection);
+    }
+    close_devtools_tab(browser.port, tab_id);
+
+    fs::path target = std::visit([](const auto& output) { return output.path; }, request.output);
+    if (target.has_parent_path()) {
+        std::error_code error;
+        fs::create_directories(target.parent_path(), error);
+        if (error)
+            return Error("create " + target.parent_path().string() + ": " + error.message());
+    }
+    // Written beside the target and renamed in: a failed write leaves the earlier file as it was.
+    if (auto written = atomic::write_file_atomic(target, bytes, atomic::Backup::No); !written)
+        return Error("write " + target.string() + ": " + written.error().whole().text());
+    return {};
+}
+
+} // namespace tn::render_export

@@ -1,0 +1,388 @@
+#include "src/render_export/print_server.h"
+
+#include "src/media/media_store.h"
+#include "src/render_export/export_jobs.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace tn::render_export {
+
+namespace {
+
+constexpr size_t kMaxHead = 65536;
+
+std::string trim(std::string_view text)
+{
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    size_t last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::optional<uint64_t> read_u64(std::string_view text)
+{
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percent_decoded(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+HttpAnswer plain(std::string status)
+{
+    return HttpAnswer { std::move(status), {}, {} };
+}
+
+std::optional<HttpAnswer> serve_file(const fs::path& bundle, const std::string& relative)
+{
+    if (relative.find("..") != std::string::npos)
+        return plain("404 Not Found");
+    std::error_code error;
+    fs::path root = fs::canonical(bundle, error);
+    if (error)
+        return plain("404 Not Found");
+    fs::path file = fs::canonical(root / relative, error);
+    if (error)
+        return plain("404 Not Found");
+    auto [root_end, file_at] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    if (root_end != root.end() || file == root)
+        return plain("404 Not Found");
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return HttpAnswer { "200 OK", { { "Content-Type", mime_type_for(file) }, { "Cache-Control", "no-store" } },
+        bytes.str() };
+}
+
+HttpAnswer serve_media_file(std::string_view rest, const std::optional<std::string>& range)
+{
+    std::string name = percent_decoded(rest);
+    if (name.empty() || name.find("..") != std::string::npos || name.find('/') != std::string::npos
+        || name.find('\\') != std::string::npos)
+        return plain("404 Not Found");
+    std::string key = "media/" + name;
+    auto info = media::serve_media(key);
+    std::string mime = info ? info->mime : "application/octet-stream";
+    uint64_t size = info ? info->size : 0;
+    if (range) {
+        auto span = parse_byte_range(*range, size);
+        if (!span)
+            return HttpAnswer { "416 Range Not Satisfiable", { { "Content-Range", "bytes */" + std::to_string(size) } },
+                {} };
+        auto bytes = media::read_media_range(key, span->first, span->second);
+        return HttpAnswer { "206 Partial Content",
+            { { "Content-Type", mime }, { "Accept-Ranges", "bytes" },
+                { "Content-Range",
+                    "bytes " + std::to_string(span->first) + "-" + std::to_string(span->second) + "/"
+                        + std::to_string(size) },
+                { "Cache-Control", "no-store" } },
+            bytes ? bytes.release_value() : std::string() };
+    }
+    auto bytes = media::read_media_range(key, 0, media::kToEnd);
+    return HttpAnswer { "200 OK",
+        { { "Content-Type", mime }, { "Accept-Ranges", "bytes" }, { "Cache-Control", "no-store" } },
+        bytes ? bytes.release_value() : std::string() };
+}
+
+Result<void> write_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return Error(std::strerror(errno));
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return {};
+}
+
+Result<void> write_http_response(int fd, const HttpAnswer& answer)
+{
+    std::string head = "HTTP/1.1 " + answer.status
+        + "\r\nConnection: close\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    for (const auto& [name, value] : answer.headers)
+        head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    TRY(write_all(fd, head));
+    return write_all(fd, answer.body);
+}
+
+void serve_connection(int fd, fs::path bundle, std::shared_ptr<const std::string> job_document)
+{
+    timeval read_limit { 15, 0 };
+    timeval write_limit { 30, 0 };
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &read_limit, sizeof read_limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &write_limit, sizeof write_limit);
+    std::string buffer;
+    char chunk[2048];
+    size_t end = std::string::npos;
+    while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+        if (buffer.size() > kMaxHead) {
+            ::close(fd);
+            return;
+        }
+        ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ::close(fd);
+            return;
+        }
+        buffer.append(chunk, static_cast<size_t>(got));
+    }
+    if (auto answer = answer_print_request(std::string_view(buffer).substr(0, end), bundle, *job_document))
+        (void)write_http_response(fd, *answer);
+    ::close(fd);
+}
+
+} // namespace
+
+std::optional<std::pair<uint64_t, uint64_t>> parse_byte_range(std::string_view value, uint64_t size)
+{
+    std::string text = trim(value);
+    if (text.rfind("bytes=", 0) != 0)
+        return std::nullopt;
+    std::string_view rest = std::string_view(text).substr(6);
+    size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || size == 0)
+        return std::nullopt;
+    std::string_view first = rest.substr(0, dash);
+    std::string_view last = rest.substr(dash + 1);
+    uint64_t start = 0;
+    if (!first.empty()) {
+        auto read = read_u64(first);
+        if (!read)
+            return std::nullopt;
+        start = *read;
+    }
+    uint64_t end = size - 1;
+    if (!last.empty()) {
+        auto read = read_u64(last);
+        if (!read)
+            return std::nullopt;
+        end = *read;
+    }
+    if (start >= size)
+        return std::nullopt;
+    end = std::min(end, size - 1);
+    if (end < start)
+        return std::nullopt;
+    return std::pair { start, end };
+}
+
+std::string mime_type_for(const fs::path& path)
+{
+    std::string extension = path.extension().string();
+    if (!extension.empty())
+        extension.erase(0, 1);
+    if (extension == "js" || extension == "mjs")
+        return "text/javascript; charset=utf-8";
+    if (extension == "css")
+        return "text/css; charset=utf-8";
+    if (extension == "html")
+        return "text/html; charset=utf-8";
+    if (extension == "json")
+        return "application/json";
+    if (extension == "wasm")
+        return "application/wasm";
+    if (extension == "svg")
+        return "image/svg+xml";
+    if (extension == "png")
+        return "image/png";
+    if (extension == "woff")
+        return "font/woff";
+    if (extension == "woff2")
+        return "font/woff2";
+    if (extension == "ttf")
+        return "font/ttf";
+    return "application/octet-stream";
+}
+
+std::optional<HttpAnswer> answer_print_request(
+    std::string_view head, const fs::path& bundle, const std::string& job_document)
+{
+    std::vector<std::string_view> lines;
+    size_t at = 0;
+    while (true) {
+        size_t next = head.find("\r\n", at);
+        lines.push_back(head.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
+        if (next == std::string_view::npos)
+            break;
+        at = next + 2;
+    }
+    std::istringstream request_line { std::string(lines[0]) };
+    std::string method;
+    std::string target;
+    request_line >> method >> target;
+    if (method.empty())
+        method = "GET";
+    if (target.empty())
+        target = "/";
+    std::optional<std::string> host;
+    std::optional<std::string> range;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        size_t colon = lines[i].find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        std::string name = trim(lines[i].substr(0, colon));
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        std::string value = trim(lines[i].substr(colon + 1));
+        if (name == "host" && !host)
+            host = value;
+        if (name == "range" && !range)
+            range = value;
+    }
+    // Only pages loaded from 127.0.0.1 itself: a name that resolves here (DNS rebinding) is refused.
+    if (!host || host->size() < 10 || host->rfind("127.0.0.1:", 0) != 0)
+        return plain("403 Forbidden");
+    if (method == "OPTIONS")
+        return plain("204 No Content");
+    std::string path = target.substr(0, target.find('?'));
+    if (path == "/job.json")
+        return HttpAnswer { "200 OK", { { "Content-Type", "application/json" }, { "Cache-Control", "no-store" } },
+            job_document };
+    if (path == "/")
+        return serve_file(bundle, "print.html");
+    if (path.rfind("/media/", 0) == 0)
+        return serve_media_file(std::string_view(path).substr(7), range);
+    std::string relative = path.substr(std::min(path.find_first_not_of('/'), path.size()));
+    if (relative.empty())
+        return plain("404 Not Found");
+    return serve_file(bundle, relative);
+}
+
+struct PrintServer::Shared {
+    std::atomic<bool> stop { false };
+    fs::path bundle;
+    std::shared_ptr<const std::string> job_document;
+};
+
+Result<std::unique_ptr<PrintServer>> PrintServer::start(fs::path bundle, std::string job_document)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return Error(std::string("print server: ") + std::strerror(errno));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        std::string reason = std::strerror(errno);
+        ::close(fd);
+        return Error("print server: " + reason);
+    }
+    std::unique_ptr<PrintServer> server(new PrintServer());
+    server->m_port = ntohs(address.sin_port);
+    server->m_shared = std::make_shared<Shared>();
+    server->m_shared->bundle = std::move(bundle);
+    server->m_shared->job_document = std::make_shared<const std::string>(std::move(job_document));
+    server->m_thread = std::make_unique<std::thread>([fd, shared = server->m_shared] {
+        while (!shared->stop.load()) {
+            int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                    continue;
+                }
+                break;
+            }
+            std::thread(serve_connection, connection, shared->bundle, shared->job_document).detach();
+        }
+        ::close(fd);
+    });
+    return server;
+}
+
+void PrintServer::stop()
+{
+    if (m_shared)
+        m_shared->stop.store(true);
+    if (m_thread && m_thread->joinable())
+        m_thread->join();
+}
+
+PrintServer::~PrintServer()
+{
+    stop();
+}
+
+Result<void> start_print_job(uint64_t job, const fs::path& bundle, const fs::path& exe, std::string job_document,
+    const PrintJobFacts& facts, PrintOutput output, bool stamp)
+{
+    PrintJobRequest request;
+    request.job = job;
+    request.exe = exe;
+    request.stamp = stamp;
+    request.stamp_ids = facts.stamp_ids;
+    request.output = std::move(output);
+    if (facts.first_sheet) {
+        request.viewport = facts.first_sheet;
+        request.paper = { facts.first_sheet->first / 96, facts.first_sheet->second / 96 };
+    }
+    auto server = TRY(PrintServer::start(bundle, std::move(job_document)));
+    request.server_port = server->port();
+    Result<void> printed = print_job(request);
+    if (printed && request.browser)
+        keep_print_browser(*request.browser, exe);
+    else if (request.browser)
+        shutdown_print_browser(*request.browser);
+    server->stop();
+    if (!printed && job != 0 && export_jobs().cancelled_job.load() == job)
+        return Error("export cancelled");
+    return printed;
+}
+
+} // namespace tn::render_export

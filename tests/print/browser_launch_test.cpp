@@ -1,0 +1,248 @@
+// Launching the print browser: the port file, browsers that fail, stale
+// browsers on our profile, and the pinned build's download.
+
+#include "print_fixture.h"
+#include "src/platform/app_handle.h"
+#include "src/render_export/devtools_socket.h"
+#include "src/render_export/export_jobs.h"
+#include "src/render_export/pinned_browser.h"
+#include "src/render_export/print_server.h"
+
+#include <openssl/sha.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace tn::render_export::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(DevToolsPortFile, OnlyAWholeFirstLineWithAPortCounts)
+{
+    struct Case {
+        const char* text;
+        std::optional<uint16_t> port;
+    };
+    for (const Case& c :
+        std::initializer_list<Case> { { "+9222\n", 9222 }, { "9222\n/devtools/browser/x", 9222 }, { " 9222 \n", 9222 },
+            { "70000\n", std::nullopt }, { "9222", std::nullopt }, { "\n", std::nullopt }, { "92a2\n", std::nullopt } })
+        EXPECT_EQ(read_devtools_port_file(c.text), c.port) << c.text;
+}
+
+class BrowserLaunch : public ::testing::Test {
+protected:
+    void SetUp() override { m_saved = road_timings(); }
+    void TearDown() override
+    {
+        close_kept_browser();
+        road_timings() = m_saved;
+    }
+    fs::path script(const std::string& name, const std::string& body)
+    {
+        fs::path path = m_folder / name;
+        write_file(path, "#!/bin/sh\n" + body + "\n");
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+
+    tn::testing::TempFolder m_folder;
+    tn::testing::ScopedEnv m_local { "LOCALAPPDATA", (m_folder / "la").string() };
+    RoadTimings m_saved;
+};
+
+TEST_F(BrowserLaunch, ABrowserThatEndsAtOnceIsNoticedAfterTheExitWait)
+{
+    fs::path quitter = script("quitter", "exit 0");
+    auto started = Clock::now();
+    auto launched = launch_headless_browser(quitter);
+    auto waited = Clock::now() - started;
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().text(), "browser exited before DevTools opened");
+    EXPECT_GE(waited, std::chrono::seconds(5));
+    EXPECT_LT(waited, std::chrono::seconds(7));
+}
+
+TEST_F(BrowserLaunch, AFailedFirstLaunchEndsAStaleBrowserOnTheProfile)
+{
+    road_timings().exit_check = std::chrono::milliseconds(200);
+    road_timings().cleanup_pause = std::chrono::milliseconds(50);
+    std::string profile_argument = "--user-data-dir=" + browser_profile_folder().string();
+    // Shells that keep their argument lists while they wait.
+    auto stale = platform::spawn_quiet("sh", { "-c", "sleep 300; true", "sh", profile_argument });
+    auto bystander = platform::spawn_quiet("sh", { "-c", "sleep 300; true", "sh", profile_argument + "-other" });
+    ASSERT_TRUE(stale && bystander);
+    auto obtained = obtain_print_browser(script("quitter", "exit 0"));
+    ASSERT_FALSE(obtained);
+    EXPECT_EQ(obtained.error().text(), "browser exited before DevTools opened");
+    int status = 0;
+    EXPECT_EQ(::waitpid(*stale, &status, 0), *stale);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    ::kill(-*stale, SIGKILL);
+    EXPECT_EQ(::waitpid(*bystander, &status, WNOHANG), 0);
+    platform::kill_group_and_reap(*bystander);
+}
+
+TEST_F(BrowserLaunch, ChromiumOpensItsDevToolsPortAndClosesWithTheKeptSlot)
+{
+    if (!fs::exists(kChromium))
+        GTEST_SKIP() << "Chromium is not installed (scripts/setup installs it)";
+    auto browser = launch_headless_browser(kChromium);
+    ASSERT_TRUE(browser) << browser.error().text();
+    EXPECT_EQ(export_jobs().browser_pid.load(), static_cast<uint32_t>(browser->pid));
+    auto version = devtools_http(browser->port, "GET", "/json/version");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->status, 200);
+    keep_print_browser(*browser, kChromium);
+    EXPECT_EQ(export_jobs().browser_pid.load(), 0u);
+    EXPECT_EQ(kept_browser_pid(), browser->pid);
+    close_kept_browser();
+    EXPECT_FALSE(process_alive(browser->pid));
+    EXPECT_EQ(kept_browser_pid(), 0);
+}
+
+class RecordingApp final : public platform::AppHandle {
+public:
+    void emit(std::string_view, const json::Value&, platform::EventTarget) override { }
+    void emit_json(std::string_view event, const std::string& json, platform::EventTarget) override
+    {
+        std::scoped_lock lock(m_lock);
+        events.push_back(std::string(event) + " " + json);
+    }
+    void show_main_window() override { }
+    void set_tray_visible(bool) override { }
+    void request_exit(int) override { }
+    std::string version() const override { return "1.3.28"; }
+    std::vector<std::string> taken()
+    {
+        std::scoped_lock lock(m_lock);
+        return events;
+    }
+    void clear()
+    {
+        std::scoped_lock lock(m_lock);
+        events.clear();
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> events;
+};
+
+std::string sha256_hex(const std::string& bytes)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    std::string out;
+    for (unsigned char byte : digest) {
+        const char* digits = "0123456789abcdef";
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
+
+// The pinned archive: a wrapper that leaves a marker and runs Chromium.
+class PinnedDownload : public PrintRoadTest {
+protected:
+    void SetUp() override
+    {
+        PrintRoadTest::SetUp();
+        if (IsSkipped())
+            return;
+        fs::path tree = m_folder / "zip";
+        fs::path wrapper = tree / "chrome-headless-shell-linux64" / "chrome-headless-shell";
+        write_file(
+            wrapper, "#!/bin/sh\ntouch '" + (m_folder / "marker").string() + "'\nexec " + kChromium + " \"$@\"\n");
+        fs::permissions(wrapper, fs::perms::owner_all);
+        write_file(tree / "filler.bin", std::string(300000, 'x'));
+        fs::create_directories(m_folder / "served");
+        ASSERT_EQ(run_tool("sh", { "-c", "cd '" + tree.string() + "' && zip -q -r -0 ../served/build.zip ." }), "");
+        m_archive = read_file(m_folder / "served" / "build.zip");
+        m_server = PrintServer::start(m_folder / "served", "{}").release_value();
+        // The first handle handed over stays for the life of the process.
+        static RecordingApp app;
+        app.clear();
+        m_app = &app;
+        set_render_app_handle(m_app);
+    }
+    void TearDown() override
+    {
+        set_pinned_build(m_pinned);
+        PrintRoadTest::TearDown();
+    }
+    PinnedBuild build(const std::string& digest) const
+    {
+        return PinnedBuild { "158.0.8127.88", "http://127.0.0.1:" + std::to_string(m_server->port()) + "/build.zip",
+            "chrome-headless-shell-linux64", "chrome-headless-shell", m_archive.size(), digest };
+    }
+    std::vector<std::string> events_of(const std::string& state)
+    {
+        std::vector<std::string> matching;
+        for (const auto& event : m_app->taken())
+            if (event.find("\"state\":\"" + state + "\"") != std::string::npos)
+                matching.push_back(event);
+        return matching;
+    }
+
+    RecordingApp* m_app = nullptr;
+    std::string m_archive;
+    std::unique_ptr<PrintServer> m_server;
+    PinnedBuild m_pinned = pinned_build();
+};
+
+TEST_F(PinnedDownload, TheCheckedBuildIsUnpackedAndPrintsTheNextJob)
+{
+    set_pinned_build(build(sha256_hex(m_archive)));
+    fs::create_directories(render_folder() / "157.0.0.1");
+    write_file(render_folder() / "notes.txt", "kept");
+    prefetch_pinned_browser();
+    std::vector<std::string> events = m_app->taken();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(), R"(render-download {"state":"running","percent":0})");
+    EXPECT_EQ(events.back(), R"(render-download {"state":"done","percent":100})");
+    int last = 0;
+    for (size_t i = 1; i + 1 < events.size(); ++i) {
+        int percent = std::stoi(events[i].substr(events[i].find("\"percent\":") + 10));
+        EXPECT_GT(percent, last) << events[i];
+        EXPECT_LE(percent, 99);
+        last = percent;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(render_folder()))
+        left.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string> { "158.0.8127.88/", "notes.txt" }));
+
+    // With no browser named, the next job runs the unpacked build.
+    tn::testing::ScopedEnv unnamed("TESSARINE_BROWSER", "");
+    EXPECT_EQ(find_print_browser(), pinned_executable(pinned_build()));
+    fs::path png = m_folder / "area.png";
+    auto drawn = render_area_via_browser({}, 0, 0, 100, 50, 96, png);
+    ASSERT_TRUE(drawn) << drawn.error().text();
+    EXPECT_TRUE(fs::exists(m_folder / "marker"));
+}
+
+TEST_F(PinnedDownload, AWrongDigestLeavesNothingAndIsNotTriedAgain)
+{
+    set_pinned_build(build(std::string(64, '0')));
+    tn::testing::ScopedEnv unnamed("TESSARINE_BROWSER", "");
+    tn::testing::ScopedEnv allowed("TESSARINE_NO_DOWNLOAD", "");
+    ::unsetenv("TESSARINE_NO_DOWNLOAD");
+    ::testing::internal::CaptureStderr();
+    // The search starts the download once and goes on with Chromium on PATH.
+    EXPECT_TRUE(find_print_browser());
+    for (int i = 0; i < 200 && events_of("error").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_TRUE(find_print_browser());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(diagnostics,
+        "tessarine-render: could not get the pinned browser: the download does not match the pinned hash\n");
+    EXPECT_EQ(events_of("error"), (std::vector<std::string> { R"(render-download {"state":"error","percent":0})" }));
+    EXPECT_EQ(events_of("running").front(), R"(render-download {"state":"running","percent":0})");
+    EXPECT_FALSE(fs::exists(render_folder() / "158.0.8127.88.zip.part"));
+    EXPECT_FALSE(fs::exists(render_folder() / "158.0.8127.88"));
+}
+
+} // namespace
+} // namespace tn::render_export::testing
