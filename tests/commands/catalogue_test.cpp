@@ -74,8 +74,6 @@ TEST(CommandsCatalogue, ExactlyTheseCommandsAreStillUnbuilt)
             "moodle_nav", "moodle_reload", "moodle_save_login", "moodle_save_totp", "moodle_show", "moodle_submit_otp",
             "moodle_suggest", "moodle_totp_code", "moodle_totp_fill", "moodle_totp_saved", "moodle_totp_setup",
             "moodle_update_password", "moodle_warm", "set_notebook_moodle" },
-        // Quick ask: the chat model picker and the quick question.
-        { "chat_model", "quick_ask" },
         // AI notebook: pane, uploads, answers, audio overviews and podcasts.
         { "gnb_add_media", "gnb_add_notes", "gnb_added", "gnb_ask", "gnb_audio_generate", "gnb_audio_menu",
             "gnb_audio_options", "gnb_audio_pick", "gnb_audio_ready", "gnb_audio_set", "gnb_audio_titles", "gnb_go",
