@@ -1,6 +1,7 @@
 #include "src/chat_model/quick_scripts.h"
 
 #include "records/json/writer.h"
+#include "src/chat_model/page_library_texts.h"
 #include "src/chat_model/page_scripts.h"
 
 namespace tn::chat_model {
@@ -36,18 +37,8 @@ std::string quick_send_click_script()
 
 std::string poll_script()
 {
-    return "(() => { " + login_wall_library() + " " + std::string(reply_library())
-        + " const before = (window.__tnQuick && Array.isArray(window.__tnQuick.before)) ? window.__tnQuick.before : "
-          "[]; const now = tnReplyCounts(); let k = -1; for (let i = 0; i < now.length; i++) { "
-          "if (now[i] > (typeof before[i] === 'number' ? before[i] : 0)) { k = i; break; } } "
-          "const writing = owStopVisible() || tnTurnBusy() || !!document.querySelector('[data-is-streaming=\"true\"], "
-          "[data-is-streaming=\"1\"], .result-streaming, [data-testid=\"stop-button\"]'); "
-          "const signin = owLoginWall(); tnOpenThinking(); const thinking = tnThinking(); "
-          "const url = String(location.href); "
-          "if (k < 0) return { found: false, writing, signin, error: tnPageError(), limit: tnLimitNotice(), url, "
-          "thinking }; const all = document.querySelectorAll(tnReplySel[k]); "
-          "const el = all.length ? tnReplyEl(all[all.length - 1]) : null; "
-          "return { found: true, writing, signin, text: el ? owMd(el) : '', url, thinking }; })()";
+    return "(() => { " + login_wall_library() + " " + std::string(reply_library()) + " "
+        + std::string(quick_poll_library_text()) + " return tnQuickPoll(); })()";
 }
 
 std::string snapshot_script()

@@ -1,3 +1,8 @@
+import { readFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+
+const repo = resolve(import.meta.dirname, "../..");
+
 // Page parts of the fixture chat sites that the reply and model-picker
 // libraries read: a model picker with its menu and a "More models" submenu,
 // a "Think" switch, and replies that stream in an assistant turn with a
@@ -66,3 +71,18 @@ window.__answer = (question) => {
   }, 1800);
 };
 </script>`;
+
+/// The page libraries as the program carries them, with the fixture hosts
+/// written in (the pages here are served from 127.0.0.1 as "claude").
+export function pageLibraries(names = ["login-wall", "composer", "reply", "model-picker", "quick-poll"]) {
+  const hosts = {
+    __TN_GOOGLE_SIGN_IN_HOST__: "accounts.test",
+    __TN_CLAUDE_HOST__: "127.0.0.1",
+    __TN_GEMINI_HOST__: "gemini.test",
+  };
+  return names
+    .map((name) =>
+      readFileSync(join(repo, "page-scripts", `${name}.js`), "utf8").replace(/__TN_[A-Z_]+__/g, (mark) => hosts[mark]),
+    )
+    .join("\n");
+}
