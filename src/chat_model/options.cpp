@@ -130,6 +130,11 @@ std::string toggle_labels_joined(const std::optional<std::string>& current, cons
     return {};
 }
 
+const json::Value& json_member(const json::Value& value, std::string_view key)
+{
+    return member(value, key);
+}
+
 std::optional<std::pair<double, double>> json_point(const json::Value& value)
 {
     const json::Value& x = member(value, "x");

@@ -31,6 +31,8 @@ std::vector<std::string> collect_toggle_labels(const json::Value& switches);
 // `current` when given; else the switches that are on joined by " + "; else
 // the first switch's label + " off"; else "".
 std::string toggle_labels_joined(const std::optional<std::string>& current, const json::Value& state);
+// The object's member, or null when missing or not an object.
+const json::Value& json_member(const json::Value& value, std::string_view key);
 // (x, y) when both are numbers.
 std::optional<std::pair<double, double>> json_point(const json::Value& value);
 // The state's "toggles" when it is an array, else empty.

@@ -49,6 +49,29 @@ std::string_view reply_library()
     return reply_library_text();
 }
 
+std::string model_picker_library()
+{
+    std::string text(model_picker_library_text());
+    for (auto [mark, host] :
+        { std::pair<std::string_view, const std::string*> { "__TN_CLAUDE_HOST__", &config::chat_sites().claude_host },
+            std::pair<std::string_view, const std::string*> {
+                "__TN_GEMINI_HOST__", &config::chat_sites().gemini_host } }) {
+        size_t at = text.find(mark);
+        if (at != std::string::npos) {
+            // Written as the inside of a string literal: the host's JSON form without its quotes.
+            std::string literal_text = json::write_compact(json::Value(*host));
+            text.replace(at, mark.size(), literal_text.substr(1, literal_text.size() - 2));
+        }
+    }
+    return text;
+}
+
+std::string composer_call_script(std::string_view call)
+{
+    return "(() => { " + std::string(composer_library()) + " " + model_picker_library() + " return " + std::string(call)
+        + "; })()";
+}
+
 std::string find_box_script(const json::Value& marks)
 {
     std::string body = "const marks = " + literal(marks)

@@ -18,6 +18,11 @@ namespace tn::chat_model {
 std::string login_wall_library();
 std::string_view composer_library();
 std::string_view reply_library();
+// The model-picker library, with the Claude and Gemini hosts of the site
+// configuration written in.
+std::string model_picker_library();
+// "(() => { " composer library, model-picker library " return " call "; })()".
+std::string composer_call_script(std::string_view call);
 
 // {found: false, signin, url} or {found: true, x, y, before, chips}; waits up
 // to 15 s for the message box, stopping at a sign-in wall.

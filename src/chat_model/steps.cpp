@@ -1,5 +1,7 @@
 #include "src/chat_model/steps.h"
 
+#include "src/chat_model/quick_log.h"
+
 #include "records/text/ascii.h"
 #include "records/text/white_space.h"
 #include "src/chat_model/sites.h"
@@ -99,21 +101,7 @@ std::string strip_verbatim_prefix(const std::filesystem::path& path)
 
 void append_quick_log(const std::filesystem::path& log_file, std::string_view message)
 {
-    auto now = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local {};
-    localtime_r(&seconds, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof(stamp), "%H:%M:%S", &local);
-    char line_start[48];
-    std::snprintf(line_start, sizeof(line_start), "[%s.%03lld] ", stamp, static_cast<long long>(millis));
-    std::FILE* file = std::fopen(log_file.c_str(), "ab");
-    if (!file)
-        return;
-    std::string line = line_start + std::string(message) + "\n";
-    (void)std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    append_quick_log_text(log_file, quick_log_stamp() + std::string(message) + "\n");
 }
 
 bool looks_like_status_line(std::string_view text)

@@ -1,5 +1,7 @@
 #include "src/chat_model/panes.h"
 
+#include "chat_model/recording_app.h"
+
 #include "src/chat_model/sites.h"
 #include "support/fake_child_webviews.h"
 #include "support/temp_folder.h"
@@ -9,20 +11,6 @@
 
 namespace tn::chat_model {
 namespace {
-
-class RecordingApp final : public platform::AppHandle {
-public:
-    void emit(std::string_view, const json::Value&, platform::EventTarget) override { }
-    void emit_json(std::string_view event, const std::string& json, platform::EventTarget target) override
-    {
-        events.push_back(std::string(event) + " " + json + (target == platform::EventTarget::MainWindow ? "" : " !"));
-    }
-    void show_main_window() override { }
-    void set_tray_visible(bool) override { }
-    void request_exit(int) override { }
-    std::string version() const override { return "1.3.28"; }
-    std::vector<std::string> events;
-};
 
 unsigned mode_of(const std::filesystem::path& path)
 {
@@ -38,7 +26,7 @@ protected:
 
     testing::TempFolder m_folder;
     testing::InstalledFakeViews m_fake;
-    RecordingApp m_app;
+    testing::RecordingApp m_app;
 };
 
 TEST_F(Panes, ShowMakesThePaneOnceWithItsProfileAndMinimumSize)
@@ -97,7 +85,7 @@ TEST_F(Panes, PageLoadsAreReportedToTheMainWindowAndPopUpsLoadInPlace)
     EXPECT_EQ(spec.address, "https://calendar.google.com/calendar/r");
     spec.on_load(platform::LoadPhase::Started, "https://calendar.google.com/calendar/r");
     spec.on_load(platform::LoadPhase::Finished, "https://calendar.google.com/calendar/r");
-    EXPECT_EQ(m_app.events,
+    EXPECT_EQ(m_app.events(),
         (std::vector<std::string> {
             R"(assistant {"host":"calendar","kind":"loading","detail":"https://calendar.google.com/calendar/r"})",
             R"(assistant {"host":"calendar","kind":"loaded","detail":"https://calendar.google.com/calendar/r"})" }));

@@ -68,8 +68,6 @@ TEST(CommandsCatalogue, AMistypedRegistrationFailsTheWholeTable)
 TEST(CommandsCatalogue, ExactlyTheseCommandsAreStillUnbuilt)
 {
     const std::vector<std::vector<std::string>> unbuilt {
-        // Quick ask: the chat model picker and the quick question.
-        { "chat_model", "quick_ask" },
         // AI notebook: pane, uploads, answers, audio overviews and podcasts.
         { "gnb_add_media", "gnb_add_notes", "gnb_added", "gnb_ask", "gnb_audio_generate", "gnb_audio_menu",
             "gnb_audio_options", "gnb_audio_pick", "gnb_audio_ready", "gnb_audio_set", "gnb_audio_titles", "gnb_go",

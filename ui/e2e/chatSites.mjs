@@ -10,6 +10,7 @@ import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
 import { join, resolve } from "node:path";
+import { quickChatParts } from "./chatFixtures.mjs";
 
 const repo = resolve(import.meta.dirname, "../..");
 export const PROXY_PORT = Number(process.env.TN_E2E_CHAT_PROXY_PORT ?? 47398);
@@ -39,14 +40,17 @@ composer.addEventListener("dragover", (e) => e.preventDefault());
 composer.addEventListener("drop", (e) => { e.preventDefault(); take(e.dataTransfer.files, "drop"); });
 box.addEventListener("input", refresh);
 box.addEventListener("keydown", (e) => { if (e.key === "Enter") report({ event: "enter", trusted: e.isTrusted }); });
-send.addEventListener("click", (e) => report({ event: "send", text: box.value, trusted: e.isTrusted, files: files.map((f) => f.name) }));
+send.addEventListener("click", (e) => {
+  report({ event: "send", text: box.value, trusted: e.isTrusted, files: files.map((f) => f.name) });
+  window.__answer(box.value);
+});
 (async () => {
   let media = "blocked";
   try { await fetch("tnmedia://localhost/media/0000000000000000.png"); media = "loaded"; } catch {}
   const bridge = typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tessarine);
   report({ event: "load", path: location.pathname, bridge, media, tessarine: typeof window.__TESSARINE__ });
 })();
-</script></body></html>`;
+</script>${quickChatParts}</body></html>`;
 }
 
 // The Moodle pane's fixture pages (hosts under uni.test, as in
@@ -229,7 +233,7 @@ export async function startChatSites() {
         response.writeHead(200, headers).end(signInPage);
         return;
       }
-      const accept = path.startsWith("/chat/pictures") ? ".png,.jpg" : ".pdf,.md,text/plain";
+      const accept = path.startsWith("/chat/pictures") ? ".png,.jpg" : ".pdf,.md,text/plain,image/png";
       response.writeHead(200, headers).end(chatPage({ accept, staysDisabled: path.startsWith("/chat/disabled") }));
     }
   };

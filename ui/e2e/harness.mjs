@@ -3,6 +3,7 @@
 
 import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { createServer as createHttpServer } from "node:http";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -250,4 +251,43 @@ export function freshFolders() {
   };
   for (const dir of [dirs.appData, dirs.localAppData, dirs.userProfile]) mkdirSync(dir, { recursive: true });
   return dirs;
+}
+
+/// The engine's own small browser (it ships with WebKitGTK), driven like the
+/// application: for page scripts that must run on plain pages served from
+/// 127.0.0.1. `stop()` ends it.
+export async function startPageBrowser() {
+  const miniBrowser = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+  const port = await freePort();
+  const url = `http://127.0.0.1:${port}`;
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    stdio: ["ignore", "ignore", "ignore"],
+  });
+  await waitForDriver(url, driverProcess, Date.now() + 20000);
+  const driver = await new Builder()
+    .usingServer(url)
+    .withCapabilities({
+      browserName: "MiniBrowser",
+      "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation"] },
+    })
+    .build();
+  async function stop() {
+    try {
+      await driver.quit();
+    } catch {
+      // already gone
+    }
+    driverProcess.kill("SIGTERM");
+  }
+  return { driver, stop };
+}
+
+/// Serves one page at "/" on 127.0.0.1; `stop()` closes the server.
+export async function servePage(html) {
+  const server = createHttpServer((request, response) => {
+    if (request.url !== "/") return response.writeHead(404).end();
+    response.writeHead(200, { "content-type": "text/html; charset=utf-8" }).end(html);
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return { url: `http://127.0.0.1:${server.address().port}/`, stop: () => new Promise((done) => server.close(done)) };
 }

@@ -7,6 +7,8 @@
 #include "src/chat_model/cover.h"
 #include "src/chat_model/google.h"
 #include "src/chat_model/panes.h"
+#include "src/chat_model/picker.h"
+#include "src/chat_model/quick_ask.h"
 #include "src/chat_model/quick_views.h"
 #include "src/chat_model/selection.h"
 #include "src/commands/notes/json_answer.h"
@@ -95,6 +97,32 @@ Result<json::Value> quick_release(CommandContext&)
     return json::Value();
 }
 
+Result<json::Value> quick_ask(CommandContext& context)
+{
+    const Args& args = context.args;
+    chat_model::QuickAskRequest request;
+    request.id = args.u64("id");
+    request.host = args.string("host");
+    request.text = args.string("text");
+    request.fresh = args.boolean("fresh");
+    request.is_private = args.optional_boolean("private").value_or(false);
+    if (args.has("notePaths"))
+        request.note_paths = args.strings("notePaths");
+    if (args.has("filePaths"))
+        request.file_paths = args.strings("filePaths");
+    request.resume = args.optional_string("resume");
+    request.prefs = args.optional_string("prefs");
+    TRY(chat_model::run_quick_ask(context.services.app, context.services.app_state.root, request));
+    return json::Value();
+}
+
+Result<json::Value> chat_model_command(CommandContext& context)
+{
+    const Args& args = context.args;
+    return chat_model::chat_model_run(context.services.app_state.root, args.string("host"), args.string("action"),
+        args.optional_string("group"), args.optional_string("label"));
+}
+
 Result<json::Value> quick_stop(CommandContext&)
 {
     chat_model::quick_stop();
@@ -145,6 +173,8 @@ Result<void> register_chat_commands(Registry& registry)
     TRY(registry.add("chat_status", chat_status));
     TRY(registry.add("quick_release", quick_release));
     TRY(registry.add("quick_stop", quick_stop));
+    TRY(registry.add("quick_ask", quick_ask));
+    TRY(registry.add("chat_model", chat_model_command));
     TRY(registry.add("google_show", google_show));
     TRY(registry.add("google_capture", google_capture));
     TRY(registry.add("google_hide", google_hide));
