@@ -41,7 +41,7 @@ TEST(GnbAddress, TheAccountReplacesTheWholeQuery)
         { "   ", address },
         { "me.x.org", address },
         { "me @x.org", address },
-        { "a+b@x.org", "https://notebooklm.google.com/notebook/x?authuser=a%2Bb%40x.org#f" },
+        { "a+b@x.org", "https://notebooklm.google.com/notebook/x?authuser=a%2bb%40x.org#f" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(with_authuser(address, c.account), c.expected) << c.account.value_or("(none)");

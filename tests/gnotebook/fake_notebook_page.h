@@ -99,7 +99,8 @@ private:
             return Result<json::Value>(value(json::Value(sources.empty())));
         if (fn.rfind("sourcesListed(", 0) == 0) {
             json::Array flags;
-            for (const json::Value& name : args_of("sourcesListed(").as_array())
+            json::Value names = args_of("sourcesListed(");
+            for (const json::Value& name : names.as_array())
                 flags.emplace_back(listed(name.as_string()));
             return Result<json::Value>(value(json::Value(std::move(flags))));
         }

@@ -42,7 +42,7 @@ class GnbSources : public ::testing::Test {
 protected:
     GnbSources()
     {
-        m_fake.views->create(testing::view_spec("ask-notebook", "https://notebooklm.google.com/notebook/nb1"));
+        (void)m_fake.views->create(testing::view_spec("ask-notebook", "https://notebooklm.google.com/notebook/nb1"));
         m_fake.views->set_page(m_page.handler());
         cancel_flag().store(false);
     }
