@@ -5,39 +5,11 @@
 #include "records/text/percent.h"
 #include "records/text/utf8.h"
 #include "records/text/white_space.h"
-
-#include <curl/curl.h>
-#include <memory>
+#include "src/http/url.h"
 
 namespace tn::gnotebook {
 
 namespace {
-
-using UrlPtr = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-std::optional<std::string> url_part(CURLU* url, CURLUPart part)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
-        return std::nullopt;
-    std::string out(text);
-    curl_free(text);
-    return out;
-}
-
-Result<UrlPtr> parse(std::string_view address)
-{
-    UrlPtr url(curl_url(), curl_url_cleanup);
-    if (!url)
-        return Error("out of memory");
-    std::string owned(address);
-    if (owned.find('\0') != std::string::npos)
-        return Error(curl_url_strerror(CURLUE_MALFORMED_INPUT));
-    CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
-    if (code != CURLUE_OK)
-        return Error(curl_url_strerror(code));
-    return url;
-}
 
 bool id_char(char c)
 {
@@ -74,14 +46,11 @@ std::string form_decode(std::string_view text)
 
 std::optional<std::string> canonical_notebook_url(std::string_view address)
 {
-    auto url = parse(address);
-    if (!url)
+    auto url = http::read_url(address).parts;
+    if (!url || url->scheme != "https" || url->host != config::chat_sites().notebook_host)
         return std::nullopt;
-    std::string scheme = text::ascii_lower(url_part(url->get(), CURLUPART_SCHEME).value_or(""));
-    std::string host = text::ascii_lower(url_part(url->get(), CURLUPART_HOST).value_or(""));
-    if (scheme != "https" || host != config::chat_sites().notebook_host)
-        return std::nullopt;
-    std::string path = url_part(url->get(), CURLUPART_PATH).value_or("/");
+    const std::string& host = url->host;
+    const std::string& path = url->path;
     static constexpr std::string_view kPrefix = "/notebook/";
     if (path.compare(0, kPrefix.size(), kPrefix) != 0)
         return std::nullopt;
@@ -121,13 +90,7 @@ std::string with_authuser(const std::string& address, const std::optional<std::s
     std::string_view trimmed = text::trim_white_space(*account);
     if (trimmed.find('@') == std::string_view::npos || holds_white_space(trimmed))
         return address;
-    auto url = parse(address);
-    if (!url)
-        return address;
-    std::string query = "authuser=" + form_encode(trimmed);
-    if (curl_url_set(url->get(), CURLUPART_QUERY, query.c_str(), 0) != CURLUE_OK)
-        return address;
-    return url_part(url->get(), CURLUPART_URL).value_or(address);
+    return http::replace_url_query(address, "authuser=" + form_encode(trimmed)).value_or(address);
 }
 
 std::optional<uint32_t> read_u32_decimal(std::string_view text)
@@ -150,10 +113,10 @@ std::optional<uint32_t> read_u32_decimal(std::string_view text)
 
 std::optional<uint32_t> authuser_index_of(std::string_view address)
 {
-    auto url = parse(address);
+    auto url = http::read_url(address).parts;
     if (!url)
         return std::nullopt;
-    std::string query = url_part(url->get(), CURLUPART_QUERY).value_or("");
+    const std::string& query = url->query;
     size_t start = 0;
     while (start <= query.size()) {
         size_t end = query.find('&', start);
@@ -171,15 +134,17 @@ std::optional<uint32_t> authuser_index_of(std::string_view address)
 
 std::optional<std::string> address_path(std::string_view address)
 {
-    auto url = parse(address);
+    auto url = http::read_url(address).parts;
     if (!url)
         return std::nullopt;
-    return url_part(url->get(), CURLUPART_PATH).value_or("/");
+    return url->path;
 }
 
 Result<void> check_address(std::string_view address)
 {
-    TRY(parse(address));
+    http::UrlRead read = http::read_url(address);
+    if (!read.parts)
+        return Error(read.error);
     return {};
 }
 

@@ -54,20 +54,9 @@ Result<void> gnb_click(const WebView& pane, const json::Value& answer)
     const json::Value* y = answer.find("y");
     if (!x || !y || !x->is_number() || !y->is_number())
         return Error(why_text(answer));
-    struct Row {
-        const char* type;
-        int buttons;
-    };
-    for (Row row : { Row { "mouseMoved", 0 }, Row { "mousePressed", 1 }, Row { "mouseReleased", 0 } }) {
-        json::Object params;
-        params.set("type", json::Value(row.type));
-        params.set("x", json::Value(x->as_number()));
-        params.set("y", json::Value(y->as_number()));
-        params.set("button", json::Value("left"));
-        params.set("buttons", json::Value(row.buttons));
-        params.set("clickCount", json::Value(1));
-        TRY(chat_model::devtools_call(pane, "Input.dispatchMouseEvent", json::Value(std::move(params))));
-    }
+    // Each event is awaited before the next; the first failure ends the click.
+    for (const json::Value& params : chat_model::left_click_events(x->as_number(), y->as_number()))
+        TRY(chat_model::devtools_call(pane, "Input.dispatchMouseEvent", params));
     return {};
 }
 

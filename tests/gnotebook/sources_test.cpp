@@ -101,6 +101,11 @@ TEST_F(GnbSources, FailuresOfThePage)
     EXPECT_GE(m_clock->now() - start, 10s);
     EXPECT_FALSE(gnb_delete_source(pane(), "Gone.pdf").value());
 
+    // A point that is missing is the answer's reason.
+    EXPECT_EQ(gnb_click(pane(), json::parse(R"({"ok":false,"why":"no Delete item"})").value()).error().text(),
+        "no Delete item");
+    EXPECT_EQ(gnb_click(pane(), json::parse(R"({"ok":false})").value()).error().text(), "the page did not answer");
+
     // No file input made by the page.
     m_page.creates_file_input = false;
     Manifest record;

@@ -36,14 +36,14 @@ log="$D/la/Tessarine/cache/gnb/log.txt"
 expect "log answer" "ok \"$log\"" "$(echo 'gnb_log {"line":"a\r\nb"}' | T)"
 expect "log line" 1 "$(grep -cE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} a  b$' "$log")"
 head -c 65537 /dev/zero | tr '\0' 'x' >"$log"
-echo 'gnb_log {"line":"next"}' | T >/dev/null
-expect "log cut" "32769" "$(head -n 1 "$log" | tr -d '\n' | awk '{ print length($1) }')"
-expect "log cut keeps the new line last" 1 "$(tail -n 1 "$log" | grep -c ' next$')"
+echo 'gnb_log {"line":"done"}' | T >/dev/null
+expect "log cut" "32769" "$(tr -cd x <"$log" | wc -c)"
+expect "the entry follows the kept half" 1 "$(grep -cE '^x+[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} done$' "$log")"
 
 # Notebook links and pairs.
 mkdir -p "$D/c/Algebra" "$D/c/Algebra - Exercises"
-echo '{}' >"$D/c/Algebra/.notebook_data"
-echo '{}' >"$D/c/Algebra - Exercises/.notebook_data"
+echo '{"format":"tessarine-notebook","version":1}' >"$D/c/Algebra/.notebook_data"
+echo '{"format":"tessarine-notebook","version":1}' >"$D/c/Algebra - Exercises/.notebook_data"
 out="$(printf '%s\n' \
   "gnb_linked {\"notePath\":\"$D/c/Algebra/n.note\"}" \
   "gnb_sibling {\"notePath\":\"$D/c/Algebra/n.note\"}" \
