@@ -37,7 +37,7 @@ const ChatSites& chat_sites()
     static const ChatSites sites = [] {
         auto table = site_table();
         return ChatSites { table.at("chatgpt"), table.at("chatgpt_old"), table.at("claude"), table.at("gemini"),
-            table.at("calendar"), table.at("google_sign_in"), table.at("google_account") };
+            table.at("calendar"), table.at("notebook"), table.at("google_sign_in"), table.at("google_account") };
     }();
     return sites;
 }

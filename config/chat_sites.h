@@ -1,8 +1,8 @@
 #pragma once
 
-// The outside sites of the chat panes and of the Google sign-in page, and the
-// two settings that let the end-to-end build serve them from 127.0.0.1 while
-// the panes keep checking https. Chosen when the program is built (CMake
+// The outside sites of the chat panes, of the AI notebook's web app and of
+// the Google sign-in page, and the two settings that let the end-to-end build
+// serve them from 127.0.0.1 while the panes keep checking https. Chosen when the program is built (CMake
 // cache variables TN_CHAT_SITES, TN_CHILD_VIEW_PROXY, TN_CHILD_VIEW_TEST_CERT);
 // only scripts/test's end-to-end build changes them.
 
@@ -16,6 +16,7 @@ struct ChatSites {
     std::string claude_host;
     std::string gemini_host;
     std::string calendar_host;
+    std::string notebook_host; // the AI notebook's web app
     std::string google_sign_in_host; // the Google sign-in page
     std::string google_account_host; // the Google account page
 };

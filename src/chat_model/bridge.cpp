@@ -129,12 +129,13 @@ Result<json::Value> page_eval(const WebView& view, std::string_view expression)
     return value ? *value : json::Value();
 }
 
-void click_at(const WebView& view, double x, double y)
+std::vector<json::Value> left_click_events(double x, double y)
 {
     struct Row {
         const char* type;
         int buttons;
     };
+    std::vector<json::Value> events;
     for (Row row : { Row { "mouseMoved", 0 }, Row { "mousePressed", 1 }, Row { "mouseReleased", 0 } }) {
         json::Object params;
         params.set("type", json::Value(row.type));
@@ -143,8 +144,15 @@ void click_at(const WebView& view, double x, double y)
         params.set("button", json::Value("left"));
         params.set("buttons", json::Value(row.buttons));
         params.set("clickCount", json::Value(1));
-        (void)devtools_call(view, "Input.dispatchMouseEvent", json::Value(std::move(params)));
+        events.emplace_back(std::move(params));
     }
+    return events;
+}
+
+void click_at(const WebView& view, double x, double y)
+{
+    for (const json::Value& params : left_click_events(x, y))
+        (void)devtools_call(view, "Input.dispatchMouseEvent", params);
 }
 
 Result<bool> set_file_input_files(const WebView& view, const std::vector<std::string>& files, std::string_view finder)

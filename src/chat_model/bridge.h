@@ -66,6 +66,8 @@ Result<json::Value> page_eval(const WebView& view, std::string_view expression);
 // A real left click at viewport coordinates: moved, pressed, released. The
 // answers are not looked at and errors are ignored.
 void click_at(const WebView& view, double x, double y);
+// The three "Input.dispatchMouseEvent" parameter sets of a left click, in order.
+std::vector<json::Value> left_click_events(double x, double y);
 
 // Evaluates `finder` as a remote object and gives its file input the files:
 // true when set, false (nothing else sent) when the finder gave no object.

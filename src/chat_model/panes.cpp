@@ -3,6 +3,7 @@
 #include "records/app/answers.h"
 #include "src/chat_model/bridge.h"
 #include "src/chat_model/sites.h"
+#include "src/gnotebook/account.h"
 
 #include <chrono>
 #include <cmath>
@@ -77,6 +78,9 @@ Result<bool> assistant_show(platform::AppHandle* app, const std::filesystem::pat
         emit_assistant_event(app, host, phase == platform::LoadPhase::Started ? "loading" : "loaded", address);
     };
     TRY(views->create(spec));
+    // A new run of the notebook pane follows the page's account afresh.
+    if (label == assistant_label("notebook"))
+        gnotebook::reset_gnb_account_flags();
     return true;
 }
 

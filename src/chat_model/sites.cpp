@@ -2,6 +2,7 @@
 
 #include "config/chat_sites.h"
 #include "records/text/ascii.h"
+#include "src/gnotebook/account.h"
 #include "src/http/url_parts.h"
 #include "src/state/app_paths.h"
 
@@ -54,7 +55,7 @@ Result<std::string> start_address(std::string_view host)
     if (key == "calendar")
         return "https://" + sites.calendar_host + "/calendar/r";
     if (key == "notebook")
-        return Error("The AI notebook pane is not available in this version of Tessarine yet.");
+        return gnotebook::gnb_start_address();
     return "https://" + sites.claude_host + "/new";
 }
 

@@ -22,8 +22,8 @@ std::string quick_webview_label(std::string_view host);
 // The profile folder's name: "notebook" shares "gemini"'s.
 std::string profile_name(std::string_view host);
 
-// The https address a pane of that key starts at. The notebook pane's
-// service is configured by the AI notebook, which is not part of this build.
+// The https address a pane of that key starts at; the notebook pane's is the
+// AI notebook's home page for the remembered account.
 Result<std::string> start_address(std::string_view host);
 // The start address of a hidden quick view: Gemini's "/app", ChatGPT's "/",
 // Claude's "/new" for every other key.

@@ -27,7 +27,8 @@ Result<Registry> Registry::with_all_commands()
 {
     static constexpr Registration areas[] { register_shell_commands, register_path_commands, register_note_commands,
         register_export_commands, register_gitsync_commands, register_state_commands, register_media_commands,
-        register_md_import_commands, register_search_commands, register_chat_commands, register_moodle_commands };
+        register_md_import_commands, register_search_commands, register_chat_commands, register_moodle_commands,
+        register_gnotebook_commands };
     return with_registrations(areas);
 }
 

@@ -67,5 +67,6 @@ Result<void> register_md_import_commands(Registry& registry);
 Result<void> register_search_commands(Registry& registry);
 Result<void> register_chat_commands(Registry& registry);
 Result<void> register_moodle_commands(Registry& registry);
+Result<void> register_gnotebook_commands(Registry& registry);
 
 } // namespace tn::commands

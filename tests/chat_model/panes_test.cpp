@@ -152,11 +152,13 @@ TEST_F(Panes, NavigationBoundsAndFocusActOnAnOpenPaneOnly)
     EXPECT_FALSE(view.visible); // bounds never show a hidden pane
 }
 
-TEST_F(Panes, TheNotebookPaneWaitsForTheAiNotebook)
+TEST_F(Panes, TheNotebookPaneOpensOnTheWebAppsHomePage)
 {
     auto made = assistant_show(&m_app, root(), "notebook", rect(0, 0, 300, 300));
-    ASSERT_FALSE(made);
-    EXPECT_EQ(made.error().text(), "The AI notebook pane is not available in this version of Tessarine yet.");
+    ASSERT_TRUE(made) << made.error().text();
+    EXPECT_TRUE(*made);
+    EXPECT_EQ(m_fake.views->view("ask-notebook").address.rfind("https://notebooklm.google.com/", 0), 0u);
+    EXPECT_EQ(m_fake.views->view("ask-notebook").spec.profile_folder, root() / "browser" / "gemini");
 }
 
 TEST_F(Panes, GoogleProfileMovesAsideOnlyWithoutALinkedAccount)

@@ -20,12 +20,13 @@ TEST(CommandsCatalogue, HoldsEveryCommandOnceWithItsKind)
         EXPECT_LE(spec.name.size(), 25u) << spec.name;
         sync += spec.kind == CommandKind::Sync;
     }
-    // The 146 of the front end's screens, and seven more its API offers: the
-    // Google sign-in page's five, assistant_focus and moodle_open_external.
-    EXPECT_EQ(specs.size(), 153u);
+    // The 146 of the front end's screens, and ten more its API offers: the
+    // Google sign-in page's five, assistant_focus, moodle_open_external and
+    // the AI notebook's gnb_account, gnb_set_account and gnb_goto_list.
+    EXPECT_EQ(specs.size(), 156u);
     // uninstall_app deletes files, and the feedback exchanges wait for a server,
     // so they run on a worker like the asynchronous ones.
-    EXPECT_EQ(sync, 90u);
+    EXPECT_EQ(sync, 92u);
 }
 
 TEST(CommandsCatalogue, RegistryHasExactlyTheCatalogueCommands)
@@ -68,12 +69,10 @@ TEST(CommandsCatalogue, AMistypedRegistrationFailsTheWholeTable)
 TEST(CommandsCatalogue, ExactlyTheseCommandsAreStillUnbuilt)
 {
     const std::vector<std::vector<std::string>> unbuilt {
-        // AI notebook: pane, uploads, answers, audio overviews and podcasts.
-        { "gnb_add_media", "gnb_add_notes", "gnb_added", "gnb_ask", "gnb_audio_generate", "gnb_audio_menu",
-            "gnb_audio_options", "gnb_audio_pick", "gnb_audio_ready", "gnb_audio_set", "gnb_audio_titles", "gnb_go",
-            "gnb_last_answer", "gnb_linked", "gnb_listen", "gnb_log", "gnb_open_linked", "gnb_podcast_download",
-            "gnb_podcast_ready", "gnb_remember", "gnb_reply", "gnb_show_source", "gnb_sibling", "gnb_state",
-            "gnb_sync" },
+        // AI notebook: answers, audio overviews and podcasts.
+        { "gnb_ask", "gnb_audio_generate", "gnb_audio_menu", "gnb_audio_options", "gnb_audio_pick", "gnb_audio_ready",
+            "gnb_audio_set", "gnb_audio_titles", "gnb_last_answer", "gnb_listen", "gnb_podcast_download",
+            "gnb_podcast_ready", "gnb_reply", "gnb_show_source" },
     };
     std::vector<std::string> expected;
     for (const auto& group : unbuilt)

@@ -49,6 +49,7 @@ TEST_F(StartupJobs, AiNotebookSourcesGoAfterExactlyAWeek)
     touch(gnb / "up-x/old");
     set_mtime(gnb / "up-x/old", std::time(nullptr) - 100 * kDay);
     touch(gnb / "up-y/fresh");
+    fs::create_directories(gnb / "up-empty");
 
     startup::prune_ai_notebook_cache(gnb, std::chrono::system_clock::from_time_t(now) + std::chrono::milliseconds(999));
 
@@ -61,6 +62,8 @@ TEST_F(StartupJobs, AiNotebookSourcesGoAfterExactlyAWeek)
     // emptied, so does the folder.
     EXPECT_FALSE(fs::exists(gnb / "up-x"));
     EXPECT_TRUE(fs::exists(gnb / "up-y/fresh"));
+    // An upload folder left empty goes too.
+    EXPECT_FALSE(fs::exists(gnb / "up-empty"));
 }
 
 TEST_F(StartupJobs, MediaNamedByARecoveryFileIsKept)

@@ -229,6 +229,13 @@ export async function startChatSites() {
         );
         return;
       }
+      if (host === "notebook.test") {
+        // The AI notebook's web app: its notebook pages imitate what the
+        // page library reads (tests/fixtures/gnb).
+        const file = path.startsWith("/notebook/") ? "notebook.html" : "library.html";
+        response.writeHead(200, headers).end(readFileSync(join(repo, "tests/fixtures/gnb", file)));
+        return;
+      }
       if (/\/(login|signin)(\/|\?|$)/.test(path)) {
         response.writeHead(200, headers).end(signInPage);
         return;

@@ -49,12 +49,13 @@ describe("command catalogue", () => {
   // uninstall_app and the four feedback exchanges wait on files or the
   // network, so they run on a worker like the asynchronous ones. Besides the
   // screens' 146, the API offers the Google sign-in page's five commands,
-  // assistant_focus and moodle_open_external.
-  it("holds 153 distinct commands, 90 synchronous and 63 asynchronous", () => {
-    expect(catalogue).toHaveLength(153);
-    expect(byName.size).toBe(153);
-    expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(90);
-    expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(63);
+  // assistant_focus, moodle_open_external and the AI notebook's gnb_account,
+  // gnb_set_account and gnb_goto_list.
+  it("holds 156 distinct commands, 92 synchronous and 64 asynchronous", () => {
+    expect(catalogue).toHaveLength(156);
+    expect(byName.size).toBe(156);
+    expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(92);
+    expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(64);
   });
 
   it("uses only the known names, injected values and argument types", () => {

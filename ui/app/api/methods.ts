@@ -232,6 +232,10 @@ export const methodTable = {
   gnb_audio_generate: def<(focus: string) => null>("focus"),
   gnb_show_source: def<() => string>(),
   gnb_go: def<(url: string) => null>("url"),
+  // Offered by the API; no screen calls them.
+  gnb_account: def<() => string | null>(),
+  gnb_set_account: def<(account: string) => null>("account"),
+  gnb_goto_list: def<(account?: string | null) => null>("account"),
 
   // Quick ask and capture. The key `private` cannot be a parameter name in
   // strict code, hence `isPrivate`.

@@ -394,12 +394,14 @@ export interface GnbLink {
 export interface GnbSibling {
   name: string;
   path: string;
-  link: boolean;
+  /** Both notebooks are linked to the same AI notebook. */
+  linked: boolean;
 }
 
 export interface GnbRemembered {
   url: string;
-  title: string;
+  /** The page's notebook title; null when the page shows none. */
+  title: string | null;
 }
 
 /** What the AI-notebook page reports about itself; `open` false when there is no pane. */
