@@ -12,7 +12,9 @@ else()
 endif()
 # Rewritten only when the choice changes, so switching it rebuilds the pages.
 set(tn_ui_options ${CMAKE_BINARY_DIR}/ui-build-options.txt)
-file(CONFIGURE OUTPUT ${tn_ui_options} CONTENT "test_pages=${tn_ui_test_pages}\n")
+# The chat sites' hosts (set on the command line for the end-to-end build) go
+# into the pages too, which check a chat address before reopening it.
+file(CONFIGURE OUTPUT ${tn_ui_options} CONTENT "test_pages=${tn_ui_test_pages}\nchat_sites=${TN_CHAT_SITES}\n")
 # Every folder of ui/ except the installed packages, the build output and the
 # end-to-end tests, at any depth (screens keep sub-folders and harness pages).
 file(GLOB tn_ui_entries CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/ui/*)
@@ -28,7 +30,7 @@ endforeach()
 find_program(TN_NPM npm REQUIRED)
 add_custom_command(
   OUTPUT ${TN_UI_STAMP}
-  COMMAND ${CMAKE_COMMAND} -E env TN_TEST_PAGES=${tn_ui_test_pages} ${TN_NPM} run --silent build -- --outDir ${TN_UI_DIST}
+  COMMAND ${CMAKE_COMMAND} -E env TN_TEST_PAGES=${tn_ui_test_pages} "TN_CHAT_SITES=${TN_CHAT_SITES}" ${TN_NPM} run --silent build -- --outDir ${TN_UI_DIST}
   # The print page, a bundle of its own, in print/ beside the executable.
   COMMAND ${TN_NPM} run --silent build:print -- --outDir ${CMAKE_BINARY_DIR}/print
   COMMAND ${CMAKE_COMMAND} -E touch ${TN_UI_STAMP}

@@ -38,6 +38,8 @@ export default defineConfig({
   root: __dirname,
   base: "/",
   plugins: [react(), pdfWasmFiles(resolve(__dirname, "node_modules/pdfjs-dist"))],
+  // The chat sites' hosts as key=host pairs; empty means the shipped ones.
+  define: { __TN_CHAT_SITES__: JSON.stringify(process.env.TN_CHAT_SITES ?? "") },
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -21,7 +21,9 @@ describe("rendering answers", () => {
   });
 
   it("takes an unterminated fence as code to the end", () => {
-    expect(renderAnswer("a\n```\n<b>\n# not a heading")).toBe("<p>a</p><pre><code>&lt;b&gt;\n# not a heading</code></pre>");
+    expect(renderAnswer("a\n```\n<b>\n# not a heading")).toBe(
+      "<p>a</p><pre><code>&lt;b&gt;\n# not a heading</code></pre>",
+    );
   });
 
   it("escapes outside text and styles it", () => {

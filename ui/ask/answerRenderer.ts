@@ -121,9 +121,12 @@ function renderBlocks(text: string, streaming: boolean): string {
       closeList();
       const close = trimmed.startsWith("$$") ? "$$" : "\\]";
       let tex = trimmed.slice(2);
-      while (!(tex.trimEnd().length >= 2 && tex.trimEnd().endsWith(close)) && i + 1 < lines.length) tex += "\n" + lines[++i];
+      while (!(tex.trimEnd().length >= 2 && tex.trimEnd().endsWith(close)) && i + 1 < lines.length)
+        tex += "\n" + lines[++i];
       const body = tex.trimEnd();
-      out.push(`<div class="brief-math">${math(body.endsWith(close) ? body.slice(0, -2) : body, true, streaming)}</div>`);
+      out.push(
+        `<div class="brief-math">${math(body.endsWith(close) ? body.slice(0, -2) : body, true, streaming)}</div>`,
+      );
       continue;
     }
     if (trimmed === "") {
@@ -249,7 +252,12 @@ export function markdownToBlocks(markdown: string): TextBlock[] {
       });
     else if (bullet) blocks.push({ kind: "p", bullet: "disc", align: "left", runs: lineRuns(bullet[1], 12, false) });
     else if (numbered)
-      blocks.push({ kind: "p", bullet: null, align: "left", runs: lineRuns(`${numbered[1]}. ${numbered[2]}`, 12, false) });
+      blocks.push({
+        kind: "p",
+        bullet: null,
+        align: "left",
+        runs: lineRuns(`${numbered[1]}. ${numbered[2]}`, 12, false),
+      });
     else blocks.push({ kind: "p", bullet: null, align: "left", runs: lineRuns(line, 12, false) });
   }
   return blocks;

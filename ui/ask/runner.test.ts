@@ -110,7 +110,10 @@ describe("the runner", () => {
 
 describe("messages and cleaning", () => {
   it.each([
-    ["pageerror:Verify you are human", "Claude asked for a security check. Open the Ask panel to finish it, then ask again."],
+    [
+      "pageerror:Verify you are human",
+      "Claude asked for a security check. Open the Ask panel to finish it, then ask again.",
+    ],
     ["pageerror:Oops", 'Claude showed an error: "Oops". Open the Ask panel to retry there.'],
     ["nobox", "Claude's page didn't show a message box. Open the Ask panel to see why."],
     ["something odd", "something odd"],

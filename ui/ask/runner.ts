@@ -150,7 +150,10 @@ export function modelPrefs(host: ChatHost): ModelPrefs {
   return stored && typeof stored === "object" && !Array.isArray(stored) ? (stored as ModelPrefs) : {};
 }
 
-export function recordModel(host: ChatHost, choice: { model: string; shown?: string } | { toggle: string; on: boolean }) {
+export function recordModel(
+  host: ChatHost,
+  choice: { model: string; shown?: string } | { toggle: string; on: boolean },
+) {
   const prefs = modelPrefs(host);
   if ("toggle" in choice) prefs.toggles = { ...(prefs.toggles ?? {}), [choice.toggle]: choice.on };
   else {
@@ -171,7 +174,8 @@ export function isSavedNotePath(path: string): boolean {
 
 const STAMP = /(?:\n\s*)*(?:just now|edited|\d+\s*(?:secs?|seconds?|mins?|minutes?|hrs?|hours?)\s*ago)\s*$/i;
 const JUST_NOW = /(?:\n\s*)*just now\s*$/i;
-const STATUS = /(?:\n\s*)*(?:(?:[^\s]+[ \t]+){0,3}is[ \t]+(?:responding|thinking|typing|writing)|responding|thinking)(?:\.|…)*\s*$/i;
+const STATUS =
+  /(?:\n\s*)*(?:(?:[^\s]+[ \t]+){0,3}is[ \t]+(?:responding|thinking|typing|writing)|responding|thinking)(?:\.|…)*\s*$/i;
 
 /** Strips the page's trailing status and time-stamp lines from an answer. */
 export function cleanAnswer(text: string): string {
