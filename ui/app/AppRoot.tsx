@@ -33,7 +33,14 @@ import { useFullscreen, useAppInput } from "./root/useAppInput";
 import { showPdfWhenShown } from "./root/showPdf";
 import { useSidePanes } from "./root/useSidePanes";
 import type { AppActionId } from "./root/keyRouting";
-import { registeredStartupTasks, setStudyMenuActions, type QuickCard, type SettingsTab } from "./screens";
+import {
+  registeredStartupTasks,
+  setQuickCardSink,
+  setStudyMenuActions,
+  type QuickCard,
+  type QuickPersist,
+  type SettingsTab,
+} from "./screens";
 import { strings } from "./strings";
 import { useBackendEvent, useListen } from "./useEvent";
 import { sendWindowEvent, useWindowEvent } from "./windowEvents";
@@ -70,6 +77,7 @@ export function AppRoot() {
   const [moodleFloat, setMoodleFloat] = useState<{ path: string; name: string; keepPage: boolean } | null>(null);
   const [moodleDock, setMoodleDock] = useState<{ path: string; time: number } | null>(null);
   const flushSave = useRef<(() => Promise<void>) | null>(null);
+  const quickPersist = useRef<QuickPersist | null>(null);
   const location = history.current;
   const panes = useSidePanes();
 
@@ -206,6 +214,11 @@ export function AppRoot() {
   const addQuickCard = useCallback((card: QuickCard) => {
     setQuickCards((cards) => (cards.some((c) => c.id === card.id) ? cards : [...cards, card].slice(-MAX_QUICK_CARDS)));
   }, []);
+
+  useEffect(() => {
+    setQuickCardSink(addQuickCard);
+    return () => setQuickCardSink(null);
+  }, [addQuickCard]);
 
   const runAction = useCallback(
     (id: AppActionId) => {
@@ -385,9 +398,15 @@ export function AppRoot() {
             onRegisterSave: (save) => {
               flushSave.current = save;
             },
-            onRegisterQuickPersist: () => undefined,
+            onRegisterQuickPersist: (persist) => {
+              quickPersist.current = persist;
+            },
+            // Saved records are restored by the cards themselves before they show.
             onQuickCardsLoaded: (_notePath, cards) => {
-              for (const card of cards) if (card && typeof card === "object") addQuickCard(card as QuickCard);
+              for (const card of cards) {
+                const id = (card as { id?: unknown } | null)?.id;
+                if (typeof id === "string" || typeof id === "number") addQuickCard({ id: String(id), saved: card });
+              }
             },
           }}
         />
@@ -404,6 +423,7 @@ export function AppRoot() {
               panes.openAsk(request);
             },
             onChangeArea: (card) => setAreaCard(card),
+            onPersist: (records) => quickPersist.current?.(records),
           }}
         />
       ) : null}

@@ -7,7 +7,9 @@ import "../feedback";
 import "../notebook";
 import "../calculator";
 import "../sync";
+import { QuickAskField } from "../ask";
 import { setHomeToolPlace } from "../home";
+import { setNotebookToolPlace } from "../notebook";
 import { ChecklistToggle } from "../checklist";
 // The interface font (standing in for Selawik) and the note text font.
 import "@fontsource/open-sans/400.css";
@@ -19,8 +21,12 @@ import "./themes.css";
 import "./app.css";
 import iconUrl from "../../icons/32x32.png";
 
-// The checklist stands in the tool place of Home's top bar.
-setHomeToolPlace(() => <ChecklistToggle />);
+// The quick-ask field, with the checklist among its tools, stands in the tool
+// place of Home's top bar and of the notebook header.
+setHomeToolPlace((actions) => (
+  <QuickAskField onCalc={actions.onCalc} onAnalyze={actions.onAnalyze} tools={<ChecklistToggle />} />
+));
+setNotebookToolPlace((actions) => <QuickAskField onAnalyze={actions.onAnalyze} tools={<ChecklistToggle />} />);
 
 // The theme until the settings are read.
 if (!document.documentElement.dataset.theme) document.documentElement.dataset.theme = "mix";

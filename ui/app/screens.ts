@@ -69,12 +69,23 @@ export interface QuickCard {
   [key: string]: unknown;
 }
 
+/** A note area (note coordinates) with the path of its note. */
+export interface NoteAreaRef {
+  key: string;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
 export interface AskOpenRequest {
   host?: string;
   notePaths?: string[];
   question?: string;
   send?: boolean;
   url?: string;
+  /** The area of a card handed over, marked while this request is open. */
+  area?: NoteAreaRef;
 }
 
 export interface AskRequest {
@@ -84,6 +95,7 @@ export interface AskRequest {
   question: string;
   send: boolean;
   url?: string;
+  area?: NoteAreaRef;
 }
 
 export interface StudyMenuActions {
@@ -130,6 +142,8 @@ export interface QuickCardsProps {
   onCloseCard: (id: string) => void;
   onContinueInPane: (card: QuickCard, request: AskOpenRequest) => void;
   onChangeArea: (card: QuickCard) => void;
+  /** The saved records of the cards pinned to the open note. */
+  onPersist?: (records: readonly QuickCard[]) => void;
 }
 
 export interface CalculatorProps {
@@ -240,6 +254,20 @@ export function registerStartupTask(task: StartupTask): void {
 
 export function registeredStartupTasks(): readonly StartupTask[] {
   return startupTasks;
+}
+
+/** Where a new quick-ask card goes: the root registers it while mounted. */
+let quickCardSink: ((card: QuickCard) => void) | null = null;
+
+export function setQuickCardSink(sink: ((card: QuickCard) => void) | null): void {
+  quickCardSink = sink;
+}
+
+/** Opens a quick-ask card; false when no frame takes cards. */
+export function openQuickCard(card: QuickCard): boolean {
+  if (!quickCardSink) return false;
+  quickCardSink(card);
+  return true;
 }
 
 /** The study menu's actions, registered by the root on every render. */

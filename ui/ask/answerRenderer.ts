@@ -205,6 +205,7 @@ export interface BlockRun {
   b?: boolean;
   i?: boolean;
   math?: boolean;
+  [key: string]: unknown;
 }
 
 export interface TextBlock {
@@ -212,6 +213,7 @@ export interface TextBlock {
   bullet: string | null;
   align: "left";
   runs: BlockRun[];
+  [key: string]: unknown;
 }
 
 const RUN_SPAN = /\$\$([\s\S]+?)\$\$|\\\(([\s\S]+?)\\\)|\\\[([\s\S]+?)\\\]|\$([^$]+?)\$|\*\*([^*]+?)\*\*|\*([^*]+?)\*/g;

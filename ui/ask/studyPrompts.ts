@@ -42,7 +42,7 @@ export const ANALYZE_LABELS: Record<AnalyzeAction, string> = {
   solve: "Solve",
   factcheck: "Verify",
 };
-export const ANALYZE_ICONS: Record<AnalyzeAction, string> = { explain: "💡", solve: "∑", factcheck: "✓" };
+export const ANALYZE_ICONS: Record<AnalyzeAction, string> = { explain: "☀", solve: "∑", factcheck: "✓" };
 
 export const ANALYZE_PROMPTS: Record<AnalyzeAction, string> = {
   explain: "Explain what is shown in this image clearly and briefly. Keep formulas in their original notation.",

@@ -4,11 +4,10 @@
 
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { api, subscribeBackend, type DetectProgress, type HomeItem, type HomeTile, type RecentNote } from "../app/api";
-import { ActivityIndicator } from "../app/activity/ActivityIndicator";
 import { ConfirmDialog, type ConfirmState } from "../app/dialogs/ConfirmDialog";
 import { ContextMenu, type MenuEntry } from "../app/dialogs/ContextMenu";
 import { PromptDialog, type PromptState } from "../app/dialogs/PromptDialog";
-import type { HomeScreenProps } from "../app/screens";
+import type { HomeScreenProps, SharedActions } from "../app/screens";
 import { strings } from "../app/strings";
 import { DetectDialog, detectRows, mergeDetect, type DetectState } from "./DetectDialog";
 import { HomeGrid, type GridControl } from "./HomeGrid";
@@ -46,8 +45,8 @@ interface MenuState {
 }
 
 /** The tool place of the top bar: pieces of other areas stand here (the checklist toggle). */
-let toolPlace: (() => ReactNode) | null = null;
-export function setHomeToolPlace(render: (() => ReactNode) | null): void {
+let toolPlace: ((actions: SharedActions) => ReactNode) | null = null;
+export function setHomeToolPlace(render: ((actions: SharedActions) => ReactNode) | null): void {
   toolPlace = render;
 }
 
@@ -437,6 +436,29 @@ export function HomeScreen(props: HomeScreenProps) {
     });
   }
 
+  // The quick tools: ask (the quick-ask field), the calculator and analyze.
+  function quickToolsMenu(anchor: HTMLElement) {
+    const box = anchor.getBoundingClientRect();
+    setMenu({
+      x: box.left,
+      y: box.bottom + 4,
+      items: [
+        {
+          label: homeText.quickAsk,
+          onClick: () => {
+            const field = document.querySelector<HTMLInputElement>(".qa-field input");
+            if (field) {
+              field.focus();
+              field.select();
+            } else p.current.onQuickAsk();
+          },
+        },
+        { label: homeText.calculator, onClick: () => p.current.onCalc() },
+        { label: homeText.analyze, onClick: () => p.current.onAnalyze() },
+      ],
+    });
+  }
+
   function openStudyMenu(anchor: HTMLElement) {
     const box = anchor.getBoundingClientRect();
     sendWindowEvent("tn:study-menu", {
@@ -444,7 +466,7 @@ export function HomeScreen(props: HomeScreenProps) {
     });
   }
 
-  const place = toolPlace?.() ?? null;
+  const place = toolPlace?.(props) ?? null;
 
   return (
     <div className="home-screen" data-loaded={loaded ? "true" : undefined}>
@@ -482,33 +504,15 @@ export function HomeScreen(props: HomeScreenProps) {
           </svg>
         </button>
         <span className="home-tools">
-          <ActivityIndicator />
           <button
             type="button"
-            className="icon-btn"
-            title={homeText.quickAsk}
-            aria-label={homeText.quickAsk}
-            onClick={() => p.current.onQuickAsk()}
+            className="icon-btn home-quick-tools"
+            title={homeText.quickTools}
+            aria-label={homeText.quickTools}
+            aria-haspopup="menu"
+            onClick={(e) => quickToolsMenu(e.currentTarget)}
           >
-            ✎
-          </button>
-          <button
-            type="button"
-            className="icon-btn"
-            title={homeText.calculator}
-            aria-label={homeText.calculator}
-            onClick={() => p.current.onCalc()}
-          >
-            ∑
-          </button>
-          <button
-            type="button"
-            className="icon-btn"
-            title={homeText.analyze}
-            aria-label={homeText.analyze}
-            onClick={() => p.current.onAnalyze()}
-          >
-            ◎
+            ✦
           </button>
         </span>
         {place ? <span className="home-tool-place">{place}</span> : null}

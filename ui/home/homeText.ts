@@ -12,6 +12,7 @@ export const homeText = Object.freeze({
   study: "Study",
   studyHint: "Ask, Quiz me from notes you pick, study sheets and the AI to use (Ctrl+J)",
   settings: "Settings",
+  quickTools: "Quick tools",
   quickAsk: "Ask",
   calculator: "Calculator",
   analyze: "Analyze",

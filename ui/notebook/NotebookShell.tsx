@@ -5,9 +5,9 @@
 // This component wires them together and lays out the header, the list, the
 // title row, the canvas or the PDF preview, and the find bar.
 
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useRef, useState, type ReactNode } from "react";
 import { api, putMedia, type Settings } from "../app/api";
-import type { NotebookShellProps } from "../app/screens";
+import type { NotebookShellProps, SharedActions } from "../app/screens";
 import { strings } from "../app/strings";
 import { errorText } from "../common/errors";
 import { parentFolder } from "../common/paths";
@@ -41,6 +41,12 @@ import { useConfirmOnce } from "./useConfirmOnce";
 import { useMoodleSuggested } from "./useMoodleSuggested";
 import { DEFAULT_LIST_WIDTH, useNoteSession } from "./useNoteSession";
 import "./notebook.css";
+
+/** The header's tool place: the quick-ask field of the chat area stands here when loaded. */
+let toolPlace: ((actions: SharedActions) => ReactNode) | null = null;
+export function setNotebookToolPlace(render: ((actions: SharedActions) => ReactNode) | null): void {
+  toolPlace = render;
+}
 
 export function NotebookShell(props: NotebookShellProps) {
   const { mode, settings } = props;
@@ -301,10 +307,12 @@ export function NotebookShell(props: NotebookShellProps) {
         onOpenSettings={props.onOpenSettings}
         onCalc={props.onCalc}
         quickAsk={
-          <span className="nb-tools">
-            <ActivityIndicator />
-            <ChecklistToggle />
-          </span>
+          toolPlace?.(props) ?? (
+            <span className="nb-tools">
+              <ActivityIndicator />
+              <ChecklistToggle />
+            </span>
+          )
         }
         showMoodle={moodleShown}
         onMoodle={() => props.onFloatMoodle(notebook?.name ?? "Moodle", props.moodleHeld)}

@@ -6,5 +6,5 @@ import { NotebookShell } from "./NotebookShell";
 
 registerScreen("notebookShell", NotebookShell);
 
-export { NotebookShell };
+export { NotebookShell, setNotebookToolPlace } from "./NotebookShell";
 export { NoteSaver, createCloseHandler } from "./saving";

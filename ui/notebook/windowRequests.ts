@@ -15,7 +15,7 @@ import {
 } from "../editor/model";
 import { onWindowEvent, type Found } from "../app/windowEvents";
 import { fileName } from "../common/paths";
-import { markdownBlocks } from "./markdown";
+import { markdownToBlocks } from "../ask/answerRenderer";
 
 export interface WindowRequestTarget {
   note(): NotePayload | null;
@@ -57,7 +57,7 @@ export function useWindowRequests(target: WindowRequestTarget): void {
           y: c.y - 80,
           z: Math.max(1, highestZ(objects) + 1),
           width: 420,
-          blocks: markdownBlocks(text),
+          blocks: markdownToBlocks(text),
         };
         return withObjects(n, [...objects, obj]);
       });

@@ -80,6 +80,7 @@ export function useSidePanes() {
       question: request?.question ?? "",
       send: request?.send ?? false,
       url: request?.url,
+      area: request?.area,
     });
   }, []);
   const closeAsk = useCallback(() => setAskRequest(null), []);

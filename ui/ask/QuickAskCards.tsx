@@ -1,0 +1,80 @@
+// The open quick-ask cards: one per seed the frame holds. Cards handed back
+// from a note arrive as saved records and are restored (pictures staged
+// afresh) before they show; pinned cards' records go back to the note.
+
+import { useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { api } from "../app/api";
+import type { QuickCard, QuickCardsProps } from "../app/screens";
+import { restoreRecord, type CardSeed } from "./cardLogic";
+import { QuickAskCard } from "./QuickAskCard";
+import { chosenHost, setChosenHost, subscribeHost } from "./runner";
+
+function askWidth(): number {
+  return parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--ask-w")) || 0;
+}
+
+export function QuickAskCards(p: QuickCardsProps) {
+  const host = useSyncExternalStore(subscribeHost, chosenHost);
+  const [restored, setRestored] = useState<Record<string, CardSeed | null>>({});
+  const [order, setOrder] = useState<string[]>([]);
+  const records = useRef(new Map<string, Record<string, unknown>>());
+
+  // Saved records are restored once each; one that fails is skipped.
+  useEffect(() => {
+    for (const card of p.cards) {
+      const saved = (card as QuickCard & { saved?: unknown }).saved;
+      if (saved === undefined || card.id in restored) continue;
+      setRestored((s) => ({ ...s, [card.id]: null }));
+      void restoreRecord(saved, (b64) => api.stageAnalyzePng(b64)).then(
+        (seed) => setRestored((s) => ({ ...s, [card.id]: seed ? { ...seed, id: card.id } : null })),
+        () => undefined,
+      );
+    }
+  }, [p.cards, restored]);
+
+  const persist = () => {
+    const note = p.notePath;
+    if (!note) return;
+    const list = [...records.current.values()].filter((r) => (r.area as { key?: string } | null)?.key === note);
+    p.onPersist?.(list as QuickCard[]);
+  };
+
+  const front = (id: string) => setOrder((o) => [...o.filter((x) => x !== id), id]);
+  let anchorless = 0;
+  return (
+    <div className="qa-cards">
+      {p.cards.map((card) => {
+        const saved = (card as QuickCard & { saved?: unknown }).saved;
+        const seed = saved === undefined ? (card as unknown as CardSeed) : restored[card.id];
+        if (!seed) return null;
+        const index = seed.anchor ? 0 : anchorless++;
+        return (
+          <QuickAskCard
+            key={card.id}
+            seed={seed}
+            host={host}
+            anchorlessIndex={index}
+            askWidth={askWidth()}
+            z={50 + Math.max(0, order.indexOf(card.id))}
+            onFront={() => front(card.id)}
+            onClose={() => {
+              if (records.current.delete(card.id)) persist();
+              p.onCloseCard(card.id);
+            }}
+            onOpenPanel={(h, question, url) => {
+              setChosenHost(h);
+              p.onContinueInPane(card, { host: h, question, url: url ?? undefined, area: seed.area ?? undefined });
+            }}
+            onChangeArea={() => p.onChangeArea(card)}
+            onPersist={(record) => {
+              const had = records.current.has(card.id);
+              if (record) records.current.set(card.id, record);
+              else records.current.delete(card.id);
+              if (record || had) persist();
+            }}
+          />
+        );
+      })}
+    </div>
+  );
+}
