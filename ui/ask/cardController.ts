@@ -107,8 +107,11 @@ export class CardController {
     );
   }
 
+  // The seed's picture: the whole area (its overview when it was taken in
+  // tiles); the tiles stay in its map.
   private seedImages(): string[] {
-    return this.seed.imagePaths?.length ? this.seed.imagePaths : this.seed.imagePath ? [this.seed.imagePath] : [];
+    const first = this.seed.imagePath ?? this.seed.imagePaths?.[0];
+    return first ? [first] : [];
   }
 
   async ask(

@@ -57,7 +57,9 @@ window.__answer = (question) => {
   let step = 0;
   const show = () => { const p = document.createElement("p"); p.innerHTML = pieces.slice(0, ++step).join("").replace(/\\*\\*(.+?)\\*\\*/, "<strong>$1</strong>"); reply.replaceChildren(p); };
   if (!slow) {
-    const tick = () => { show(); if (step < pieces.length) setTimeout(tick, 500); };
+    // The finished reply ends up selected, as a user would select it to take it back.
+    const select = () => { const r = document.createRange(); r.selectNodeContents(reply); getSelection().removeAllRanges(); getSelection().addRange(r); };
+    const tick = () => { show(); if (step < pieces.length) setTimeout(tick, 500); else select(); };
     setTimeout(tick, 300);
     return;
   }
