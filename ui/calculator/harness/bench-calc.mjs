@@ -1,18 +1,6 @@
 // `npm run bench:calc`: loads the calculator's TypeScript through Vite's
 // module loader (no browser needed) and prints the figures of benchCalc.ts.
 
-import { createServer } from "vite";
+import { printBench } from "../../common/runBench.mjs";
 
-const server = await createServer({
-  configFile: false,
-  root: new URL("../..", import.meta.url).pathname,
-  logLevel: "error",
-  server: { middlewareMode: true, hmr: false, ws: false },
-  appType: "custom",
-});
-try {
-  const { runBench } = await server.ssrLoadModule("/calculator/harness/benchCalc.ts");
-  for (const line of runBench()) console.log(line);
-} finally {
-  await server.close();
-}
+await printBench("/calculator/harness/benchCalc.ts");
