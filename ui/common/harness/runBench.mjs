@@ -6,7 +6,7 @@ import { createServer } from "vite";
 export async function printBench(modulePath) {
   const server = await createServer({
     configFile: false,
-    root: new URL("..", import.meta.url).pathname,
+    root: new URL("../..", import.meta.url).pathname,
     logLevel: "error",
     server: { middlewareMode: true, hmr: false, ws: false },
     appType: "custom",
