@@ -2,9 +2,10 @@
 // from a note arrive as saved records and are restored (pictures staged
 // afresh) before they show; pinned cards' records go back to the note.
 
-import { useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { Fragment, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { api } from "../app/api";
 import type { QuickCard, QuickCardsProps } from "../app/screens";
+import { AreaHighlight } from "./AreaHighlight";
 import { restoreRecord, type CardSeed } from "./cardLogic";
 import { QuickAskCard } from "./QuickAskCard";
 import { chosenHost, setChosenHost, subscribeHost } from "./runner";
@@ -49,30 +50,32 @@ export function QuickAskCards(p: QuickCardsProps) {
         if (!seed) return null;
         const index = seed.anchor ? 0 : anchorless++;
         return (
-          <QuickAskCard
-            key={card.id}
-            seed={seed}
-            host={host}
-            anchorlessIndex={index}
-            askWidth={askWidth()}
-            z={50 + Math.max(0, order.indexOf(card.id))}
-            onFront={() => front(card.id)}
-            onClose={() => {
-              if (records.current.delete(card.id)) persist();
-              p.onCloseCard(card.id);
-            }}
-            onOpenPanel={(h, question, url) => {
-              setChosenHost(h);
-              p.onContinueInPane(card, { host: h, question, url: url ?? undefined, area: seed.area ?? undefined });
-            }}
-            onChangeArea={() => p.onChangeArea(card)}
-            onPersist={(record) => {
-              const had = records.current.has(card.id);
-              if (record) records.current.set(card.id, record);
-              else records.current.delete(card.id);
-              if (record || had) persist();
-            }}
-          />
+          <Fragment key={card.id}>
+            {seed.anchor && seed.area ? <AreaHighlight area={seed.area} /> : null}
+            <QuickAskCard
+              seed={seed}
+              host={host}
+              anchorlessIndex={index}
+              askWidth={askWidth()}
+              z={50 + Math.max(0, order.indexOf(card.id))}
+              onFront={() => front(card.id)}
+              onClose={() => {
+                if (records.current.delete(card.id)) persist();
+                p.onCloseCard(card.id);
+              }}
+              onOpenPanel={(h, question, url) => {
+                setChosenHost(h);
+                p.onContinueInPane(card, { host: h, question, url: url ?? undefined, area: seed.area ?? undefined });
+              }}
+              onChangeArea={() => p.onChangeArea(card)}
+              onPersist={(record) => {
+                const had = records.current.has(card.id);
+                if (record) records.current.set(card.id, record);
+                else records.current.delete(card.id);
+                if (record || had) persist();
+              }}
+            />
+          </Fragment>
         );
       })}
     </div>

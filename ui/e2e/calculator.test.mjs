@@ -12,7 +12,10 @@ import { By, freshFolders, screenshot, startApp, tnInvoke, until, waitForAppFram
 const CARD = ".calc-card";
 
 async function openFromHome(driver) {
-  const button = await driver.wait(until.elementLocated(By.css(".home-tools button[title='Calculator']")), 15000);
+  const button = await driver.wait(
+    until.elementLocated(By.css(".home-bar .qa-field button[title='Calculator']")),
+    15000,
+  );
   await button.click();
   return driver.wait(until.elementLocated(By.css(CARD)), 10000);
 }
