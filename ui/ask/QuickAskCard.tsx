@@ -72,6 +72,13 @@ export function QuickAskCard(p: CardProps) {
   );
   const [place, setPlace] = useState<Place>(() => firstPlace(p.seed, p.anchorlessIndex, p.askWidth));
   const [collapsed, setCollapsed] = useState(p.seed.collapsed === true);
+  const [markerSelected, setMarkerSelected] = useState(false);
+  const [tabHighlight, setTabHighlight] = useState<ChatHost | null>(null);
+  const tabWheel = useRef<{ acc: number; host: ChatHost | null; timer: ReturnType<typeof setTimeout> | null }>({
+    acc: 0,
+    host: null,
+    timer: null,
+  });
   const [zoom, setZoom] = useState(readTextZoom);
   const [zoomShown, setZoomShown] = useState(false);
   const [input, setInput] = useState("");
@@ -331,15 +338,42 @@ export function QuickAskCard(p: CardProps) {
     return (
       <button
         type="button"
-        className="qa-marker"
+        className={markerSelected ? "qa-marker selected" : "qa-marker"}
         title="Analyze window (collapsed) — click to expand, drag to move"
         style={{ left: rect.x, top: rect.y, width: MARKER * rect.scale, height: MARKER * rect.scale, zIndex: p.z }}
-        onClick={() => {
-          setCollapsed(false);
+        onPointerDown={(e) => {
+          if (e.button !== 0) return;
           p.onFront();
+          setMarkerSelected(true);
+          const start = { x: e.clientX, y: e.clientY, r: currentRect(), ctrl: e.ctrlKey };
+          let moved = false;
+          const move = (ev: PointerEvent) => {
+            const dx = ev.clientX - start.x;
+            const dy = ev.clientY - start.y;
+            if (!moved && Math.hypot(dx, dy) <= 3) return;
+            moved = true;
+            const w = win(p.askWidth);
+            const x = Math.max(4, Math.min(start.r.x + dx, w.width - w.askWidth - 32));
+            const y = Math.max(4, Math.min(start.r.y + dy, w.height - 32));
+            if (place.pinned) repin({ ...start.r, x, y }, place.rel.h !== null);
+            else setPlace({ ...place, x, y });
+          };
+          const up = () => {
+            window.removeEventListener("pointermove", move);
+            window.removeEventListener("pointerup", up);
+            if (!moved && !start.ctrl) setCollapsed(false);
+          };
+          window.addEventListener("pointermove", move);
+          window.addEventListener("pointerup", up);
         }}
+        onBlur={() => setMarkerSelected(false)}
         onKeyDown={(e) => {
+          if (!markerSelected) return;
           if (e.key === "Delete" || e.key === "Backspace") p.onClose();
+          else if (e.key === "Enter" || e.key === " ") setCollapsed(false);
+          else if (e.key === "Escape") setMarkerSelected(false);
+          else return;
+          e.preventDefault();
         }}
       >
         {p.seed.analyze ? ANALYZE_ICONS[p.seed.analyze] : "?"}
@@ -379,12 +413,36 @@ export function QuickAskCard(p: CardProps) {
       }}
     >
       <div className="qa-head" onPointerDown={dragMove}>
-        <span className="qa-hosts">
+        <span
+          className="qa-hosts"
+          onWheel={(e) => {
+            if (state.busy || e.ctrlKey || e.buttons & 4) return;
+            const t = tabWheel.current;
+            const unit = e.deltaMode === 1 ? 33 : 1;
+            const dx = e.deltaX * unit;
+            const dy = e.deltaY * unit;
+            t.acc += Math.abs(dy) >= Math.abs(dx) ? dy : dx;
+            let h = t.host ?? state.host;
+            while (Math.abs(t.acc) >= 40) {
+              h = nextHost(h, t.acc > 0 ? 1 : -1);
+              t.acc -= Math.sign(t.acc) * 40;
+            }
+            t.host = h;
+            setTabHighlight(h);
+            if (t.timer) clearTimeout(t.timer);
+            t.timer = setTimeout(() => {
+              t.timer = null;
+              t.host = null;
+              setTabHighlight(null);
+              ctl.switchHost(h);
+            }, 450);
+          }}
+        >
           {HOSTS.map((h) => (
             <button
               key={h}
               type="button"
-              className={h === host ? "qa-host on" : "qa-host"}
+              className={h === host ? "qa-host on" : h === tabHighlight ? "qa-host next" : "qa-host"}
               disabled={state.busy && h !== host}
               title={`Ask ${hostLabel(h)} instead`}
               aria-pressed={h === host}
@@ -679,14 +737,4 @@ export function QuickAskCard(p: CardProps) {
       ))}
     </div>
   );
-}
-
-export function wheelHost(host: ChatHost, acc: number): { host: ChatHost; rest: number } {
-  let rest = acc;
-  let h = host;
-  while (Math.abs(rest) >= 40) {
-    h = nextHost(h, rest > 0 ? 1 : -1);
-    rest -= Math.sign(rest) * 40;
-  }
-  return { host: h, rest };
 }
