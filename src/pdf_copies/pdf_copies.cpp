@@ -109,9 +109,14 @@ Result<void> create_folders(const fs::path& folder)
 Result<fs::path> write_plain_note(const fs::path& note, const fs::path& temporary)
 {
     note::NoteBundle bundle = TRY(atomic::whole(note::read_note_bounded(note)));
-    auto& objects = bundle.document.canvas.objects.readable;
-    std::erase_if(
-        objects, [](const note::CanvasObject& object) { return std::holds_alternative<note::PdfObject>(object); });
+    auto& objects = bundle.document.canvas.objects;
+    std::erase_if(objects.readable,
+        [](const note::CanvasObject& object) { return std::holds_alternative<note::PdfObject>(object); });
+    // One that did not read is still drawn by the print page from what it holds.
+    std::erase_if(objects.unreadable, [](const json::Value& value) {
+        const json::Value* type = value.is_object() ? value.find("type") : nullptr;
+        return type && type->is_string() && type->as_string() == "pdf";
+    });
     TRY(atomic::whole(note::write_note_file(temporary, bundle)));
     return temporary;
 }

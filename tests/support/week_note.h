@@ -35,7 +35,7 @@ inline void write_week_note(
     std::string pdf_key = media::media_key_for_bytes(lecture, "pdf");
     media[pdf_key] = lecture;
     std::string objects = R"({"type":"pdf","id":"p_lecture","x":0,"y":0,"z":0,"media":")" + pdf_key
-        + R"(","pages":[1,2],"layout":"stack","pageWidth":620},)"
+        + R"(","pages":[1,2],"aspects":[0.75,0.75],"layout":"stack","pageWidth":620},)"
           R"({"type":"text","id":"t_notes","x":0,"y":980,"z":1,"width":500,)"
           R"("blocks":[{"kind":"p","runs":[{"text":"My notes"}]}]},)"
           R"({"type":"drawing","id":"d_ink","x":50,"y":200,"z":2,)"

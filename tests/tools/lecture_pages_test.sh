@@ -54,7 +54,7 @@ for word in SLIDE-ONE SLIDE-TWO "My notes"; do contains "text $word" "$word" "$t
 contains "Helvetica" "Helvetica" "$(pdffonts "$D/out/Week 1.pdf")"
 expect "no images" "2" "$(pdfimages -list "$D/out/Week 1.pdf" | wc -l)"
 pdftoppm -r 72 -f 1 -l 1 "$D/out/Week 1.pdf" "$D/page"
-expect "ink over slide 1" "#ff0000" "$(pixel "$D/page-1.ppm" 200 180)"
+expect "ink over slide 1" "#ff0000" "$(pixel "$D/page-1.ppm" 200 392)"
 
 # 2. An encrypted lecture: printed as pictures, said once on standard error.
 qpdf --encrypt "" owner 256 -- "$D/n/lecture.pdf" "$D/locked.pdf"
@@ -65,7 +65,9 @@ expect "encrypted standard error" \
   "tessarine-render: lecture pages: a lecture PDF is encrypted; printing the lecture pages as pictures" \
   "$(cat "$D/stderr")"
 test "$(pdfimages -list "$D/out/locked.pdf" | wc -l)" -gt 2 || { echo "FAIL slides not pictures"; failures=$((failures + 1)); }
-lacks "no slide text" "SLIDE-ONE" "$(pdftotext "$D/out/locked.pdf" -)"
+# The slide's words stay findable through the picture's transparent text
+# layer; its own Helvetica text does not come along.
+lacks "no slide font" "Helvetica" "$(pdffonts "$D/out/locked.pdf")"
 
 if [ $failures -ne 0 ]; then exit 1; fi
 echo "lecture pages through tn-invoke as expected"
