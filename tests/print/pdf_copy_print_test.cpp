@@ -1,5 +1,5 @@
-// A slides copy printed by the real headless Chromium: the lecture slides
-// stamped as text, the note's own picture the only image.
+// PDF copies printed by the real headless Chromium: a slides copy has the
+// lecture slides stamped as text, and both kinds keep the note's picture.
 
 #include "print_fixture.h"
 #include "src/pdf_copies/pdf_copies.h"
@@ -8,7 +8,18 @@
 namespace tn::render_export::testing {
 namespace {
 
-TEST_F(PrintRoadTest, ASlidesCopyCarriesTheSlidesAsTextAndOnlyThePictureAsAnImage)
+void expect_only_the_picture(const fs::path& copy)
+{
+    std::string images = run_tool("pdfimages", { "-list", copy.string() });
+    std::istringstream rows(images);
+    std::vector<std::string> lines;
+    for (std::string row; std::getline(rows, row);)
+        lines.push_back(row);
+    ASSERT_EQ(lines.size(), 3u) << images;
+    EXPECT_NE(lines[2].find(" 40    30 "), std::string::npos) << images;
+}
+
+TEST_F(PrintRoadTest, CopiesKeepThePictureAndOnlySlidesCopiesCarryTheSlides)
 {
     fs::path root = m_folder / "root";
     fs::path note = root / "sub" / "Week 1.note";
@@ -22,13 +33,14 @@ TEST_F(PrintRoadTest, ASlidesCopyCarriesTheSlidesAsTextAndOnlyThePictureAsAnImag
     std::string words = run_tool("pdftotext", { copy.string(), "-" });
     EXPECT_NE(words.find("SLIDE-ONE"), std::string::npos) << words;
     EXPECT_NE(words.find("My notes"), std::string::npos) << words;
-    std::string images = run_tool("pdfimages", { "-list", copy.string() });
-    std::istringstream rows(images);
-    std::vector<std::string> lines;
-    for (std::string row; std::getline(rows, row);)
-        lines.push_back(row);
-    ASSERT_EQ(lines.size(), 3u) << images;
-    EXPECT_NE(lines[2].find(" 40    30 "), std::string::npos) << images;
+    expect_only_the_picture(copy);
+
+    // The plain copy: the picture without the slides.
+    ASSERT_TRUE(pdf_copies::update_pdf_copy(root, note, false));
+    words = run_tool("pdftotext", { copy.string(), "-" });
+    EXPECT_EQ(words.find("SLIDE-ONE"), std::string::npos) << words;
+    EXPECT_NE(words.find("My notes"), std::string::npos) << words;
+    expect_only_the_picture(copy);
 }
 
 } // namespace
