@@ -7,6 +7,7 @@ import "../feedback";
 import "../notebook";
 import "../calculator";
 import "../sync";
+import "../moodle";
 import { setHomeToolPlace } from "../home";
 import { ChecklistToggle } from "../checklist";
 // The interface font (standing in for Selawik) and the note text font.
