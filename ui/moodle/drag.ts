@@ -23,6 +23,7 @@ export function canvasElement(): Element | null {
 
 /** The point lies on a note's canvas that takes drops (not a PDF page view). */
 export function overCanvas(point: Point): boolean {
+  if (typeof document.elementFromPoint !== "function") return false;
   const hit = document.elementFromPoint(point.x, point.y);
   const wrap = hit?.closest(".canvas-wrap");
   if (!wrap || Array.from(wrap.children).some((c) => c.classList.contains("pdf-scroll"))) return false;
