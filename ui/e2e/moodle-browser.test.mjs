@@ -148,12 +148,16 @@ test("a lecture notebook's Moodle pane picks its course, opens the current week 
 
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
-/** The page's point (x, y) on the screen: the main window's client origin plus the point. */
+/** The page's point (x, y) on the screen: the main window's client origin (from the X server) plus the point. */
 async function screenPoint(driver, x, y) {
-  const origin = await driver.executeScript(
-    `return [window.screenX + (window.outerWidth - window.innerWidth) / 2, window.screenY + (window.outerHeight - window.innerHeight) - (window.outerWidth - window.innerWidth) / 2]`,
-  );
-  return [Math.round(origin[0] + x), Math.round(origin[1] + y)];
+  const [w, h] = await driver.executeScript("return [window.innerWidth, window.innerHeight]");
+  const shells = xdotool("search", "--onlyvisible", "--name", ".", "getwindowgeometry", "--shell", "%@");
+  const windows = shells
+    .split(/\n(?=WINDOW=)/)
+    .map((block) => Object.fromEntries(block.split("\n").map((l) => l.split("="))));
+  const main = windows.find((win) => Number(win.WIDTH) === w && Number(win.HEIGHT) === h);
+  assert.ok(main, `the main window among ${shells}`);
+  return [Math.round(Number(main.X) + x), Math.round(Number(main.Y) + y)];
 }
 
 test("a file name dragged onto the canvas lands there; released over the pane nothing is added", async () => {
@@ -165,29 +169,43 @@ test("a file name dragged onto the canvas lands there; released over the pane no
     const { driver } = app;
     await openDockedPane(driver);
     await courseOpened(driver, sites, nb);
+    // The week finder scrolls its section into view smoothly: the page is
+    // measured once it rests.
+    await new Promise((r) => setTimeout(r, 2000));
     const slot = await driver.executeScript(
       `const r = document.querySelector(".moodle-slot").getBoundingClientRect(); return [r.left, r.top]`,
     );
-    const pageLink = await evalLinkPoint(driver, sites);
-    const [sx, sy] = await screenPoint(driver, slot[0] + pageLink[0], slot[1] + pageLink[1]);
+    const link = await evalLinkPoint(driver, sites);
     const canvas = await driver.executeScript(
       `const r = document.querySelector(".canvas-wrap").getBoundingClientRect(); return [r.left + r.width / 3, r.top + r.height / 3]`,
     );
     const [cx, cy] = await screenPoint(driver, canvas[0], canvas[1]);
+    const drags = async () => (await seenEvents(driver, "moodle-msg")).filter((e) => e.type.startsWith("file-drag"));
 
-    // Released over the pane: nothing.
-    xdotool("mousemove", String(sx), String(sy));
-    xdotool("mousedown", "1");
-    await eventually(async () => (await seenEvents(driver, "moodle-msg")).some((e) => e.type === "file-drag-begin"));
-    xdotool("mousemove", String(sx + 60), String(sy + 20));
-    await new Promise((r) => setTimeout(r, 400));
-    xdotool("mouseup", "1");
-    await eventually(async () => (await seenEvents(driver, "moodle-msg")).some((e) => e.type === "file-drag-end"));
-    await new Promise((r) => setTimeout(r, 1500));
-    assert.equal((await driver.findElements(By.css(".pdf-obj"))).length, 0);
-    assert.equal(await driver.executeScript(`return localStorage.getItem("tn.moodle.recent")`), null);
+    // A press on the estimated place of the link; its report says where the
+    // page lies on the screen. Moved and released over the pane, nothing is added.
+    let offset = null;
+    for (const estimate of [null, "exact"]) {
+      const [sx, sy] = estimate
+        ? [link[0] + offset[0], link[1] + offset[1]]
+        : await screenPoint(driver, slot[0] + link[0], slot[1] + link[1]);
+      const seen = (await drags()).length;
+      xdotool("mousemove", String(sx), String(sy));
+      xdotool("mousedown", "1");
+      const begin = await eventually(async () => (await drags()).slice(seen).find((e) => e.type === "file-drag-begin"));
+      offset = [begin.px - begin.cx, begin.py - begin.cy];
+      if (estimate) assert.equal(begin.name, "Lecture 3");
+      xdotool("mousemove", String(sx + 60), String(sy + 20));
+      await new Promise((r) => setTimeout(r, 400));
+      xdotool("mouseup", "1");
+      await eventually(async () => (await drags()).slice(seen).some((e) => e.type === "file-drag-end"));
+      await new Promise((r) => setTimeout(r, 1500));
+      assert.equal((await driver.findElements(By.css(".pdf-obj"))).length, 0);
+      assert.equal(await driver.executeScript(`return localStorage.getItem("tn.moodle.recent")`), null);
+    }
 
     // Onto the canvas: the ghost follows, and the PDF lands at the drop.
+    const [sx, sy] = [link[0] + offset[0], link[1] + offset[1]];
     xdotool("mousemove", String(sx), String(sy));
     xdotool("mousedown", "1");
     for (let step = 1; step <= 8; step++) {
@@ -213,13 +231,14 @@ test("a file name dragged onto the canvas lands there; released over the pane no
 
 /** The lecture link's point in the Moodle page's own pixels, reported by the page to the fixture site. */
 async function evalLinkPoint(driver, sites) {
+  const before = sites.reports.length;
   await evalInPane(
     driver,
-    `const r = document.querySelector("#pdf").getBoundingClientRect();
+    `{ const r = document.querySelector("#pdf").getBoundingClientRect();
      fetch("/report", { method: "POST", headers: { "content-type": "application/json" },
-       body: JSON.stringify({ event: "link-point", x: Math.round(r.left + 12), y: Math.round(r.top + r.height / 2) }) })`,
+       body: JSON.stringify({ event: "link-point", x: Math.round(r.left + 12), y: Math.round(r.top + r.height / 2) }) }); }`,
   );
-  const point = await eventually(() => sites.reports.find((r) => r.event === "link-point"));
+  const point = await eventually(() => sites.reports.slice(before).find((r) => r.event === "link-point"));
   return [point.x, point.y];
 }
 
@@ -235,10 +254,12 @@ test("automatic two-factor codes are set up from the portal's QR code without su
     "2",
     "otpauth://totp/X?secret=JBSWY3DPEHPK3PXP",
   ]);
-  const { app } = await lectureNotebook();
+  const { app, nb } = await lectureNotebook();
   try {
     const { driver } = app;
     await openDockedPane(driver);
+    // Once the pane has settled on the course, so no navigation of its own follows.
+    await courseOpened(driver, sites, nb);
     await driver.wait(async () => (await invokeFromPage(driver, "moodle_totp_saved")).ok === false, 5000);
     // The sign-in service's code page, as the pane meets it on signing in.
     await invokeFromPage(driver, "moodle_nav", {
