@@ -182,7 +182,7 @@ function owStopButton() {
       .toLowerCase();
     if (word.test(text)) return el;
   }
-  return owButton("stop", /^(stop\b|interrupt\b|válasz leállítása|leállítás)/i);
+  return owButton("stop", /^(stop|interrupt)\b|^(válasz leállítása|leállítás)$/i);
 }
 
 function owSendButton() {

@@ -281,7 +281,14 @@ describe("a student's journey", () => {
     assert.ok(markdown.includes("**produce**") && /\$x\^\{?2\}?\$/.test(markdown), markdown);
     assert.ok(markdown.includes("Grüße Δσ 微积分"), markdown);
     // Letters outside the standard PDF fonts are printed with an embedded font.
-    for (const ch of ["Grüße", "Δσ", "微积分"]) assert.ok(pdfText.includes(ch), `"${ch}" in the exported PDF`);
+    // Chinese may break between any two letters, so the words are looked for
+    // in the printed order with the line ends taken out.
+    const printed = execFileSync("pdftotext", ["-raw", join(out, "cells.pdf"), "-"], { encoding: "utf8" }).replace(
+      /\s+/g,
+      "",
+    );
+    for (const ch of ["Grüße", "Δσ", "微积分"])
+      assert.ok(printed.includes(ch), `"${ch}" in the exported PDF: ${printed}`);
     const fonts = execFileSync("pdffonts", [join(out, "cells.pdf")], { encoding: "utf8" });
     assert.match(fonts, /\+\S+\s.*\syes\s/, fonts);
   });

@@ -124,7 +124,12 @@ describe("a sync conflict between two clones", () => {
     await entry.click();
     row = await driver.wait(until.elementLocated(By.css(".sync-conflict")), 10000);
     await (await buttonIn(driver, row, "Keep theirs")).click();
-    await driver.wait(async () => (await driver.findElements(By.css(".sync-conflict"))).length === 0, 30000);
+    // The dialog re-renders as it closes: a row may go while it is being
+    // found, which the engine reports as a stale element; look again then.
+    await driver.wait(
+      async () => (await driver.findElements(By.css(".sync-conflict")).catch(() => [null])).length === 0,
+      30000,
+    );
 
     const note = join(clones.b, "notes", "lecture.note");
     await driver.wait(() => xOf(note) === 11, 30000);
