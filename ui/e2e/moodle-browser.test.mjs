@@ -46,8 +46,8 @@ const pdfObjects = (doc) => (doc.canvas?.objects ?? doc.objects ?? []).filter((o
 const status = (driver) => driver.executeScript(`return document.querySelector(".moodle-status")?.textContent ?? ""`);
 const evalInPane = (driver, script) => invokeFromPage(driver, "moodle_eval", { script });
 
-/** A lecture notebook with one note, on Home; the app open on Home. */
-async function lectureNotebook() {
+/** A lecture notebook with one note, on Home; the app open on Home (and the notebook opened unless `stayHome`). */
+async function lectureNotebook({ stayHome = false } = {}) {
   const dirs = freshFolders();
   // The settings record always carries the switch (false by default), so the
   // button follows it rather than the notebook's "lectures" folder.
@@ -62,6 +62,7 @@ async function lectureNotebook() {
   await waitForAppFrame(driver);
   await recordEvents(driver);
   const tile = await driver.wait(until.elementLocated(By.css(`[data-tile-path="${nb}"]`)), 15000, "the Home tile");
+  if (stayHome) return { app, dirs, nb, notePath, tile };
   await tile.click();
   await driver.wait(until.elementLocated(By.css(".canvas-wrap")), 20000, "the notebook with its note");
   return { app, dirs, nb, notePath };
@@ -298,6 +299,45 @@ test("automatic two-factor codes are set up from the portal's QR code without su
     assert.match(code, /^\d{6}$/);
     assert.equal(field.value, code);
     assert.equal(sites.reports.filter((r) => r.event === "portal-post").length, 0);
+  } finally {
+    await app.stop();
+    await sites.stop();
+  }
+});
+
+test("Home's menu opens the floating Moodle window, and Put back docks it beside the note keeping its page", async () => {
+  const sites = await startChatSites();
+  sites.options.signedIn = true;
+  const { app, nb, tile } = await lectureNotebook({ stayHome: true });
+  try {
+    const { driver } = app;
+    // The tile's own menu (the same handler a right click reaches).
+    await driver.executeScript(
+      `const r = arguments[0].getBoundingClientRect();
+       arguments[0].dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, button: 2, clientX: r.left + 20, clientY: r.top + 20 }));`,
+      tile,
+    );
+    const entry = await driver.wait(
+      until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space()='Open Moodle for this course']")),
+      5000,
+      "the tile's menu entry",
+    );
+    await entry.click();
+    const float = await driver.wait(until.elementLocated(By.css(".moodle-float")), 10000, "the floating window");
+    assert.equal(
+      await float.findElement(By.css(".moodle-float-title span")).getAttribute("textContent"),
+      "Mechanics 1",
+    );
+    await courseOpened(driver, sites, nb);
+    const loads = async () => (await seenEvents(driver, "moodle-msg")).filter((e) => e.type === "page").length;
+    const before = await loads();
+
+    await driver.findElement(By.xpath("//button[normalize-space()='Put back']")).click();
+    await driver.wait(until.elementLocated(By.css(".moodle-dock .moodle-slot")), 15000, "the docked pane");
+    assert.equal((await driver.findElements(By.css(".moodle-float"))).length, 0);
+    await new Promise((r) => setTimeout(r, 2000));
+    assert.equal(await loads(), before, "the page shown stays, nothing is loaded again");
+    assert.equal(await status(driver), "");
   } finally {
     await app.stop();
     await sites.stop();
