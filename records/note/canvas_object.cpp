@@ -23,19 +23,21 @@ std::vector<json::Value> canvas_objects_to_values(const std::vector<CanvasObject
     return values;
 }
 
+void add_canvas_object(CanvasObjects& objects, json::Value value)
+{
+    auto object = read_canvas_object(value);
+    if (object.is_ok())
+        objects.readable.push_back(object.release_value());
+    else
+        objects.unreadable.push_back(std::move(value));
+}
+
 CanvasObjects split_canvas_objects(std::vector<json::Value> values)
 {
     CanvasObjects objects;
-    // Objects are large: growing the list step by step moved every one of
-    // them over and over in big notes.
     objects.readable.reserve(values.size());
-    for (auto& value : values) {
-        auto object = read_canvas_object(value);
-        if (object.is_ok())
-            objects.readable.push_back(object.release_value());
-        else
-            objects.unreadable.push_back(std::move(value));
-    }
+    for (auto& value : values)
+        add_canvas_object(objects, std::move(value));
     return objects;
 }
 

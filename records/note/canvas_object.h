@@ -5,6 +5,7 @@
 // from a parsed value and always written as one, so its keys, declared and
 // kept, print in ascending byte order.
 
+#include "records/json/cursor.h"
 #include "records/json/fields.h"
 #include "records/json/value.h"
 #include "records/note/blocks.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -135,6 +137,7 @@ struct CanvasObjects {
 };
 
 // Never fails; a value that does not read is kept unchanged.
+void add_canvas_object(CanvasObjects& objects, json::Value value);
 CanvasObjects split_canvas_objects(std::vector<json::Value> values);
 
 // The canvas's "objects" as a field type: an array of any values in, split;
@@ -148,12 +151,26 @@ struct CanvasObjectsCodec {
         TRY(cursor.prepare());
         if (cursor.kind() != json::Kind::Array)
             return cursor.type_error("a sequence");
-        std::vector<json::Value> values;
+        // Each object is read into its record as soon as it is parsed, so
+        // only one object's parsed form is alive at a time: a large note
+        // never holds all its objects twice.
+        out = {};
+        if constexpr (std::is_same_v<C, json::TextCursor>) {
+            // Counted first on a copy of the reader: growing the list step by
+            // step would move every object several times into fresh memory.
+            json::TextReader probe = cursor.reader();
+            size_t count = 0;
+            TRY(probe.begin_array());
+            while (TRY(probe.next_element())) {
+                TRY(probe.skip_value());
+                ++count;
+            }
+            out.readable.reserve(count);
+        }
         TRY(cursor.elements([&](auto& element) -> Ok {
-            values.push_back(TRY(element.take_value()));
+            add_canvas_object(out, TRY(element.take_value()));
             return {};
         }));
-        out = split_canvas_objects(std::move(values));
         return {};
     }
     static void write(json::Writer& writer, const CanvasObjects& objects);

@@ -44,19 +44,6 @@ bool drop_files(const WebView& view, double x, double y, const json::Array& path
     return true;
 }
 
-void press_enter(const WebView& view)
-{
-    for (const char* type : { "keyDown", "keyUp" }) {
-        json::Object params;
-        params.set("type", json::Value(type));
-        params.set("key", json::Value("Enter"));
-        params.set("code", json::Value("Enter"));
-        params.set("windowsVirtualKeyCode", json::Value(13));
-        params.set("text", json::Value(std::string(type) == "keyDown" ? "\r" : ""));
-        (void)devtools_call(view, "Input.dispatchKeyEvent", json::Value(std::move(params)));
-    }
-}
-
 bool is_true(const Result<json::Value>& answer)
 {
     return answer && answer->is_bool() && answer->as_bool();

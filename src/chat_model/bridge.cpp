@@ -194,4 +194,17 @@ bool is_already_exists_error(std::string_view text)
     return text.find("already exists") != std::string_view::npos;
 }
 
+void press_enter(const WebView& view)
+{
+    for (const char* type : { "keyDown", "keyUp" }) {
+        json::Object params;
+        params.set("type", json::Value(type));
+        params.set("key", json::Value("Enter"));
+        params.set("code", json::Value("Enter"));
+        params.set("windowsVirtualKeyCode", json::Value(13));
+        params.set("text", json::Value(std::string_view(type) == "keyDown" ? "\r" : ""));
+        (void)devtools_call(view, "Input.dispatchKeyEvent", json::Value(std::move(params)));
+    }
+}
+
 } // namespace tn::chat_model

@@ -58,6 +58,10 @@ private:
 // at once when the page's side dropped the call unanswered.
 Result<json::Value> devtools_call(const WebView& view, std::string_view method, const json::Value& params);
 
+// A real Enter key press (down and up) in the focused element, for pages
+// whose send button does not take a click.
+void press_enter(const WebView& view);
+
 // "Runtime.evaluate" of an expression, promises awaited, by value: the
 // expression's value (null for undefined). A throw or a rejection is
 // "The chat page couldn't take that step.".

@@ -287,15 +287,7 @@ void send_question(const Run& run, bool with_files)
     auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(clock()->now() - start).count();
     auto clicked = page_eval(run.view, quick_send_click_script());
     if (clicked && clicked.value().is_bool() && !clicked.value().as_bool()) {
-        for (const char* type : { "keyDown", "keyUp" }) {
-            json::Object params;
-            params.set("type", json::Value(type));
-            params.set("key", json::Value("Enter"));
-            params.set("code", json::Value("Enter"));
-            params.set("windowsVirtualKeyCode", json::Value(13));
-            params.set("text", json::Value(std::string_view(type) == "keyDown" ? "\r" : ""));
-            (void)key_event(run, std::move(params));
-        }
+        press_enter(run.view);
     }
     step(run, "upload wait: " + std::to_string(waited) + " ms; send button clicked: " + compact(clicked));
 }

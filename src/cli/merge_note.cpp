@@ -171,6 +171,15 @@ Result<void> merge_note(const std::string& base_path, const std::string& ours_pa
         return Error(shown_path + ": " + std::to_string(conflicts.size()) + " object(s) changed on both sides ("
             + joined(conflicts) + ")");
 
+    // The ancestor and the lookups have done their work: let them go before
+    // the merged note is assembled and written, the step that needs the most.
+    std::optional<std::string> base_paper = std::move(base.document.canvas.paper);
+    base = {};
+    base_index = {};
+    our_index = {};
+    their_index = {};
+    order = {};
+
     std::vector<note::CanvasObject> merged;
     merged.reserve(chosen.size());
     auto& our_list = ours.document.canvas.objects.readable;
@@ -184,7 +193,7 @@ Result<void> merge_note(const std::string& base_path, const std::string& ours_pa
     note::NoteBundle result = std::move(ours);
     note::CanvasJson& canvas = result.document.canvas;
     canvas.objects.readable = std::move(merged);
-    if (canvas.paper == base.document.canvas.paper)
+    if (canvas.paper == base_paper)
         canvas.paper = theirs.document.canvas.paper;
     std::set<std::string> raw_texts;
     for (const json::Value& raw : canvas.objects.unreadable)

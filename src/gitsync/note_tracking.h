@@ -24,8 +24,9 @@ void clear_pending_syncs();
 // Connects the note operations' hooks to this tracking. Idempotent.
 void install_note_hooks();
 
-// The PDF copy of a note beside the sync folder's notes. Until PDF copies
-// are built, the installed default answers a clear error.
+// The PDF copy of a note beside the sync folder's notes. The git sync
+// commands install the real one (src/pdf_copies); without them the default
+// answers a clear error.
 class PdfCopies {
 public:
     virtual ~PdfCopies() = default;

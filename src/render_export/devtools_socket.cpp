@@ -6,6 +6,7 @@
 #include "src/http/http_client.h"
 #include "src/render_export/export_jobs.h"
 #include "src/render_export/road_timings.h"
+#include "src/render_export/socket_send.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -147,20 +148,6 @@ Result<int> connect_within(const Target& target, std::chrono::milliseconds limit
     return fd;
 }
 
-Result<void> write_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return Error(errno == EAGAIN || errno == EWOULDBLOCK ? std::string("write timed out") : os_error(errno));
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return {};
-}
-
 std::string accept_key_for(const std::string& key)
 {
     std::string joined = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
@@ -187,7 +174,7 @@ Result<std::string> handshake(int fd, const Target& target)
     std::string request = "GET " + target.path + " HTTP/1.1\r\nHost: " + target.host_header
         + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key
         + "\r\nSec-WebSocket-Version: 13\r\n\r\n";
-    if (auto sent = write_all(fd, request); !sent)
+    if (auto sent = send_all(fd, request); !sent)
         return Error(sent.error().text());
     std::string answer;
     char chunk[4096];
@@ -312,7 +299,7 @@ Result<void> DevToolsConnection::send(Kind kind, std::string_view payload)
     frame.append(payload);
     for (size_t i = 0; i < payload.size(); ++i)
         frame[start + i] = static_cast<char>(frame[start + i] ^ mask[i % 4]);
-    return write_all(m_fd, frame);
+    return send_all(m_fd, frame);
 }
 
 Result<bool> DevToolsConnection::fill()

@@ -1,7 +1,9 @@
 #include "src/render_export/print_server.h"
 
+#include "records/text/percent.h"
 #include "src/media/media_store.h"
 #include "src/render_export/export_jobs.h"
+#include "src/render_export/socket_send.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -47,31 +49,6 @@ std::optional<uint64_t> read_u64(std::string_view text)
     return value;
 }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percent_decoded(std::string_view text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 HttpAnswer plain(std::string status)
 {
     return HttpAnswer { std::move(status), {}, {} };
@@ -104,7 +81,8 @@ std::optional<HttpAnswer> serve_file(const fs::path& bundle, const std::string& 
 
 HttpAnswer serve_media_file(std::string_view rest, const std::optional<std::string>& range)
 {
-    std::string name = percent_decoded(rest);
+    // A name whose escapes do not read is no medium of the job.
+    std::string name = text::percent_decode(rest).value_or("");
     if (name.empty() || name.find("..") != std::string::npos || name.find('/') != std::string::npos
         || name.find('\\') != std::string::npos)
         return plain("404 Not Found");
@@ -132,20 +110,6 @@ HttpAnswer serve_media_file(std::string_view rest, const std::optional<std::stri
         bytes ? bytes.release_value() : std::string() };
 }
 
-Result<void> write_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return Error(std::strerror(errno));
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return {};
-}
-
 Result<void> write_http_response(int fd, const HttpAnswer& answer)
 {
     std::string head = "HTTP/1.1 " + answer.status
@@ -153,8 +117,8 @@ Result<void> write_http_response(int fd, const HttpAnswer& answer)
     for (const auto& [name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
     head += "\r\n";
-    TRY(write_all(fd, head));
-    return write_all(fd, answer.body);
+    TRY(send_all(fd, head));
+    return send_all(fd, answer.body);
 }
 
 void serve_connection(int fd, fs::path bundle, std::shared_ptr<const std::string> job_document)

@@ -6,6 +6,7 @@
 #include "src/gitsync/pass_runner.h"
 #include "src/gitsync/resolve.h"
 #include "src/gitsync/sync_status.h"
+#include "src/pdf_copies/pdf_copies.h"
 
 #include <exception>
 
@@ -106,6 +107,7 @@ Result<void> register_gitsync_commands(Registry& registry)
 {
     // Note saves report to git sync from here on, also without the desktop.
     gitsync::install_note_hooks();
+    pdf_copies::install_for_git_sync();
     TRY(registry.add("git_sync_status", git_sync_status));
     TRY(registry.add("git_sync_note_opened", git_sync_note_opened));
     TRY(registry.add("git_sync_note_closed", git_sync_note_closed));
