@@ -27,10 +27,13 @@ foreach(entry IN LISTS tn_ui_entries)
     list(APPEND tn_ui_sources ${entry_sources})
   endif()
 endforeach()
+# The Moodle site's hosts go into the pages too (src/moodle reads the same file).
+set(TN_MOODLE_SITE "${CMAKE_SOURCE_DIR}/config/moodle_site.json" CACHE FILEPATH
+  "The Moodle site's hosts and addresses (a JSON file like config/moodle_site.json)")
 find_program(TN_NPM npm REQUIRED)
 add_custom_command(
   OUTPUT ${TN_UI_STAMP}
-  COMMAND ${CMAKE_COMMAND} -E env TN_TEST_PAGES=${tn_ui_test_pages} "TN_CHAT_SITES=${TN_CHAT_SITES}" ${TN_NPM} run --silent build -- --outDir ${TN_UI_DIST}
+  COMMAND ${CMAKE_COMMAND} -E env TN_TEST_PAGES=${tn_ui_test_pages} "TN_CHAT_SITES=${TN_CHAT_SITES}" TN_MOODLE_SITE=${TN_MOODLE_SITE} ${TN_NPM} run --silent build -- --outDir ${TN_UI_DIST}
   # The print page, a bundle of its own, in print/ beside the executable.
   COMMAND ${TN_NPM} run --silent build:print -- --outDir ${CMAKE_BINARY_DIR}/print
   COMMAND ${CMAKE_COMMAND} -E touch ${TN_UI_STAMP}
@@ -38,7 +41,7 @@ add_custom_command(
   DEPENDS ${tn_ui_sources} ${CMAKE_SOURCE_DIR}/ui/index.html ${CMAKE_SOURCE_DIR}/ui/package-lock.json
           ${CMAKE_SOURCE_DIR}/ui/vite.config.ts ${CMAKE_SOURCE_DIR}/ui/vite.config.print.ts
           ${CMAKE_SOURCE_DIR}/src/commands/catalogue.json
-          ${tn_ui_options}
+          ${tn_ui_options} ${TN_MOODLE_SITE}
   COMMENT "Building the front end"
   VERBATIM)
 add_custom_target(tn_ui_build DEPENDS ${TN_UI_STAMP})

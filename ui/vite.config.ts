@@ -32,14 +32,27 @@ export function pdfWasmFiles(packageFolder: string): Plugin {
   };
 }
 
+/// The Moodle site's hosts the front end needs, from the same site file the
+/// backend compiles in (TN_MOODLE_SITE, else the shipped one).
+export function moodleSiteHosts(file: string): Record<string, string> {
+  const site = JSON.parse(readFileSync(file, "utf8")) as Record<string, unknown>;
+  const keys = ["moodle_domain", "default_start_address", "university_domain", "federation_domain"];
+  return Object.fromEntries(keys.map((key) => [key, String(site[key] ?? "")]));
+}
+
 // The built pages are compiled into the executable and served from its own
 // scheme, so every asset path is absolute from the scheme's root.
 export default defineConfig({
   root: __dirname,
   base: "/",
   plugins: [react(), pdfWasmFiles(resolve(__dirname, "node_modules/pdfjs-dist"))],
-  // The chat sites' hosts as key=host pairs; empty means the shipped ones.
-  define: { __TN_CHAT_SITES__: JSON.stringify(process.env.TN_CHAT_SITES ?? "") },
+  define: {
+    // The chat sites' hosts as key=host pairs; empty means the shipped ones.
+    __TN_CHAT_SITES__: JSON.stringify(process.env.TN_CHAT_SITES ?? ""),
+    __TN_MOODLE_SITE__: JSON.stringify(
+      moodleSiteHosts(process.env.TN_MOODLE_SITE || resolve(__dirname, "../config/moodle_site.json")),
+    ),
+  },
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -292,7 +292,9 @@ void moodle_login_hook(const std::string& text)
         return;
     if (is_site_address(address)) {
         (void)views->evaluate(kPaneLabel, login_hook_script());
-        // The two-factor setup page script joins here once the setup pages exist.
+        // Setup keys are looked for only on the campus portal over https, while setup is on.
+        if (s.totp_setup_mode && address.scheme == "https" && address.host == site.campus_portal_host)
+            (void)views->evaluate(kPaneLabel, std::string(totp_setup_text()));
     }
     state::AppState paths = state::app_paths();
     if (is_sign_in_page(address)) {

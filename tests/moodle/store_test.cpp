@@ -2,6 +2,7 @@
 #include "src/moodle/codes.h"
 #include "src/moodle/dpapi_store.h"
 #include "src/moodle/login.h"
+#include "src/moodle/page_script_texts.h"
 #include "src/moodle/pane.h"
 
 #include <fstream>
@@ -140,6 +141,41 @@ TEST_F(MoodleStore, SecretsReachOnlyTheSignInHost)
         "evaluate window.__tessarineFillOtp && window.__tessarineFillOtp(\"123456\"); moodle");
     for (const char* bad : { "12345", "123456789", "12a456" })
         EXPECT_EQ(moodle_submit_otp(bad).error().text(), "Enter the 6-digit code from your authenticator app.");
+}
+
+} // namespace
+} // namespace tn::moodle
+
+namespace tn::moodle {
+namespace {
+
+using MoodleTotpSetupScript = MoodleTest;
+
+// The key finder (with its QR-code reader) runs only where setup keys may
+// come from: the campus portal over https, while setup is on.
+TEST_F(MoodleTotpSetupScript, RunsOnlyOnThePortalInSetupMode)
+{
+    testing::InstalledFakeViews fake;
+    ASSERT_TRUE(ensure_moodle_webview(paths.root, "", { 0, 0, 300, 300 }));
+    const std::string marker = "window.__tessarineTotpConfirm";
+    ASSERT_NE(std::string(totp_setup_text()).find("jsQR"), std::string::npos);
+    struct Case {
+        const char* address;
+        bool setup;
+        bool runs;
+    };
+    for (Case c : { Case { "https://campus.university.example/portal/co_loc_wbpi.list", true, true },
+             Case { "https://campus.university.example/portal/co_loc_wbpi.list", false, false },
+             Case { "http://campus.university.example/portal/co_loc_wbpi.list", true, false },
+             Case { "https://moodle.university.example/my/", true, false } }) {
+        session().totp_setup_mode = c.setup;
+        fake.views->forget_calls();
+        moodle_login_hook(c.address);
+        bool ran = false;
+        for (const std::string& call : fake.views->calls())
+            ran |= call.find(marker) != std::string::npos;
+        EXPECT_EQ(ran, c.runs) << c.address << " setup " << c.setup;
+    }
 }
 
 } // namespace

@@ -542,6 +542,7 @@ export function AppRoot() {
             name: moodleFloat.name,
             keepPage: moodleFloat.keepPage,
             onClose: () => setMoodleFloat(null),
+            onToast: showToast,
             onDock: () => {
               const path = moodleFloat.path;
               setMoodleFloat(null);

@@ -8,6 +8,7 @@ import "../notebook";
 import "../calculator";
 import "../sync";
 import { QuickAskField } from "../ask";
+import "../moodle";
 import { setHomeToolPlace } from "../home";
 import { setNotebookToolPlace } from "../notebook";
 import { ChecklistToggle } from "../checklist";

@@ -209,6 +209,7 @@ export interface FloatingMoodleProps {
   keepPage: boolean;
   onClose: () => void;
   onDock: () => void;
+  onToast: ToastFn;
 }
 
 export interface ScreenProps {

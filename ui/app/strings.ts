@@ -149,6 +149,36 @@ export interface StringTable {
   readonly moodleForgetHint: string;
   readonly moodleForgetDone: string;
   readonly moodleNoSavedLogin: string;
+  readonly moodleSignIn: string;
+  readonly moodleSigningIn: string;
+  readonly moodleMfaPrompt: string;
+  readonly moodleMfaRetry: string;
+  readonly moodleMfaConfirm: string;
+  readonly moodleMfaChecking: string;
+  readonly moodleTotpOffer: string;
+  readonly moodleTotpRedo: string;
+  readonly moodleTotpRejected: string;
+  readonly moodleTotpTitle: string;
+  readonly moodleTotpFind: string;
+  readonly moodleTotpRisk: string;
+  readonly moodleTotpPaste: string;
+  readonly moodleTotpUseKey: string;
+  readonly moodleTotpCancel: string;
+  readonly moodleTotpFoundTitle: string;
+  readonly moodleTotpConfirm: string;
+  readonly moodleTotpBackup: string;
+  readonly moodleTotpRefill: string;
+  readonly moodleTotpDone: string;
+  readonly moodleSaveOffer: string;
+  readonly moodleSaveYes: string;
+  readonly moodleSaveNo: string;
+  readonly moodleSaveDone: string;
+  readonly moodlePasswordFailed: string;
+  readonly moodlePasswordHint: string;
+  readonly moodlePasswordPlaceholder: string;
+  readonly moodlePasswordSave: string;
+  readonly moodlePasswordSaving: string;
+  readonly moodlePasswordCancel: string;
   readonly settingsDrawing: string;
   readonly penEnabled: string;
   readonly penEnabledHint: string;
@@ -361,6 +391,39 @@ export const strings: StringTable = Object.freeze({
   moodleForgetHint: "Deletes the saved username and password used to sign in automatically.",
   moodleForgetDone: "Saved Moodle sign-in removed.",
   moodleNoSavedLogin: "No Moodle sign-in is saved on this computer.",
+  moodleSignIn: "Sign in to Orvel Moodle in this pane.",
+  moodleSigningIn: "Signing in…",
+  moodleMfaPrompt: "Enter the 6-digit code from your authenticator app",
+  moodleMfaRetry: "That code wasn't accepted. Try the next one",
+  moodleMfaConfirm: "Confirm",
+  moodleMfaChecking: "Checking…",
+  moodleTotpOffer: "Fill codes automatically…",
+  moodleTotpRedo: "Set up again…",
+  moodleTotpRejected: "Tessarine's code wasn't accepted. Enter one from your app",
+  moodleTotpTitle: "Automatic two-factor codes",
+  moodleTotpFind:
+    "In Orvelonline below, sign in if asked and click Register TOTP. Tessarine picks up the new key from the page by itself.",
+  moodleTotpRisk:
+    "The key is stored encrypted for your user account, so anyone signed in as you on this computer could pass Orvel's two-factor check.",
+  moodleTotpPaste: "Or paste the key shown under the QR code",
+  moodleTotpUseKey: "Use key",
+  moodleTotpCancel: "Cancel",
+  moodleTotpFoundTitle: "Key saved",
+  moodleTotpConfirm:
+    "Tessarine typed the current code into Orvelonline. Give the token a name such as Tessarine if asked, then confirm it there.",
+  moodleTotpBackup: "You can also scan the QR code with your phone, so both keep working.",
+  moodleTotpRefill: "Type code again",
+  moodleTotpDone: "Done",
+  moodleSaveOffer: "Save Moodle sign-in on this computer? Stored only locally and encrypted for your user account.",
+  moodleSaveYes: "Save sign-in",
+  moodleSaveNo: "Not now",
+  moodleSaveDone: "Moodle sign-in saved on this computer.",
+  moodlePasswordFailed: "Automatic sign-in failed",
+  moodlePasswordHint: "Your saved password was rejected. Enter your updated Moodle password to sign in.",
+  moodlePasswordPlaceholder: "Moodle password",
+  moodlePasswordSave: "Save",
+  moodlePasswordSaving: "Saving…",
+  moodlePasswordCancel: "Cancel",
   settingsDrawing: "Drawing & pen",
   penEnabled: "Pen input",
   penEnabledHint: "When off, the pen acts like a mouse.",

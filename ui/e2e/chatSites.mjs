@@ -11,6 +11,7 @@ import { createServer } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
 import { join, resolve } from "node:path";
 import { quickChatParts } from "./chatFixtures.mjs";
+import { answerMoodleSite } from "./moodleSite.mjs";
 
 const repo = resolve(import.meta.dirname, "../..");
 export const PROXY_PORT = Number(process.env.TN_E2E_CHAT_PROXY_PORT ?? 47398);
@@ -162,6 +163,7 @@ const IDP_SIGN_IN = "https://login.uni.test/idp/profile/SAML2/Redirect/SSO?execu
 // page, its federated login to the sign-in service, and the service takes a
 // sign-in, then a code when `codes` is on, back to Moodle.
 function answerUniversity({ host, path, method, body, secure, headers, reports, options }, response) {
+  if (secure && answerMoodleSite({ host, path, method, body, options, reports }, response)) return;
   const page = (html) => response.writeHead(200, headers).end(html);
   const redirect = (location) => response.writeHead(303, { ...headers, location }).end();
   if (host === "login.uni.test" && path.startsWith("/idp/")) {
@@ -186,7 +188,9 @@ const signInPage = `<!doctype html><html><body><h1>Welcome back</h1>
 export async function startChatSites() {
   const requests = [];
   const reports = [];
-  const options = { codes: false };
+  // `signedIn` serves the course pages of moodleSite.mjs; `lecturePdf` and
+  // `portalQr` are the bytes of its lecture PDF and its QR code.
+  const options = { codes: false, signedIn: false, lecturePdf: null, portalQr: null };
   const answer = (request, response, secure) => {
     const host = String(request.headers.host ?? "").replace(/:\d+$/, "");
     // A request through the proxy without a tunnel names the whole address.

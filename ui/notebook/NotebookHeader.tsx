@@ -146,7 +146,13 @@ export function NotebookHeader(p: NotebookHeaderProps) {
           ✦ Study
         </button>
         {p.showMoodle ? (
-          <button type="button" className="nb-moodle" data-tour="nb-moodle" onClick={p.onMoodle}>
+          <button
+            type="button"
+            className="nb-moodle"
+            data-tour="nb-moodle"
+            title="Orvel Moodle for this course"
+            onClick={p.onMoodle}
+          >
             Moodle
           </button>
         ) : null}

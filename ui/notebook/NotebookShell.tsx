@@ -38,7 +38,7 @@ import { NotebookHeader } from "./NotebookHeader";
 import { ActivityIndicator } from "../app/activity/ActivityIndicator";
 import { ChecklistToggle } from "../checklist/ChecklistToggle";
 import { useConfirmOnce } from "./useConfirmOnce";
-import { useMoodleSuggested } from "./useMoodleSuggested";
+import { useMoodleDock } from "./useMoodleDock";
 import { DEFAULT_LIST_WIDTH, useNoteSession } from "./useNoteSession";
 import "./notebook.css";
 
@@ -203,7 +203,15 @@ export function NotebookShell(props: NotebookShellProps) {
     setTimeout(() => titleInput.current?.focus(), 60);
   };
 
-  const moodleShown = useMoodleSuggested(notebookMode, props.path, settings.moodle_enabled);
+  const moodle = useMoodleDock({
+    notebookMode,
+    path: props.path,
+    name: notebook?.name ?? "Moodle",
+    setting: settings.moodle_enabled,
+    floatOpen: props.moodleHeld,
+    docking: props.moodleDock,
+    onFloat: props.onFloatMoodle,
+  });
 
   // ---- layout ----------------------------------------------------------------
 
@@ -314,8 +322,8 @@ export function NotebookShell(props: NotebookShellProps) {
             </span>
           )
         }
-        showMoodle={moodleShown}
-        onMoodle={() => props.onFloatMoodle(notebook?.name ?? "Moodle", props.moodleHeld)}
+        showMoodle={moodle.shown}
+        onMoodle={moodle.toggle}
         ribbon={
           settings.ribbon_actions_collapsed === true ? <RibbonTabs state={ribbon} /> : <Ribbon {...ribbonProps} />
         }
@@ -463,6 +471,7 @@ export function NotebookShell(props: NotebookShellProps) {
             ) : null}
           </div>
         </main>
+        {moodle.pane}
       </div>
       {media.overlays}
       {wheel.element}

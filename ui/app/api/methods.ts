@@ -6,6 +6,7 @@
 import type {
   AreaRenderResult,
   AttachResult,
+  Bounds,
   Camera,
   ChatStatus,
   DetectedItem,
@@ -46,6 +47,7 @@ import type {
   Separators,
   Settings,
   StoredMedia,
+  TotpCode,
   UpdateNote,
   WindowState,
 } from "./records";
@@ -294,6 +296,27 @@ export const methodTable = {
   moodle_totp_saved: def<() => boolean>(),
   moodle_clear_login: def<() => null>(),
   moodle_clear_totp: def<() => null>(),
+
+  // The Moodle browser: its notebook's course, the native pane, its scripts,
+  // the sign-in and two-factor banners.
+  get_notebook_moodle: def<(path: string) => number | null>("path"),
+  set_notebook_moodle: def<(path: string, courseId: number | null) => null>("path", "courseId"),
+  moodle_show: def<(url: string, bounds: Bounds) => boolean>("url", "bounds"),
+  moodle_bounds: def<(bounds: Bounds) => null>("bounds"),
+  moodle_hide: def<() => null>(),
+  moodle_nav: def<(url: string) => null>("url"),
+  moodle_back: def<() => null>(),
+  moodle_reload: def<() => null>(),
+  moodle_eval: def<(script: string) => null>("script"),
+  moodle_login_rejected: def<() => boolean>(),
+  moodle_submit_otp: def<(code: string) => null>("code"),
+  moodle_totp_setup: def<(on: boolean) => null>("on"),
+  moodle_save_totp: def<(secret: string) => null>("secret"),
+  moodle_totp_code: def<() => TotpCode>(),
+  moodle_totp_fill: def<() => null>(),
+  moodle_update_password: def<(password: string) => null>("password"),
+  moodle_save_login: def<() => null>(),
+  moodle_decline_login: def<() => null>(),
   register_file_association: def<() => null>(),
   update_note_history: def<() => UpdateNote[]>(),
 

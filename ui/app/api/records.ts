@@ -13,6 +13,12 @@ export type JsonObject = { [key: string]: Json | undefined };
 // ---- arguments -------------------------------------------------------------
 
 /** A rectangle in logical pixels of the main window. */
+/** The current two-factor code and the seconds it stays valid. */
+export interface TotpCode {
+  code: string;
+  left: number;
+}
+
 export interface Bounds {
   x: number;
   y: number;

@@ -12,6 +12,7 @@ function deps(over: Partial<MoodleDragDeps> = {}) {
     insert: vi.fn(),
     toast: vi.fn(),
     onGhost: (g) => ghosts.push(g),
+    done: vi.fn(),
     ...over,
   };
   return { d, ghosts };
@@ -23,7 +24,7 @@ describe("a PDF dragged out of the Moodle pane", () => {
   it("shows a ghost left of the pointer with the estimated pages, then inserts once where it was dropped", async () => {
     const { d, ghosts } = deps();
     const t = new MoodleDragTracker(d);
-    t.report({ token: 7, screen: { x: 400, y: 100 }, dropped: false, pages: 3, aspect: 1.4 });
+    t.report({ token: 7, client: { x: 400, y: 100 }, dropped: false, pages: 3, aspect: 1.4 });
     expect(ghosts.at(-1)).toEqual({
       x: 800 - 310,
       y: 200,
@@ -31,10 +32,10 @@ describe("a PDF dragged out of the Moodle pane", () => {
       aspects: [1.4, 1.4, 1.4],
       preview: undefined,
     });
-    t.report({ token: 7, screen: { x: 300, y: 50 }, dropped: true, pages: 3, aspect: 1.4 });
+    t.report({ token: 7, client: { x: 300, y: 50 }, dropped: true, pages: 3, aspect: 1.4 });
     expect(d.insert).not.toHaveBeenCalled();
-    t.report({ token: 7, screen: { x: 900, y: 900 }, dropped: true, pages: 3, aspect: 1.4, stored });
-    t.report({ token: 7, screen: { x: 900, y: 900 }, dropped: true, pages: 3, aspect: 1.4, stored });
+    t.report({ token: 7, client: { x: 900, y: 900 }, dropped: true, pages: 3, aspect: 1.4, stored });
+    t.report({ token: 7, client: { x: 900, y: 900 }, dropped: true, pages: 3, aspect: 1.4, stored });
     await flush();
     expect(d.insert).toHaveBeenCalledTimes(1);
     expect(d.insert).toHaveBeenCalledWith({ x: 600, y: 100 }, stored, [1.5, 1.25]);
@@ -45,9 +46,9 @@ describe("a PDF dragged out of the Moodle pane", () => {
   it("a PDF that cannot be read ends the drag with a toast and inserts nothing", async () => {
     const { d, ghosts } = deps({ readAspects: vi.fn(async () => Promise.reject(new Error("bad"))) });
     const t = new MoodleDragTracker(d);
-    t.report({ token: "a", screen: { x: 10, y: 10 }, dropped: false, pages: 1, aspect: 0, stored });
+    t.report({ token: "a", client: { x: 10, y: 10 }, dropped: false, pages: 1, aspect: 0, stored });
     await flush();
-    t.report({ token: "a", screen: { x: 10, y: 10 }, dropped: true, pages: 1, aspect: 0 });
+    t.report({ token: "a", client: { x: 10, y: 10 }, dropped: true, pages: 1, aspect: 0 });
     await flush();
     expect(d.toast).toHaveBeenCalledWith("Couldn't read that PDF.");
     expect(d.insert).not.toHaveBeenCalled();
@@ -57,9 +58,9 @@ describe("a PDF dragged out of the Moodle pane", () => {
   it("off the canvas there is no ghost, and a drop there inserts nothing", async () => {
     const { d, ghosts } = deps();
     const t = new MoodleDragTracker(d);
-    t.report({ token: 1, screen: { x: 2000, y: 10 }, dropped: false, pages: 1, aspect: 1 });
+    t.report({ token: 1, client: { x: 2000, y: 10 }, dropped: false, pages: 1, aspect: 1 });
     expect(ghosts).toEqual([null]);
-    t.report({ token: 1, screen: { x: 2000, y: 10 }, dropped: true, pages: 1, aspect: 1, stored });
+    t.report({ token: 1, client: { x: 2000, y: 10 }, dropped: true, pages: 1, aspect: 1, stored });
     await flush();
     expect(d.insert).not.toHaveBeenCalled();
   });

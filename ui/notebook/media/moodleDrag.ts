@@ -1,6 +1,7 @@
-// A PDF dragged out of the Moodle pane: the pane reports each step; the
-// shell shows a ghost of the PDF object under the pointer and inserts the
-// object once it was dropped and its pages are known, once per drag.
+// A PDF dragged out of the Moodle pane: the Moodle browser's drop hand-off
+// reports each change of its ghost; the shell shows a ghost of the PDF object
+// under the pointer and inserts the object once it was dropped and its pages
+// are known, once per drag, then tells the hand-off it is done.
 
 import type { StoredMedia } from "../../app/api";
 import type { Point, StoredItem } from "./layout";
@@ -8,8 +9,8 @@ import { PDF_PAGE_WIDTH } from "./layout";
 
 export interface MoodleDragReport {
   token: string | number;
-  /** The pointer's position on the screen, in CSS pixels. */
-  screen: Point;
+  /** The pointer's position in the page, or null when it is not over the canvas. */
+  client: Point | null;
   dropped: boolean;
   pages: number;
   aspect: number;
@@ -25,14 +26,16 @@ export interface DragGhost {
 }
 
 export interface MoodleDragDeps {
-  /** Screen position → world point, or null when not over the canvas. */
-  worldAt(screen: Point): Point | null;
+  /** Page point → world point, or null when not over the canvas. */
+  worldAt(client: Point): Point | null;
   readAspects(item: StoredItem): Promise<number[]>;
   /** A JPEG picture of page 1, 620 wide at up to twice the pixel ratio. */
   readPreview(item: StoredItem): Promise<string | undefined>;
   insert(at: Point, item: StoredItem, aspects: number[]): void;
   toast(text: string): void;
   onGhost(ghost: DragGhost | null): void;
+  /** The drag's file was placed or could not be read. */
+  done(token: string | number): void;
 }
 
 interface Drag {
@@ -57,7 +60,7 @@ export class MoodleDragTracker {
       this.drags.set(r.token, d);
     }
     if (d.done) return;
-    const world = this.deps.worldAt(r.screen);
+    const world = r.client ? this.deps.worldAt(r.client) : null;
     if (r.dropped && !d.dropped) {
       d.dropped = true;
       d.drop = world;
@@ -90,6 +93,7 @@ export class MoodleDragTracker {
         () => {
           d!.done = true;
           this.deps.onGhost(null);
+          this.deps.done(r.token);
           this.deps.toast("Couldn't read that PDF.");
         },
       );
@@ -102,6 +106,7 @@ export class MoodleDragTracker {
     if (!d || d.done || !d.dropped || !d.aspects || !d.item) return;
     d.done = true;
     this.deps.onGhost(null);
+    this.deps.done(token);
     if (d.drop) this.deps.insert(d.drop, d.item, d.aspects);
   }
 }

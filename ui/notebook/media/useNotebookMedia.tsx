@@ -25,11 +25,12 @@ import {
 } from "./insert";
 import { pdfColumn, type Point, type StoredItem } from "./layout";
 import { DropOverlay, type MediaMenuActions } from "./MediaMenu";
-import { MoodleDragTracker, type DragGhost, type MoodleDragReport } from "./moodleDrag";
+import { MoodleDragTracker, type DragGhost } from "./moodleDrag";
 import { decidePlaceFile } from "./placeFile";
 import { objectsOf, withObjects, type FileObject } from "../../editor/model";
 import { defaultNumbering } from "../../editor/pdf/pageOps";
 import { onWindowEvent, sendWindowEvent, type PlaceFileDetail } from "../../app/windowEvents";
+import { ghost_current, ghost_done, on_ghost_change, set_insert_handler } from "../../moodle/handoff";
 
 export interface NotebookMediaOptions {
   target: NoteTarget;
@@ -52,17 +53,10 @@ export interface NotebookMedia {
   importPaths(paths: string[], at?: Point): Promise<void>;
   /** The editor's `dragGhost`. */
   dragGhost: DragGhost | null;
-  reportMoodleDrag(report: MoodleDragReport): void;
   /** Wraps the frame's menu so a file chip's menu starts with its own items. */
   wrapMenu(show: ShowMenu | undefined): ShowMenu | undefined;
   /** The GIF picker and the drop frame; render them once inside the shell. */
   overlays: ReactNode;
-}
-
-function screenToClient(p: Point): Point {
-  const chromeX = (window.outerWidth - window.innerWidth) / 2;
-  const chromeY = window.outerHeight - window.innerHeight - chromeX;
-  return { x: p.x - window.screenX - chromeX, y: p.y - window.screenY - chromeY };
 }
 
 async function firstPagePicture(item: StoredItem, base?: string): Promise<string | undefined> {
@@ -193,8 +187,7 @@ export function useNotebookMedia(o: NotebookMediaOptions): NotebookMedia {
   const tracker = useMemo(
     () =>
       new MoodleDragTracker({
-        worldAt: (screen) => {
-          const c = screenToClient(screen);
+        worldAt: (c) => {
           const wrap = opts.current.canvasRef?.current?.getBoundingClientRect();
           if (wrap && (c.x < wrap.left || c.x > wrap.right || c.y < wrap.top || c.y > wrap.bottom)) return null;
           return live.view()?.point(c.x, c.y) ?? null;
@@ -216,9 +209,38 @@ export function useNotebookMedia(o: NotebookMediaOptions): NotebookMedia {
         },
         toast: (s) => live.toast(s),
         onGhost: setGhost,
+        done: (token) => ghost_done(Number(token)),
       }),
     [live, be],
   );
+
+  // The Moodle browser's drop hand-off: its ghost is drawn here, and files
+  // it takes for the note are put on the open note.
+  useEffect(
+    () =>
+      on_ghost_change(() => {
+        const g = ghost_current();
+        if (!g) {
+          setGhost(null);
+          return;
+        }
+        tracker.report({
+          token: g.token,
+          client: g.client,
+          dropped: g.dropped,
+          pages: g.pages,
+          aspect: g.aspect,
+          stored: g.file,
+        });
+      }),
+    [tracker],
+  );
+  const hasNote = o.target.note() !== null;
+  useEffect(() => {
+    if (!hasNote) return;
+    set_insert_handler((file) => void placeStored(live, be, [file]));
+    return () => set_insert_handler(null);
+  }, [hasNote, live, be]);
 
   const wrapMenu = (show: ShowMenu | undefined): ShowMenu | undefined => {
     if (!show) return show;
@@ -270,7 +292,6 @@ export function useNotebookMedia(o: NotebookMediaOptions): NotebookMedia {
     placeStored: (items, at) => placeStored(live, be, items, at),
     importPaths: (paths, at) => importPathsAt(live, be, paths, at),
     dragGhost: ghost,
-    reportMoodleDrag: (r) => tracker.report(r),
     wrapMenu,
     overlays,
   };
