@@ -23,6 +23,7 @@ import { shownNote, subscribeShownNote } from "./openNote";
 import { asHost, HOSTS, hostLabel, isSavedNotePath, readStore, setChosenHost, setSignIn, writeStore } from "./runner";
 import { selectionText } from "./selectionTracker";
 import { siteHosts } from "./chatAddress";
+import { PaneNavButtons } from "./PaneNavButtons";
 import { useNativePage } from "./useNativePage";
 
 const PROMPT_CHIPS: [string, string][] = [
@@ -243,22 +244,7 @@ export function AskPane(p: AskPaneProps) {
             {hostLabel(h)}
           </button>
         ))}
-        <button
-          type="button"
-          className="icon-btn"
-          title="Back"
-          onClick={() => void api.assistantNav(host, "back").catch(() => undefined)}
-        >
-          ←
-        </button>
-        <button
-          type="button"
-          className="icon-btn"
-          title="Reload"
-          onClick={() => void api.assistantNav(host, "reload").catch(() => undefined)}
-        >
-          ⟳
-        </button>
+        <PaneNavButtons host={host} />
         {notes.length === 1 && !fromStudy ? (
           <button
             type="button"

@@ -8,6 +8,7 @@ import type { SidePanelProps } from "../app/screens";
 import { clampBounds, isSignInAddress, readBounds, toggledWidth, type Bounds } from "./askPaneLogic";
 import { siteHosts } from "./chatAddress";
 import { readJson, writeStore } from "./runner";
+import { PaneNavButtons } from "./PaneNavButtons";
 import { useNativePage } from "./useNativePage";
 
 type PanelHost = "calendar" | "notebook";
@@ -155,22 +156,7 @@ export function SidePanel({ host, ...p }: SidePanelProps & { host: PanelHost }) 
           {label}
         </button>
         {host === "notebook" ? <span className="nb-link-slot" /> : null}
-        <button
-          type="button"
-          className="icon-btn"
-          title="Back"
-          onClick={() => void api.assistantNav(host, "back").catch(() => undefined)}
-        >
-          ←
-        </button>
-        <button
-          type="button"
-          className="icon-btn"
-          title="Reload"
-          onClick={() => void api.assistantNav(host, "reload").catch(() => undefined)}
-        >
-          ⟳
-        </button>
+        <PaneNavButtons host={host} />
         <span className="qa-spacer" />
         {p.floating ? (
           <button type="button" className="icon-btn" title="Dock beside the note" onClick={() => p.onFloating(false)}>
