@@ -8,8 +8,11 @@
 #include "src/search/text_words.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <thread>
 
 namespace tn::search {
 
@@ -163,15 +166,55 @@ Result<std::vector<app::SearchHit>> search_notes(
     for (std::string_view word : split_white_space(normalized))
         words.emplace_back(word);
 
-    std::vector<app::SearchHit> hits;
-    for (const SearchRoot& root : search_roots(items, false)) {
-        std::shared_ptr<const IndexSnapshot> index = TRY(refresh_search_index(paths, root.path, false, 0));
+    // Each root reads its own index file and lists its own folder, so the
+    // roots are searched side by side; the hits are put together in root
+    // order, as one pass over them would give them.
+    const std::vector<SearchRoot> roots = search_roots(items, false);
+    std::vector<Result<std::vector<app::SearchHit>>> found(roots.size(), std::vector<app::SearchHit> {});
+    auto search_root = [&](size_t i) {
+        const SearchRoot& root = roots[i];
+        auto index = refresh_search_index(paths, root.path, false, 0);
+        if (!index) {
+            found[i] = index.error();
+            return;
+        }
         std::error_code error;
         bool root_is_folder = fs::is_directory(root.path, error);
-        for (const auto& [file_name, note] : *index) {
+        std::vector<app::SearchHit> root_hits;
+        for (const auto& [file_name, note] : *index.value()) {
             if (auto hit = match_entry(root, root_is_folder, file_name, *note, words))
-                hits.push_back(std::move(*hit));
+                root_hits.push_back(std::move(*hit));
         }
+        found[i] = std::move(root_hits);
+    };
+    // A root listed twice is refreshed by one worker only: two refreshes of
+    // one root would write its index file at the same time.
+    std::map<std::string, std::vector<size_t>> by_path;
+    for (size_t i = 0; i < roots.size(); ++i)
+        by_path[roots[i].path].push_back(i);
+    std::vector<const std::vector<size_t>*> groups;
+    for (const auto& [path, members] : by_path)
+        groups.push_back(&members);
+    std::atomic<size_t> next { 0 };
+    auto work = [&] {
+        for (size_t g = next++; g < groups.size(); g = next++)
+            for (size_t i : *groups[g])
+                search_root(i);
+    };
+    size_t workers = std::min<size_t>(groups.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::vector<app::SearchHit> hits;
+    for (auto& root_hits : found) {
+        if (!root_hits)
+            return root_hits.error();
+        for (app::SearchHit& hit : root_hits.value())
+            hits.push_back(std::move(hit));
     }
     std::stable_sort(
         hits.begin(), hits.end(), [](const app::SearchHit& a, const app::SearchHit& b) { return a.score > b.score; });
