@@ -88,6 +88,27 @@ std::optional<std::filesystem::path> find_print_bundle()
     return std::nullopt;
 }
 
+namespace {
+
+// The print page's bundle and the browser that prints it; both must be here.
+struct PrintTools {
+    std::filesystem::path bundle;
+    std::filesystem::path browser;
+};
+
+Result<PrintTools> find_print_tools()
+{
+    auto bundle = find_print_bundle();
+    if (!bundle)
+        return Error(kNoPrintBundle);
+    auto browser = find_print_browser();
+    if (!browser)
+        return Error(kNoBrowser);
+    return PrintTools { std::move(*bundle), std::move(*browser) };
+}
+
+} // namespace
+
 Result<void> render_via_browser(
     const std::vector<ExportItem>& items, const std::string& dest, const BrowserOptions& options)
 {
@@ -99,20 +120,15 @@ Result<void> render_via_browser(
         return Error("export cancelled");
     if (items.empty())
         return Error("no notes to export");
-    auto bundle = find_print_bundle();
-    if (!bundle)
-        return Error(kNoPrintBundle);
-    auto browser = find_print_browser();
-    if (!browser)
-        return Error(kNoBrowser);
-    auto printed = print_notes_pdf(job, *bundle, *browser, items, dest, options, true);
+    PrintTools tools = TRY(find_print_tools());
+    auto printed = print_notes_pdf(job, tools.bundle, tools.browser, items, dest, options, true);
     if (printed || export_jobs().cancelled_job.load() == job)
         return printed;
     if (printed.error().text().rfind("lecture pages: ", 0) != 0)
         return printed;
     std::cerr << "tessarine-render: " << printed.error().text() << "; printing the lecture pages as pictures"
               << std::endl;
-    return print_notes_pdf(job, *bundle, *browser, items, dest, options, false);
+    return print_notes_pdf(job, tools.bundle, tools.browser, items, dest, options, false);
 }
 
 Result<void> render_area_via_browser(const std::vector<note::CanvasObject>& objects, double x, double y, double w,
@@ -123,13 +139,8 @@ Result<void> render_area_via_browser(const std::vector<note::CanvasObject>& obje
     uint64_t job = next_job();
     if (render_turned_off())
         return Error(kTurnedOff);
-    auto bundle = find_print_bundle();
-    if (!bundle)
-        return Error(kNoPrintBundle);
-    auto browser = find_print_browser();
-    if (!browser)
-        return Error(kNoBrowser);
-    return print_area_png(job, *bundle, *browser, objects, x, y, w, h, dpi, png);
+    PrintTools tools = TRY(find_print_tools());
+    return print_area_png(job, tools.bundle, tools.browser, objects, x, y, w, h, dpi, png);
 }
 
 } // namespace tn::render_export

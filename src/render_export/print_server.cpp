@@ -1,6 +1,7 @@
 #include "src/render_export/print_server.h"
 
 #include "records/text/percent.h"
+#include "src/atomic/atomic_write.h"
 #include "src/media/media_store.h"
 #include "src/render_export/export_jobs.h"
 #include "src/render_export/socket_send.h"
@@ -10,9 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <netinet/in.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,15 +67,11 @@ std::optional<HttpAnswer> serve_file(const fs::path& bundle, const std::string& 
     auto [root_end, file_at] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
     if (root_end != root.end() || file == root)
         return plain("404 Not Found");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
+    auto bytes = atomic::read_file_bytes(file);
+    if (!bytes)
         return std::nullopt;
     return HttpAnswer { "200 OK", { { "Content-Type", mime_type_for(file) }, { "Cache-Control", "no-store" } },
-        bytes.str() };
+        bytes.release_value() };
 }
 
 HttpAnswer serve_media_file(std::string_view rest, const std::optional<std::string>& range)

@@ -1,6 +1,7 @@
 #include "src/chat_model/attach.h"
 
 #include "chat_model/fake_clock.h"
+#include "chat_model/recording_clipboard.h"
 #include "search/search_fixture.h"
 #include "src/chat_model/prepare.h"
 #include "src/platform/clipboard.h"
@@ -14,17 +15,6 @@ namespace {
 
 using testing::FakeChildWebViews;
 using namespace std::chrono_literals;
-
-class RecordingClipboard final : public platform::Clipboard {
-public:
-    std::optional<std::string> read_clipboard_png() override { return std::nullopt; }
-    Result<void> set_clipboard_files(const std::vector<std::string>& paths) override
-    {
-        files = paths;
-        return {};
-    }
-    std::vector<std::string> files;
-};
 
 // A chat page as the step scripts see it.
 struct ChatPage {

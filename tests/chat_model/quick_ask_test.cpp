@@ -2,6 +2,7 @@
 
 #include "chat_model/fake_clock.h"
 #include "chat_model/recording_app.h"
+#include "chat_model/recording_clipboard.h"
 #include "chat_model/scripted_bridge.h"
 #include "src/chat_model/page_scripts.h"
 #include "src/chat_model/prepare.h"
@@ -19,20 +20,6 @@ namespace {
 
 using testing::ScriptedBridge;
 using namespace std::chrono_literals;
-
-class RecordingClipboard final : public platform::Clipboard {
-public:
-    std::optional<std::string> read_clipboard_png() override { return std::nullopt; }
-    Result<void> set_clipboard_files(const std::vector<std::string>& paths) override
-    {
-        files = paths;
-        if (on_set)
-            on_set();
-        return {};
-    }
-    std::vector<std::string> files;
-    std::function<void()> on_set;
-};
 
 constexpr const char* kBox = R"({"found":true,"x":40,"y":500,"before":[],"chips":0})";
 

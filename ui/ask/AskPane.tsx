@@ -5,7 +5,6 @@
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { api } from "../app/api";
 import { useCoverNativeViews } from "../app/dialogs/coverNativeViews";
-import { clampPaneWidth } from "../app/root/panes";
 import type { AskPaneProps } from "../app/screens";
 import { sendWindowEvent } from "../app/windowEvents";
 import { AreaHighlight } from "./AreaHighlight";
@@ -16,7 +15,6 @@ import {
   noteTitle,
   paneMessage,
   storeConvo,
-  toggledWidth,
   UNSAVED,
 } from "./askPaneLogic";
 import { shownNote, subscribeShownNote } from "./openNote";
@@ -24,6 +22,7 @@ import { asHost, HOSTS, hostLabel, isSavedNotePath, readStore, setChosenHost, se
 import { selectionText } from "./selectionTracker";
 import { siteHosts } from "./chatAddress";
 import { PaneNavButtons } from "./PaneNavButtons";
+import { paneWidthControls } from "./paneWidth";
 import { useNativePage } from "./useNativePage";
 
 const PROMPT_CHIPS: [string, string][] = [
@@ -193,24 +192,8 @@ export function AskPane(p: AskPaneProps) {
     }
   };
 
-  const clamp = (w: number) => clampPaneWidth(w, window.innerWidth);
-  const half = p.width >= clamp(window.innerWidth / 2) - 8;
-  const toggleWidth = () => p.onWidth(toggledWidth(p.width, window.innerWidth, clamp), true);
-  const dragWidth = (e: React.PointerEvent) => {
-    e.preventDefault();
-    let last = p.width;
-    const move = (ev: PointerEvent) => {
-      last = clamp(window.innerWidth - ev.clientX);
-      pRef.current.onWidth(last, false);
-    };
-    const up = () => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", up);
-      pRef.current.onWidth(last, true);
-    };
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", up);
-  };
+  // The pane's latest width setter, as a drag outlives the render that began it.
+  const { half, toggleWidth, dragWidth } = paneWidthControls(p.width, (w, done) => pRef.current.onWidth(w, done));
 
   const titles = notes.map(noteTitle);
   const attachLabel = !notes.length

@@ -3,12 +3,12 @@
 
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { api } from "../app/api";
-import { clampPaneWidth } from "../app/root/panes";
 import type { SidePanelProps } from "../app/screens";
-import { clampBounds, isSignInAddress, readBounds, toggledWidth, type Bounds } from "./askPaneLogic";
+import { clampBounds, isSignInAddress, readBounds, type Bounds } from "./askPaneLogic";
 import { siteHosts } from "./chatAddress";
 import { readJson, writeStore } from "./runner";
 import { PaneNavButtons } from "./PaneNavButtons";
+import { paneWidthControls } from "./paneWidth";
 import { useNativePage } from "./useNativePage";
 
 type PanelHost = "calendar" | "notebook";
@@ -97,24 +97,8 @@ export function SidePanel({ host, ...p }: SidePanelProps & { host: PanelHost }) 
     window.addEventListener("pointerup", up);
   };
 
-  const clamp = (w: number) => clampPaneWidth(w, window.innerWidth);
-  const half = p.width >= clamp(window.innerWidth / 2) - 8;
-  const dragWidth = (e: React.PointerEvent) => {
-    e.preventDefault();
-    let last = p.width;
-    const move = (ev: PointerEvent) => {
-      last = clamp(window.innerWidth - ev.clientX);
-      pRef.current.onWidth(last, false);
-    };
-    const up = () => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", up);
-      pRef.current.onWidth(last, true);
-    };
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", up);
-  };
-  const toggleWidth = () => p.onWidth(toggledWidth(p.width, window.innerWidth, clamp), true);
+  // The pane's latest width setter, as a drag outlives the render that began it.
+  const { half, toggleWidth, dragWidth } = paneWidthControls(p.width, (w, done) => pRef.current.onWidth(w, done));
 
   const style = p.floating
     ? { left: bounds.left, top: bounds.top, width: bounds.width, height: bounds.height }

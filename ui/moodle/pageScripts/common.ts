@@ -31,3 +31,15 @@ export const commonParts = {
 };
 
 export type CommonParts = typeof commonParts;
+
+// Texts compared without accents, with "ß" as "ss" and in lower case, for
+// the scripts that match German and English words.
+export const foldParts = {
+  fold(text: string): string {
+    return String(text)
+      .normalize("NFD")
+      .replace(/[\u0300-\u036f]/g, "")
+      .replace(/ß/g, "ss")
+      .toLowerCase();
+  },
+};

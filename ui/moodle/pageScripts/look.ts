@@ -4,7 +4,7 @@
 // "Exercises". Run with the switch off, it undoes every change.
 
 import { scriptText } from "./build";
-import { commonParts } from "./common";
+import { commonParts, foldParts } from "./common";
 import { PHRASES } from "./phrases";
 import { lookStyleSheet } from "./lookStyle";
 
@@ -76,13 +76,7 @@ const TRANSLATE_ROOTS =
 
 export const lookParts = {
   ...commonParts,
-  fold(text: string): string {
-    return String(text)
-      .normalize("NFD")
-      .replace(/[\u0300-\u036f]/g, "")
-      .replace(/ß/g, "ss")
-      .toLowerCase();
-  },
+  ...foldParts,
   wordsOf(text: string): string[] {
     return this.fold(text).split(/[^a-z0-9]+/);
   },

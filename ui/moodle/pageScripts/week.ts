@@ -3,7 +3,7 @@
 // "Week n"), opened, scrolled to and reported as "week".
 
 import { scriptText } from "./build";
-import { commonParts, type SiteArgs } from "./common";
+import { commonParts, foldParts, type SiteArgs } from "./common";
 
 export interface Day {
   y: number;
@@ -30,13 +30,7 @@ const MONTHS: [string, number][] = [
 
 export const weekParts = {
   ...commonParts,
-  fold(text: string): string {
-    return String(text)
-      .normalize("NFD")
-      .replace(/[\u0300-\u036f]/g, "")
-      .replace(/ß/g, "ss")
-      .toLowerCase();
-  },
+  ...foldParts,
   monthNumber(name: string, months: [string, number][]): number {
     for (const [word, n] of months) if (word === name) return n;
     return 0;

@@ -1,0 +1,29 @@
+#pragma once
+
+// A clipboard that keeps the files the code under test puts on it, and can
+// tell a test the moment it happens.
+
+#include "src/platform/clipboard.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tn::chat_model {
+
+class RecordingClipboard final : public platform::Clipboard {
+public:
+    std::optional<std::string> read_clipboard_png() override { return std::nullopt; }
+    Result<void> set_clipboard_files(const std::vector<std::string>& paths) override
+    {
+        files = paths;
+        if (on_set)
+            on_set();
+        return {};
+    }
+    std::vector<std::string> files;
+    std::function<void()> on_set;
+};
+
+} // namespace tn::chat_model
