@@ -18,9 +18,9 @@ export interface PlaceFileDetail {
   done?: (answer: PlaceFileAnswer) => void;
 }
 
-export interface StudyMenuDetail {
-  anchor: { left: number; right: number; top: number; bottom: number };
-}
+/** Where the study menu opens: at a point, or under an anchor rectangle. */
+export type StudyMenuDetail =
+  { anchor: { left: number; right: number; top: number; bottom: number } } | { x: number; y: number };
 
 export interface WindowEvents {
   /** Bring the PDF object showing this media key into view in the open note. */
@@ -37,6 +37,8 @@ export interface WindowEvents {
   "tn:audio-toggle": string;
   /** The notebook shell shows this note in its canvas, or none (null). */
   "tn:note-shown": { path: string | null };
+  /** A study request waits for the AI notebook panel. */
+  "tn:study-ask": null;
   "tn:study-menu": StudyMenuDetail | null;
   "tn:calendar": null;
   "tn:notebook": null;
@@ -51,6 +53,12 @@ export interface WindowEvents {
 }
 
 export type WindowEventName = keyof WindowEvents;
+
+/** Opens (or closes) the study menu under a Study button. */
+export function openStudyMenuAt(button: Element): void {
+  const box = button.getBoundingClientRect();
+  sendWindowEvent("tn:study-menu", { anchor: { left: box.left, right: box.right, top: box.top, bottom: box.bottom } });
+}
 
 type DetailArgs<K extends WindowEventName> = null extends WindowEvents[K]
   ? [detail?: WindowEvents[K]]
