@@ -6,27 +6,12 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { startChatSites } from "./chatSites.mjs";
-import { By, clickText, freshFolders, startApp, tnInvoke, until, waitForAppFrame, writeSettings } from "./harness.mjs";
-
-function ok(reply, what) {
-  if ("err" in reply) throw new Error(`${what}: ${reply.err}`);
-  return reply.ok;
-}
-
-function writeNote(dirs, path, text) {
-  writeFileSync(path, "");
-  const loaded = ok(tnInvoke(dirs, "load_note", { path }), "load_note");
-  const objects = [
-    { id: "t1", type: "text", x: 120, y: 120, z: 1, width: 320, blocks: [{ kind: "p", runs: [{ text, size: 16 }] }] },
-  ];
-  const doc = { ...loaded.doc, canvas: { ...loaded.doc.canvas, objects } };
-  ok(tnInvoke(dirs, "save_note_info", { payload: { ...loaded, doc } }), "save_note_info");
-}
+import { startOnNote } from "./chatNote.mjs";
+import { By, clickText, until } from "./harness.mjs";
 
 const noteJson = (path) => JSON.parse(execFileSync("unzip", ["-p", path, "note.json"], { encoding: "utf8" }));
 const text = (driver, css) =>
@@ -40,27 +25,14 @@ async function openStudyMenu(driver) {
 describe("study tools", () => {
   let sites;
   let app;
-  let dirs;
   let book;
   let note;
   before(async () => {
-    sites = await startChatSites();
-    dirs = freshFolders();
-    writeSettings(dirs, { autosave: false });
-    book = join(dirs.userProfile, "Aero");
-    mkdirSync(book, { recursive: true });
-    ok(tnInvoke(dirs, "add_to_home", { paths: [book], makeNotebook: true }), "add_to_home");
-    note = join(book, "Week 1.note");
-    writeNote(dirs, note, "Lift: L = 1/2 rho v^2 S C_L");
-    app = await startApp({ folders: dirs });
-    const { driver } = app;
-    await waitForAppFrame(driver);
-    await driver.wait(until.elementLocated(By.css(`[data-tile-path="${book}"]`)), 15000).click();
-    await driver.wait(until.elementLocated(By.css(`.nl-row[data-path="${note}"]`)), 20000).click();
-    await driver.wait(
-      () => driver.executeScript("return document.querySelectorAll('.text-window').length === 1"),
-      15000,
-    );
+    ({ sites, app, book, note } = await startOnNote({
+      notebook: "Aero",
+      title: "Week 1",
+      text: "Lift: L = 1/2 rho v^2 S C_L",
+    }));
   });
   after(async () => {
     await app?.stop();
