@@ -9,6 +9,7 @@ import { sendWindowEvent } from "../app/windowEvents";
 import { markdownToBlocks } from "../ask/answerRenderer";
 import { readStore, writeStore } from "../ask/runner";
 import { parseLanguages } from "../ask/studyPrompts";
+export { requestStudyAsk, takeStudyRequest as takePending, type StudyRequest } from "../ask/studyRequest";
 import { highestZ, newId, objectsOf, withObjects, type CanvasObject, type TextObject } from "../editor/model";
 import { ACTIVITY, notebookFolderOf } from "./panelLogic";
 import { Refusal, requireNote, startTask, type PanelContext } from "./panelTasks";
@@ -83,27 +84,6 @@ export async function waitForAnswer(before: number): Promise<void> {
     if (r.count > before && r.done && !r.busy) return;
     if (Date.now() >= end) throw new Error(TOO_LONG);
   }
-}
-
-/** A context-menu request for the panel: a mode and the text looked at. */
-export interface StudyRequest {
-  mode: "explain" | "method";
-  text: string;
-}
-
-let pending: StudyRequest | null = null;
-
-/** The study menu's "Explain from course" and "Learn this method" hand their request over here. */
-export function requestStudyAsk(request: StudyRequest): void {
-  pending = request;
-  sendWindowEvent("tn:notebook-open", null);
-  sendWindowEvent("tn:study-ask", null);
-}
-
-export function takePending(): StudyRequest | null {
-  const p = pending;
-  pending = null;
-  return p;
 }
 
 /** Waits for the pane with a notebook; an open pane without one is taken after the 13th check. */
