@@ -9,7 +9,7 @@ vi.mock("../app/bridge", async () => await import("../ask/testing/fakeBridge"));
 
 import { activityList } from "../app/activity/activityList";
 import { onWindowEvent } from "../app/windowEvents";
-import { markingPrompt } from "./cards";
+import { NO_CARDS, makeCards, markCards, markingPrompt } from "./cards";
 import type { PanelContext } from "./panelTasks";
 import {
   TOO_LONG,
@@ -159,6 +159,42 @@ describe("cards", () => {
         "1. Q: What is p?\nStudent: mass times velocity\nKey: m v\n\n2. Q: Units?\nStudent: (blank)\nKey: kg m/s",
       ),
     ).toBe(true);
+  });
+});
+
+describe("cards from the sources", () => {
+  const reply = (text: string) => {
+    bridge.answer("gnb_reply", () => ({ count: bridge.callsOf("gnb_ask").length, done: true, busy: false }));
+    bridge.answer("gnb_last_answer", () => text);
+  };
+
+  it("asks for eight cards and fails plainly when none can be read", async () => {
+    localStorage.setItem("tn.study.languages", "Deutsch");
+    reply("Sorry, no block.");
+    const run = expect(makeCards()).rejects.toThrow(NO_CARDS);
+    await vi.advanceTimersByTimeAsync(1500);
+    await run;
+    const text = bridge.callsOf("gnb_ask")[0].text as string;
+    expect(text).toContain("Write exactly 8 cards.");
+    expect(text).toContain("Write the cards in Deutsch.");
+  });
+
+  it("keeps the marked quiz in the open note's history", async () => {
+    const cards = [{ id: "1", topic: "p", question: "What is p?", answer: "m v" }];
+    reply(
+      '<<<TESSARINE_REVIEW>>>{"reviews":[{"id":"1","mark":"correct","note":"Yes."}],"recap":"Good.","focus":[]}<<<END>>>',
+    );
+    bridge.answer("load_note", () => ({ path: NOTE, doc: { canvas: { objects: [] } } }));
+    bridge.answer("save_note_info", () => ({}));
+    const run = markCards(cards, { "1": "m v" }, NOTE);
+    await vi.advanceTimersByTimeAsync(1500);
+    const report = await run;
+    expect(report.reviews[0]).toMatchObject({ id: "1", mark: "correct" });
+    const saved = bridge.callsOf("save_note_info")[0].payload as {
+      doc: { canvas: { quizHistory: Record<string, unknown>[] } };
+    };
+    expect(saved.doc.canvas.quizHistory[0]).toMatchObject({ host: "gemini", kind: "mixed", scope: "note", count: 1 });
+    expect(saved.doc.canvas.quizHistory[0].id).toMatch(/^quiz_[0-9a-f]{16}$/);
   });
 });
 
