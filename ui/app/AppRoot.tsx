@@ -32,11 +32,11 @@ import { themeOf } from "./root/theme";
 import { useFullscreen, useAppInput } from "./root/useAppInput";
 import { showPdfWhenShown } from "./root/showPdf";
 import { useSidePanes } from "./root/useSidePanes";
+import { useStudy } from "./root/useStudy";
 import type { AppActionId } from "./root/keyRouting";
 import {
   registeredStartupTasks,
   setQuickCardSink,
-  setStudyMenuActions,
   type QuickCard,
   type QuickPersist,
   type SettingsTab,
@@ -269,16 +269,19 @@ export function AppRoot() {
   const noteShown =
     location.view === "notebook" ? location.notePath : location.view === "standalone" ? location.path : undefined;
 
-  useEffect(() => {
-    setStudyMenuActions({
-      toggleAsk: panes.toggleAsk,
-      quizMe: () => undefined,
-      studySheet: () => undefined,
-      reviewResults: () => undefined,
-      askOpen: panes.askRequest !== null,
-    });
+  const study = useStudy({
+    location,
+    homeTiles,
+    askOpen: panes.askRequest !== null,
+    toggleAsk: panes.toggleAsk,
+    openAsk: panes.openAsk,
+    setHost: panes.setHost,
+    toast: showToast,
+    openNote: (notePath, notebookPath) => {
+      refreshHome();
+      go(notebookPath ? { view: "notebook", path: notebookPath, notePath } : { view: "standalone", path: notePath });
+    },
   });
-  useEffect(() => () => setStudyMenuActions(null), []);
 
   const onSearchOpen = useCallback(
     (result: SearchHit, query: string) => {
@@ -552,6 +555,7 @@ export function AppRoot() {
           }}
         />
       ) : null}
+      {study}
       <ActivityFeeds />
       {settings.welcome_dismissed !== true ? <WelcomeTour onDone={dismissWelcome} /> : null}
       <ToastStack toasts={toasts} />

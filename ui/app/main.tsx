@@ -9,6 +9,7 @@ import "../calculator";
 import "../sync";
 import { QuickAskField } from "../ask";
 import "../moodle";
+import "../study";
 import "../ai-notebook";
 import { setHomeToolPlace } from "../home";
 import { setNotebookToolPlace } from "../notebook";

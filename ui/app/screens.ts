@@ -100,7 +100,8 @@ export interface AskRequest {
 
 export interface StudyMenuActions {
   toggleAsk: () => void;
-  quizMe: () => void;
+  /** Opens the quiz setup, with the canvas area selected when the menu ran it. */
+  quizMe: (area?: NoteAreaRef | null) => void;
   studySheet: () => void;
   reviewResults: () => void;
   askOpen: boolean;
@@ -111,6 +112,17 @@ export interface QuizScopeChoice {
   count: number;
   kind: string;
   chat: boolean;
+}
+
+/** A quiz run of the study desk: for an area, its pictures and the note they came from. */
+export interface QuizSettings {
+  scope: "notes" | "note" | "area";
+  count: number;
+  kind: string;
+  images?: string[];
+  areaNote?: string;
+  areaTitle?: string;
+  autoStart?: boolean;
 }
 
 export interface QuizScopeDialogProps {
@@ -128,7 +140,7 @@ export interface StudyDeskProps {
   notebookPath?: string;
   notebookName?: string;
   notePaths: string[];
-  quiz?: QuizScopeChoice;
+  quiz?: QuizSettings;
   onClose: () => void;
   onToast: ToastFn;
   onOpenNote: (notePath: string, notebookPath?: string) => void;
@@ -214,6 +226,7 @@ export interface FloatingMoodleProps {
 
 export interface ScreenProps {
   home: HomeScreenProps;
+  studyMenu: Record<string, never>;
   notebookShell: NotebookShellProps;
   quizScope: QuizScopeDialogProps;
   quizResults: QuizResultsProps;

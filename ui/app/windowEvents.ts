@@ -25,9 +25,9 @@ export interface EditNoteDetail {
   done?: (ok: boolean) => void;
 }
 
-export interface StudyMenuDetail {
-  anchor: { left: number; right: number; top: number; bottom: number };
-}
+/** Where the study menu opens: at a point, or under an anchor rectangle. */
+export type StudyMenuDetail =
+  { anchor: { left: number; right: number; top: number; bottom: number } } | { x: number; y: number };
 
 export interface WindowEvents {
   /** Bring the PDF object showing this media key into view in the open note. */
@@ -61,6 +61,12 @@ export interface WindowEvents {
 }
 
 export type WindowEventName = keyof WindowEvents;
+
+/** Opens (or closes) the study menu under a Study button. */
+export function openStudyMenuAt(button: Element): void {
+  const box = button.getBoundingClientRect();
+  sendWindowEvent("tn:study-menu", { anchor: { left: box.left, right: box.right, top: box.top, bottom: box.bottom } });
+}
 
 type DetailArgs<K extends WindowEventName> = null extends WindowEvents[K]
   ? [detail?: WindowEvents[K]]

@@ -31,7 +31,7 @@ import { rearrange } from "./homeRunner";
 import { homeText } from "./homeText";
 import "./home.css";
 import { SearchIcon } from "../app/icons";
-import { sendWindowEvent } from "../app/windowEvents";
+import { openStudyMenuAt, sendWindowEvent } from "../app/windowEvents";
 
 /** Home draws its tiles at this size; the grid shrinks them to fit. */
 export const HOME_TILE_SIZE = 240;
@@ -459,13 +459,6 @@ export function HomeScreen(props: HomeScreenProps) {
     });
   }
 
-  function openStudyMenu(anchor: HTMLElement) {
-    const box = anchor.getBoundingClientRect();
-    sendWindowEvent("tn:study-menu", {
-      anchor: { left: box.left, right: box.right, top: box.top, bottom: box.bottom },
-    });
-  }
-
   const place = toolPlace?.(props) ?? null;
 
   return (
@@ -521,7 +514,8 @@ export function HomeScreen(props: HomeScreenProps) {
           className="btn home-study"
           title={homeText.studyHint}
           data-tour="home-ask"
-          onClick={(e) => openStudyMenu(e.currentTarget)}
+          data-study-button=""
+          onClick={(e) => openStudyMenuAt(e.currentTarget)}
         >
           ✦ {homeText.study}
         </button>

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import type { HomeTile } from "../app/api";
 import { strings } from "../app/strings";
 import { nameColour } from "../common/nameColour";
-import { sendWindowEvent } from "../app/windowEvents";
+import { openStudyMenuAt } from "../app/windowEvents";
 
 export interface NotebookHeaderProps {
   name: string;
@@ -140,8 +140,9 @@ export function NotebookHeader(p: NotebookHeaderProps) {
           type="button"
           className="nb-study"
           data-tour="nb-ask"
+          data-study-button=""
           title="Ask, Quiz me, study sheets, quiz results and the AI to use (Ctrl+J)"
-          onClick={() => sendWindowEvent("tn:study-menu")}
+          onClick={(e) => openStudyMenuAt(e.currentTarget)}
         >
           ✦ Study
         </button>

@@ -41,6 +41,7 @@ import { useConfirmOnce } from "./useConfirmOnce";
 import { useMoodleDock } from "./useMoodleDock";
 import { DEFAULT_LIST_WIDTH, useNoteSession } from "./useNoteSession";
 import "./notebook.css";
+import { studyMenuEntries } from "../ask/StudyMenu";
 
 /** The header's tool place: the quick-ask field of the chat area stands here when loaded. */
 let toolPlace: ((actions: SharedActions) => ReactNode) | null = null;
@@ -256,6 +257,7 @@ export function NotebookShell(props: NotebookShellProps) {
         heightsRef={heights}
         findQuery={findOpen ? findQuery : undefined}
         onToast={toast}
+        studyItems={studyMenuEntries}
         onToolChord={page ? undefined : wheel.onToolChord}
         onSelectionChange={(ids) => {
           setSelection(ids);

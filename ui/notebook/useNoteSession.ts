@@ -21,6 +21,7 @@ import { cameraFor, cameraToSend, CAMERA_SAVE_EVERY_MS, noteKey, noteToOpen, rem
 import { sortKeyOf, sortNotes } from "./noteList";
 import type { PreviewState } from "./PdfPreview";
 import { NoteSaver, type LeaveChoice } from "./saving";
+import { registerOpenNoteQuizStore, storeForNote } from "../study/quizStore";
 
 export const DEFAULT_LIST_WIDTH = 224;
 
@@ -417,6 +418,12 @@ export function useNoteSession(deps: NoteSessionDeps) {
       }
     });
   }, [saver, rememberCurrent, refreshList, loadNote, toast]);
+
+  // The study screens read and write the open note's quizzes through this store.
+  useEffect(() => {
+    registerOpenNoteQuizStore(note ? storeForNote(note, changeNote) : null);
+  }, [note, changeNote]);
+  useEffect(() => () => registerOpenNoteQuizStore(null), []);
 
   // ---- the frame's hooks into saving ---------------------------------------------
 

@@ -26,7 +26,8 @@ export interface QuizReport {
 
 export const NO_REVIEW_NOTE = "No review came back for this card.";
 
-const CURLY = new Set(["“", "”", "„", "‟", "″", "«", "»"]);
+// U+201F written as an escape: no shipped font draws it.
+const CURLY = new Set(["“", "”", "„", "\u201f", "″", "«", "»"]);
 const OPENERS = new Set(["{", "[", ":", ","]);
 const CLOSERS = new Set([":", ",", "}", "]"]);
 

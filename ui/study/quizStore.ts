@@ -6,7 +6,7 @@
 import type { Json, JsonObject, NotePayload } from "../app/api";
 import { asHost, readJson, writeStore, type ChatHost } from "../ask/runner";
 import type { QuizKind, StudyDepth, StudyTask } from "../ask/studyPrompts";
-import type { QuizCard, QuizReport } from "./quizBlocks";
+import type { Mark, QuizCard, QuizReport } from "./quizBlocks";
 
 export const HISTORY_LIMIT = 30;
 
@@ -209,4 +209,37 @@ export function readBriefPrefs(stored: unknown = readJson(BRIEF_PREFS)): BriefPr
 
 export function writeBriefPrefs(prefs: BriefPrefs): void {
   writeStore(BRIEF_PREFS, JSON.stringify(prefs));
+}
+
+/** A stored record made safe to show: cards, reviews and answers of the expected shapes only. */
+export function recordForView(r: QuizRecord): QuizRecord {
+  const text = (v: unknown) => (typeof v === "string" ? v : typeof v === "number" ? String(v) : "");
+  const cards = (r.cards as unknown[])
+    .filter((c): c is Record<string, unknown> => !!c && typeof c === "object")
+    .map((c) => ({ id: text(c.id), topic: text(c.topic), question: text(c.question), answer: text(c.answer) }))
+    .filter((c) => c.id && c.question);
+  const report = r.report as unknown as Record<string, unknown>;
+  const reviews = (Array.isArray(report.reviews) ? report.reviews : [])
+    .filter((v): v is Record<string, unknown> => !!v && typeof v === "object")
+    .map((v) => ({
+      id: text(v.id),
+      mark: (v.mark === "correct" || v.mark === "partial" ? v.mark : "incorrect") as Mark,
+      note: text(v.note),
+    }));
+  const answers: Record<string, string> = {};
+  if (r.answers && typeof r.answers === "object")
+    for (const [k, v] of Object.entries(r.answers)) if (typeof v === "string") answers[k] = v;
+  return {
+    ...r,
+    count: typeof r.count === "number" ? r.count : cards.length,
+    notes: Array.isArray(r.notes) ? r.notes.filter((n) => typeof n === "string") : [],
+    topic: typeof r.topic === "string" ? r.topic : undefined,
+    cards,
+    answers,
+    report: {
+      reviews,
+      recap: text(report.recap),
+      focus: Array.isArray(report.focus) ? report.focus.filter((f): f is string => typeof f === "string") : [],
+    },
+  };
 }
