@@ -13,6 +13,8 @@ import { isSavedNotePath } from "../ask/runner";
 import { shownNote, subscribeShownNote } from "../ask/openNote";
 import { alreadyMade, make, openOptions, type AudioSheetData } from "./audio";
 import { AudioSheet } from "./AudioSheet";
+import type { QuizCard } from "../study/quizBlocks";
+import { makeCards } from "./cards";
 import { CardsDialog } from "./CardsDialog";
 import { noteLook } from "./look";
 import { MoodleSheet } from "./MoodleSheet";
@@ -59,6 +61,7 @@ export function AiNotebookPanel({ say }: { say: (text: string | null) => void })
   const [menu, setMenu] = useState(false);
   const [sheet, setSheet] = useState<Sheet>(null);
   const [audio, setAudio] = useState<AudioSheetData | null>(null);
+  const [cards, setCards] = useState<QuizCard[] | null>(null);
   const [sibling, setSibling] = useState<GnbSibling | null>(null);
   const [linked, setLinked] = useState(false);
   const [also, setAlso] = useState(true);
@@ -315,10 +318,11 @@ export function AiNotebookPanel({ say }: { say: (text: string | null) => void })
               {menuItem(
                 "Cards",
                 "Eight cards from the notebook's sources",
-                () => {
-                  setMenu(false);
-                  setSheet("cards");
-                },
+                () =>
+                  void run(async () => {
+                    setCards(await makeCards());
+                    setSheet("cards");
+                  }),
                 busy,
               )}
               {menuItem(
@@ -383,7 +387,9 @@ export function AiNotebookPanel({ say }: { say: (text: string | null) => void })
           onClose={() => setSheet(null)}
         />
       ) : null}
-      {sheet === "cards" ? <CardsDialog ctx={ctx} run={run} onClose={() => setSheet(null)} /> : null}
+      {sheet === "cards" && cards ? (
+        <CardsDialog cards={cards} openNote={() => noteRef.current?.path ?? null} onClose={() => setSheet(null)} />
+      ) : null}
     </div>
   );
 }

@@ -1,27 +1,49 @@
-// The "Cards" dialog: eight cards written from the AI notebook's sources.
-// Reading and marking cards needs the quiz readers and desk, which this
-// build does not have yet: the dialog says so and asks nothing.
+// The "Cards" dialog: the quiz desk over the cards the AI notebook wrote;
+// submitting has the notebook mark the answers. A failed marking is shown
+// in the dialog, the answers kept for another try.
 
-import type { PanelContext } from "./panelTasks";
-
-export const CARDS_MISSING = "Cards are not available in this build yet.";
+import { useState } from "react";
+import { Modal } from "../app/dialogs/Modal";
+import { errorText } from "../common/errors";
+import type { QuizCard, QuizReport } from "../study/quizBlocks";
+import { QuizDesk } from "../study/QuizDesk";
+import { markCards } from "./cards";
 
 interface Props {
-  ctx: PanelContext;
-  run: (task: () => Promise<void>) => Promise<void>;
+  cards: readonly QuizCard[];
+  openNote: () => string | null;
   onClose: () => void;
 }
 
-export function CardsDialog({ onClose }: Props) {
+export function CardsDialog({ cards, openNote, onClose }: Props) {
+  const [busy, setBusy] = useState(false);
+  const [report, setReport] = useState<QuizReport | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [answers, setAnswers] = useState<Record<string, string>>({});
+
+  const submit = async (given: Record<string, string>) => {
+    setAnswers(given);
+    setBusy(true);
+    setError(null);
+    try {
+      setReport(await markCards(cards, given, openNote()));
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
   return (
-    <section className="gnb-sheet" aria-label="Cards">
-      <h3>Cards</h3>
-      <p>{CARDS_MISSING}</p>
-      <div className="gnb-sheet-actions">
-        <button type="button" className="btn" onClick={onClose}>
-          Close
-        </button>
-      </div>
-    </section>
+    <Modal title="Cards" wide className="gnb-cards" onClose={onClose}>
+      {error ? <p className="gnb-cards-error">{error}</p> : null}
+      <QuizDesk
+        cards={cards}
+        busy={busy}
+        report={report}
+        initialAnswers={answers}
+        onSubmit={(given) => void submit(given)}
+      />
+    </Modal>
   );
 }
