@@ -5,30 +5,15 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, rmSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { eventually, startChatSites } from "./chatSites.mjs";
-import { By, freshFolders, startApp, tnInvoke, until, waitForAppFrame, writeSettings } from "./harness.mjs";
+import { eventually } from "./chatSites.mjs";
+import { startOnNote } from "./chatNote.mjs";
+import { By, until } from "./harness.mjs";
 
 const ATTACHMENT_NOTICE =
   "Each note is attached twice: as a PDF (the page as I see it, with drawings, diagrams and slides) and as Markdown (the same text with its layout and colours). PDFs that sat on the page are attached too.";
-
-function ok(reply, what) {
-  if ("err" in reply) throw new Error(`${what}: ${reply.err}`);
-  return reply.ok;
-}
-
-function writeNote(dirs, path, text) {
-  writeFileSync(path, "");
-  const loaded = ok(tnInvoke(dirs, "load_note", { path }), "load_note");
-  const objects = [
-    { id: "t1", type: "text", x: 120, y: 120, z: 1, width: 320, blocks: [{ kind: "p", runs: [{ text, size: 24 }] }] },
-  ];
-  const doc = { ...loaded.doc, canvas: { ...loaded.doc.canvas, objects } };
-  ok(tnInvoke(dirs, "save_note_info", { payload: { ...loaded, doc } }), "save_note_info");
-}
 
 const cardTexts = (driver) =>
   driver.executeScript(
@@ -61,27 +46,9 @@ async function closeCards(driver) {
 describe("quick asks, the Ask pane and analyze", () => {
   let sites;
   let app;
-  let dirs;
-  let book;
   let note;
   before(async () => {
-    sites = await startChatSites();
-    dirs = freshFolders();
-    writeSettings(dirs, { autosave: false });
-    book = join(dirs.userProfile, "Physics");
-    mkdirSync(book, { recursive: true });
-    ok(tnInvoke(dirs, "add_to_home", { paths: [book], makeNotebook: true }), "add_to_home");
-    note = join(book, "Lecture.note");
-    writeNote(dirs, note, "Newton: F = m a");
-    app = await startApp({ folders: dirs });
-    const { driver } = app;
-    await waitForAppFrame(driver);
-    await driver.wait(until.elementLocated(By.css(`[data-tile-path="${book}"]`)), 15000).click();
-    await driver.wait(until.elementLocated(By.css(`.nl-row[data-path="${note}"]`)), 20000).click();
-    await driver.wait(
-      () => driver.executeScript("return document.querySelectorAll('.text-window').length === 1"),
-      15000,
-    );
+    ({ sites, app, note } = await startOnNote({ notebook: "Physics", title: "Lecture", text: "Newton: F = m a" }));
   });
   after(async () => {
     await app?.stop();

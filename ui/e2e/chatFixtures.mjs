@@ -44,6 +44,24 @@ document.getElementById("think").addEventListener("click", (e) => {
   const think = e.currentTarget; think.setAttribute("aria-pressed", String(think.getAttribute("aria-pressed") !== "true"));
   report({ event: "think", on: think.getAttribute("aria-pressed") });
 });
+/* The study tools' requests get canned replies: as many cards as the cards
+   prompt asks for, a review marking every card correct but the last (partial),
+   and a short study sheet. */
+const studyReply = (question) => {
+  const esc = (t) => t.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+  if (question.includes("<<<TESSARINE_CARDS>>>")) {
+    const n = Number((/Write exactly (\\d+) cards/.exec(question) || [])[1] || 3);
+    const cards = Array.from({ length: n }, (_, i) => ({ id: String(i + 1), topic: "lift", question: "What is card " + (i + 1) + " about?", answer: "Lift " + (i + 1) + "." }));
+    return "<p>" + esc("<<<TESSARINE_CARDS>>>" + JSON.stringify({ cards }) + "<<<END>>>") + "</p>";
+  }
+  if (question.includes("<<<TESSARINE_REVIEW>>>")) {
+    const ids = [...question.matchAll(/^Card \\d+ \\(id (.+)\\)$/gm)].map((m) => m[1]);
+    const reviews = ids.map((id, i) => ({ id, mark: i === ids.length - 1 ? "partial" : "correct", note: "Fine." }));
+    return "<p>" + esc("<<<TESSARINE_REVIEW>>>" + JSON.stringify({ reviews, recap: "Solid work.", focus: ["lift"] }) + "<<<END>>>") + "</p>";
+  }
+  if (question.startsWith("You are helping an aerospace engineering student")) return "<h1>Lift sheet</h1><ul><li>Lift grows with speed squared</li></ul><p>Recap line</p>";
+  return null;
+};
 /* A question answers "The answer is **4**." in three pieces, 500 ms apart.
    One holding "slow" shows its first piece, then after 1.5 s keeps writing
    (a stop button and a streaming turn) until the stop button is clicked. */
@@ -52,6 +70,14 @@ window.__answer = (question) => {
   const user = document.createElement("div"); user.setAttribute("data-message-author-role", "user"); user.textContent = question; thread.append(user);
   const turn = document.createElement("article"); turn.setAttribute("data-turn", "assistant");
   const reply = document.createElement("div"); reply.setAttribute("data-message-author-role", "assistant"); turn.append(reply); thread.append(turn);
+  const study = studyReply(question);
+  if (study) {
+    setTimeout(() => {
+      reply.innerHTML = study;
+      const r = document.createRange(); r.selectNodeContents(reply); getSelection().removeAllRanges(); getSelection().addRange(r);
+    }, 300);
+    return;
+  }
   const slow = /slow/.test(question);
   const pieces = slow ? ["The partial answer", " keeps", " growing", " on"] : ["The answer", " is", " **4**."];
   let step = 0;

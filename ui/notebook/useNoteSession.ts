@@ -396,7 +396,9 @@ export function useNoteSession(deps: NoteSessionDeps) {
       return;
     }
     if (!wanted || wanted === noteRef.current?.path || !notebookMode) return;
-    void saver.guard(() => {
+    void saver.guard(async () => {
+      // A note made elsewhere (the study desk's summary) is not listed yet.
+      if (!sortedRef.current.some((n) => n.path === wanted)) await refreshList();
       void loadKept(wanted);
     });
     // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new wanted note moves the shell, not a load
