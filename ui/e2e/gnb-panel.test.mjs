@@ -13,6 +13,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
+import { ok } from "./chatNote.mjs";
 import { eventually, startChatSites } from "./chatSites.mjs";
 import {
   By,
@@ -26,11 +27,6 @@ import {
 } from "./harness.mjs";
 
 const NOTEBOOK = "notebook.test";
-
-function ok(reply, what) {
-  if ("err" in reply) throw new Error(`${what}: ${reply.err}`);
-  return reply.ok;
-}
 
 const noteJson = (path) => JSON.parse(execFileSync("unzip", ["-p", path, "note.json"], { encoding: "utf8" }));
 const objectsOf = (doc) => doc.canvas?.objects ?? doc.objects ?? [];
@@ -101,7 +97,7 @@ async function clickPanel(driver, label) {
   await el.click();
 }
 
-/** Opens the app on Home, then the notebook and its note, then the Gemini Notebook panel on the course's notebook. */
+/** Opens the app on Home, then the notebook and its note, then the Gemini Notebook panel from the Study menu. */
 async function openPanel(sites, setup, { linked = false } = {}) {
   const app = await startApp({ folders: setup.dirs });
   const { driver } = app;
@@ -109,7 +105,8 @@ async function openPanel(sites, setup, { linked = false } = {}) {
   await driver.wait(until.elementLocated(By.css(`[data-tile-path="${setup.book}"]`)), 15000).click();
   await driver.wait(until.elementLocated(By.css(`.nl-row[data-path="${setup.note}"]`)), 20000).click();
   await driver.wait(() => driver.executeScript("return document.querySelectorAll('.text-window').length === 1"), 15000);
-  await driver.executeScript("window.dispatchEvent(new CustomEvent('tn:notebook', { detail: null }))");
+  await driver.findElement(By.css(".nb-study")).click();
+  await driver.wait(until.elementLocated(By.css('.study-menu [data-key="N"]')), 5000).click();
   await driver.wait(until.elementLocated(By.css(".side-panel .gnb-panel")), 10000, "the AI notebook panel");
   await eventually(() => sites.requests.find((r) => r.host === NOTEBOOK && r.path === "/"));
   if (!linked) {
