@@ -131,7 +131,7 @@ async function selectNoteText(driver) {
   await new Promise((r) => setTimeout(r, 200));
 }
 
-test("Explain asks the course's notebook about the selection; To note and Show source use its answer", async () => {
+test("Explain asks the course's notebook about the selection; To note and Show source use its answer; the context menu asks too", async () => {
   const sites = await startChatSites();
   const setup = physics();
   const app = await openPanel(sites, setup);
@@ -171,6 +171,23 @@ test("Explain asks the course's notebook about the selection; To note and Show s
     await clickPanel(driver, "More");
     await clickPanel(driver, "Show source");
     await waitStatus(driver, "Showing that PDF.", 30000);
+
+    // The note's context menu hands the selection to the panel, which asks about it.
+    await selectNoteText(driver);
+    const canvas = await driver.findElement(By.css(".canvas-wrap"));
+    await driver.actions().move({ origin: canvas, x: 200, y: 200 }).contextClick().perform();
+    await driver
+      .wait(
+        until.elementLocated(By.xpath("//button[contains(@class,'menu-item')][.//span[text()='Learn this method']]")),
+        5000,
+      )
+      .click();
+    const method = await eventually(
+      () => sites.reports.filter((r) => r.host === NOTEBOOK && r.event === "question")[1],
+    );
+    assert.match(method.text, /They are looking at:\nMomentum p = m v is conserved/);
+    assert.match(method.text, /They want to learn the method behind it\./);
+    await waitStatus(driver, "Answered. To note puts it on the page.", 60000);
   } finally {
     await app.stop();
     await sites.stop();
