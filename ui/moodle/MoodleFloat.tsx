@@ -84,7 +84,7 @@ export function MoodleFloat(props: FloatingMoodleProps) {
         onToast={props.onToast}
       />
       <div
-        className="moodle-float-grip"
+        className="moodle-float-grip resize-grip"
         title="Drag to resize"
         onPointerDown={(e) => follow(e, (g, dx, dy) => ({ ...g, width: g.width + dx, height: g.height + dy }))}
       />

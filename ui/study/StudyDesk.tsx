@@ -25,8 +25,15 @@ import {
   type StudyDepth,
   type StudyTask,
 } from "../ask/studyPrompts";
+import { startDrag } from "./dragging";
 import {
   CARDS_UNREADABLE,
+  clampChoices,
+  clampLeft,
+  movePop,
+  popOutBox,
+  resizePop,
+  type PopBox,
   cardsRequest,
   hex16,
   keptStatus,
@@ -333,12 +340,33 @@ export function StudyDesk(props: StudyDeskProps) {
       : mode === "given"
         ? "This note is checked. Add others, choose what to make, and send."
         : "Search a topic across your notebooks, check the notes, and send.";
+  const [leftW, setLeftW] = useState(420);
+  const [choicesH, setChoicesH] = useState(380);
+  const [pop, setPop] = useState<PopBox | null>(null);
+  const body = useRef<HTMLDivElement>(null);
+  const column = useRef<HTMLElement>(null);
+  const dragLeft = (e: React.PointerEvent) => {
+    const start = leftW;
+    startDrag(e, (dx) => setLeftW(clampLeft(start + dx, body.current?.clientWidth ?? 0)));
+  };
+  const dragChoices = (e: React.PointerEvent) => {
+    const start = choicesH;
+    startDrag(e, (_dx, dy) => setChoicesH(clampChoices(start + dy, column.current?.clientHeight ?? 0)));
+  };
+  const dragPop = (e: React.PointerEvent) => {
+    const start = pop;
+    if (start) startDrag(e, (dx, dy) => setPop(movePop(start, start.x + dx, start.y + dy, innerWidth, innerHeight)));
+  };
+  const resizePopBox = (e: React.PointerEvent) => {
+    const start = pop;
+    if (start) startDrag(e, (dx, dy) => setPop(resizePop(start, start.w + dx, start.h + dy)));
+  };
   const setChecked = (paths: Set<string>, on: boolean) =>
     setNotes((list) => list.map((n) => (paths.has(n.path) ? { ...n, checked: on } : n)));
 
   return (
-    <div className="study-desk" role="dialog" aria-label={heading}>
-      <header className="study-desk-head">
+    <div className={pop ? "study-desk popped" : "study-desk"} role="dialog" aria-label={heading}>
+      <header className="study-desk-head" hidden={!!pop}>
         <div>
           <span className="study-kicker">{quiz ? "Quiz" : "Brief"}</span>
           <h2>{heading}</h2>
@@ -348,9 +376,9 @@ export function StudyDesk(props: StudyDeskProps) {
           ×
         </button>
       </header>
-      <div className="study-desk-body">
-        <section className="study-left">
-          <div className="study-choices">
+      <div className="study-desk-body" ref={body}>
+        <section className="study-left" ref={column} hidden={!!pop} style={{ width: leftW }}>
+          <div className="study-choices" style={{ height: choicesH }}>
             {quiz ? (
               <>
                 <div className="quiz-row">
@@ -473,6 +501,7 @@ export function StudyDesk(props: StudyDeskProps) {
               </p>
             )}
           </div>
+          <div className="study-splitter level" title="Drag to resize" onPointerDown={dragChoices} />
           <div className="study-notes">
             {images.length ? (
               <p className="muted">
@@ -530,7 +559,46 @@ export function StudyDesk(props: StudyDeskProps) {
             </ul>
           </div>
         </section>
-        <section className="study-result">
+        {pop ? null : <div className="study-splitter upright" title="Drag to resize" onPointerDown={dragLeft} />}
+        <section
+          className={pop ? "study-result study-pop" : "study-result"}
+          style={pop ? { left: pop.x, top: pop.y, width: pop.w, height: pop.h } : undefined}
+        >
+          {pop ? (
+            <div className="study-pop-bar" onPointerDown={dragPop}>
+              <strong>{quiz ? "Quiz" : "Summary"}</strong>
+              <span className="nb-spacer" />
+              <button
+                type="button"
+                className="btn"
+                onPointerDown={(e) => e.stopPropagation()}
+                onClick={() => setPop(null)}
+              >
+                Back
+              </button>
+              <button
+                type="button"
+                className="modal-close"
+                title="Close (Esc)"
+                aria-label="Close"
+                onPointerDown={(e) => e.stopPropagation()}
+                onClick={onClose}
+              >
+                ×
+              </button>
+            </div>
+          ) : (
+            <div className="study-result-top">
+              <button
+                type="button"
+                className="btn"
+                disabled={cards.length === 0 && !result}
+                onClick={() => setPop(popOutBox(innerWidth, innerHeight))}
+              >
+                Pop out
+              </button>
+            </div>
+          )}
           {cards.length ? (
             <QuizDesk
               key={cards.map((c) => c.id).join(",")}
@@ -561,6 +629,7 @@ export function StudyDesk(props: StudyDeskProps) {
               }}
             />
           ) : null}
+          {pop ? <div className="study-pop-corner resize-grip" onPointerDown={resizePopBox} /> : null}
         </section>
       </div>
     </div>

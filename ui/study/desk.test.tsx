@@ -24,6 +24,7 @@ import { buttonByText, click, render, type Rendered } from "../app/testing/rende
 import { sendWindowEvent } from "../app/windowEvents";
 import { chosenHost, resetStoresForTest } from "../ask/runner";
 import { StudyMenu } from "../ask/StudyMenu";
+import { QuizResults } from "./QuizResults";
 import { QuizScopeDialog } from "./QuizScopeDialog";
 import { registerOpenNoteQuizStore } from "./quizStore";
 import { StudyDesk } from "./StudyDesk";
@@ -285,5 +286,53 @@ describe("the quiz setup and the study menu", () => {
     expect(review.disabled).toBe(false);
     act(() => sendWindowEvent("tn:study-menu"));
     expect(document.querySelector(".study-menu")).toBeNull();
+  });
+});
+
+describe("quiz results", () => {
+  const record = (id: string, at: string, marks: string[], extra: object = {}) => ({
+    id,
+    at,
+    host: "chatgpt",
+    kind: "why",
+    count: marks.length,
+    scope: "notes",
+    notes: ["A", "B"],
+    cards: marks.map((_, i) => ({ id: String(i + 1), topic: "", question: "Q" + i, answer: "K" + i })),
+    answers: { "1": "mine" },
+    report: { reviews: marks.map((mark, i) => ({ id: String(i + 1), mark, note: "" })), recap: "", focus: [] },
+    ...extra,
+  });
+
+  it("lists the newest first, shows it marked, and removes it through the store", () => {
+    const writes: unknown[] = [];
+    registerOpenNoteQuizStore({
+      path: "/n/a.note",
+      title: "Week 1",
+      history: [
+        record("q_old", "2026-03-01T09:05:00Z", ["correct"]),
+        record("q_new", "2026-03-02T10:07:00Z", ["correct", "partial", "incorrect", "incorrect"], { topic: "lift" }),
+      ] as never,
+      write: (r, id) => (writes.push([r, id]), true),
+    });
+    shown = render(<QuizResults onClose={() => undefined} />);
+    expect(document.querySelector(".modal-title")!.textContent).toBe("Quiz results · Week 1");
+    const rows = [...document.querySelectorAll(".quiz-result")].map((r) => [...r.children].map((c) => c.textContent));
+    expect(rows[0][0]).toBe("38%");
+    expect(rows[0][1]).toMatch(/ · 4 cards · Why & conditions$/);
+    expect(rows[0][2]).toBe("1 correct · 1 partial · 2 wrong · ChatGPT · 2 notes · lift");
+    expect(rows[1][0]).toBe("100%");
+    expect(document.querySelector(".quiz-result.on strong")!.textContent).toBe("38%");
+    expect(document.querySelector(".quiz-filters")!.textContent).toContain("All 4");
+    click(buttonByText(document.body, "Remove from history"));
+    expect(writes).toEqual([[null, "q_new"]]);
+  });
+
+  it("says when the note has none", () => {
+    registerOpenNoteQuizStore({ path: "/n/a.note", title: "A", history: [], write: () => true });
+    shown = render(<QuizResults onClose={() => undefined} />);
+    expect(document.querySelector(".modal-body")!.textContent).toBe(
+      "No marked quizzes on this note yet. Study → Quiz me makes one; it is kept here once it is marked.",
+    );
   });
 });

@@ -173,3 +173,39 @@ export function shouldAutoStart(images: number, notes: readonly DeskNote[]): boo
     (n) => n.checked && (n.text.trim() !== "" || (/[/\\]/.test(n.path) && n.path.toLowerCase().endsWith(".note"))),
   );
 }
+
+// ---- layout -----------------------------------------------------------------
+
+/** The left column's width: 280 px up to the body's width less 300 (1100 when not measured). */
+export function clampLeft(width: number, bodyWidth: number): number {
+  return Math.max(280, Math.min(width, (bodyWidth > 0 ? bodyWidth : 1100) - 300));
+}
+
+/** The choices' height: 180 px up to the column's height less 160 (800 when not measured). */
+export function clampChoices(height: number, columnHeight: number): number {
+  return Math.max(180, Math.min(height, (columnHeight > 0 ? columnHeight : 800) - 160));
+}
+
+export interface PopBox {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+export function popOutBox(viewW: number, viewH: number): PopBox {
+  return { x: Math.max(24, viewW - 580), y: 64, w: 540, h: Math.min(740, Math.max(420, viewH - 110)) };
+}
+
+/** A dragged floating window stays reachable: its bar within the viewport. */
+export function movePop(box: PopBox, x: number, y: number, viewW: number, viewH: number): PopBox {
+  return {
+    ...box,
+    x: Math.min(Math.max(8, x), viewW - 160),
+    y: Math.min(Math.max(8, y), viewH - 80),
+  };
+}
+
+export function resizePop(box: PopBox, w: number, h: number): PopBox {
+  return { ...box, w: Math.max(340, w), h: Math.max(280, h) };
+}
