@@ -22,6 +22,14 @@ std::optional<WebView> gnb_pane()
     return chat_model::find_webview(kPaneLabel);
 }
 
+Result<WebView> gnb_pane_or_error()
+{
+    auto pane = gnb_pane();
+    if (!pane)
+        return Error(std::string(kPaneMissing));
+    return std::move(*pane);
+}
+
 Result<ReadyPane> gnb_pane_ready()
 {
     auto pane = gnb_pane();
@@ -46,6 +54,13 @@ std::string why_text(const json::Value& answer)
     if (why && why->is_string())
         return why->as_string();
     return "the page did not answer";
+}
+
+Result<void> answered_ok(const json::Value& answer)
+{
+    if (!is_true(answer.find("ok")))
+        return Error(why_text(answer));
+    return {};
 }
 
 Result<void> gnb_click(const WebView& pane, const json::Value& answer)

@@ -29,6 +29,8 @@ const std::string& gnb_library();
 
 // The pane when it exists.
 std::optional<WebView> gnb_pane();
+// The pane, or "Open the Gemini Notebook pane first.".
+Result<WebView> gnb_pane_or_error();
 
 struct ReadyPane {
     WebView pane;
@@ -41,6 +43,8 @@ Result<json::Value> gnb_eval(const WebView& pane, std::string_view call);
 
 // The answer's `why` when it is a text, else "the page did not answer".
 std::string why_text(const json::Value& answer);
+// An answer counts only when its `ok` is true; otherwise its `why_text`.
+Result<void> answered_ok(const json::Value& answer);
 
 // Three mouse events at the answer's numeric `x`, `y`; the first failing
 // call ends it. Without a point: `why_text` of the answer, nothing sent.

@@ -144,6 +144,17 @@ public:
     // The scale factor of the view's window, or nothing when it cannot be read.
     virtual std::optional<double> scale(std::string_view label) = 0;
 
+    // Replaces the view's download handler (see ChildViewSpec::on_download);
+    // downloads already decided keep the handler that took them. Fails with
+    // `no_such_view_text` when there is no such view.
+    virtual Result<void> set_download_handler(
+        std::string_view label, std::function<DownloadChoice(const DownloadOffer& offer)> handler)
+        = 0;
+    // A number that tells this creation of the labelled view from every
+    // other one in the process (a view closed and made again gets a new
+    // one), or nothing when there is no such view.
+    virtual std::optional<uint64_t> creation(std::string_view label) = 0;
+
     // Destroys the view; the label is free again at once.
     virtual Result<void> close(std::string_view label) = 0;
 };

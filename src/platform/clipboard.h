@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading a picture from the system clipboard, and putting files on it.
+// Reading a picture or text from the system clipboard, and putting files on it.
 
 #include "records/result.h"
 
@@ -21,6 +21,11 @@ public:
     // the toolkit's main loop hands the work over and waits (about 200 ms
     // at most). Never fails.
     virtual std::optional<std::string> read_clipboard_png() = 0;
+
+    // The clipboard's text (UTF-8), or nothing when it holds none or cannot
+    // be read in time. Called from a worker thread, like the picture read.
+    // Never fails.
+    virtual std::optional<std::string> read_clipboard_text() = 0;
 
     // Offers the files, as given (absolute paths), for pasting: as a list of
     // file addresses ("text/uri-list"), as the file managers' copied files

@@ -39,6 +39,7 @@ public:
 class FakeClipboard final : public platform::Clipboard {
 public:
     std::optional<std::string> read_clipboard_png() override { return picture; }
+    std::optional<std::string> read_clipboard_text() override { return std::nullopt; }
     Result<void> set_clipboard_files(const std::vector<std::string>&) override { return Error("not used here"); }
     std::optional<std::string> picture;
 };

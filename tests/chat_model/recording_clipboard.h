@@ -15,6 +15,7 @@ namespace tn::chat_model {
 class RecordingClipboard final : public platform::Clipboard {
 public:
     std::optional<std::string> read_clipboard_png() override { return std::nullopt; }
+    std::optional<std::string> read_clipboard_text() override { return text; }
     Result<void> set_clipboard_files(const std::vector<std::string>& paths) override
     {
         files = paths;
@@ -23,6 +24,7 @@ public:
         return {};
     }
     std::vector<std::string> files;
+    std::optional<std::string> text; // what a text read finds
     std::function<void()> on_set;
 };
 

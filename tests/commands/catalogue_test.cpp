@@ -22,8 +22,9 @@ TEST(CommandsCatalogue, HoldsEveryCommandOnceWithItsKind)
     }
     // The 146 of the front end's screens, and ten more its API offers: the
     // Google sign-in page's five, assistant_focus, moodle_open_external and
-    // the AI notebook's gnb_account, gnb_set_account and gnb_goto_list.
-    EXPECT_EQ(specs.size(), 156u);
+    // the AI notebook's gnb_account, gnb_set_account, gnb_goto_list and
+    // gnb_audio_choose.
+    EXPECT_EQ(specs.size(), 157u);
     // uninstall_app deletes files, and the feedback exchanges wait for a server,
     // so they run on a worker like the asynchronous ones.
     EXPECT_EQ(sync, 92u);
@@ -64,24 +65,12 @@ TEST(CommandsCatalogue, AMistypedRegistrationFailsTheWholeTable)
     EXPECT_TRUE(Registry::with_registrations(std::span(areas, 1)));
 }
 
-// The commands whose areas are not built yet, by the work that will build
-// them. Building one means taking it off this list in the same change.
-TEST(CommandsCatalogue, ExactlyTheseCommandsAreStillUnbuilt)
+// Every command of the table has its body.
+TEST(CommandsCatalogue, EveryCommandIsBuilt)
 {
-    const std::vector<std::vector<std::string>> unbuilt {
-        // AI notebook: answers, audio overviews and podcasts.
-        { "gnb_ask", "gnb_audio_generate", "gnb_audio_menu", "gnb_audio_options", "gnb_audio_pick", "gnb_audio_ready",
-            "gnb_audio_set", "gnb_audio_titles", "gnb_last_answer", "gnb_listen", "gnb_podcast_download",
-            "gnb_podcast_ready", "gnb_reply", "gnb_show_source" },
-    };
-    std::vector<std::string> expected;
-    for (const auto& group : unbuilt)
-        expected.insert(expected.end(), group.begin(), group.end());
-    std::sort(expected.begin(), expected.end());
-
     auto registry = Registry::with_all_commands();
     ASSERT_TRUE(registry) << registry.error().text();
-    EXPECT_EQ(registry->unavailable(), expected);
+    EXPECT_EQ(registry->unavailable(), std::vector<std::string> {});
 }
 
 TEST(CommandsCatalogue, TypesParseAndBadOnesAreRefused)

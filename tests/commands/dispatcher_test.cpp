@@ -140,8 +140,9 @@ TEST_F(CommandsDispatcher, AsynchronousCommandsRunOnTheRuntimeAndSurviveAThrow)
 
 TEST_F(CommandsDispatcher, UnbuiltCommandsSayTheyAreNotAvailable)
 {
-    Registry registry = Registry::with_all_commands().release_value();
-    // One not built yet that takes no keyed arguments, so only its body answers.
+    // A table without any area's bodies: every command is unbuilt there.
+    Registry registry = Registry::with_registrations({}).release_value();
+    // One that takes no keyed arguments, so only its body answers.
     std::string name;
     for (const std::string& candidate : registry.unavailable()) {
         const CommandSpec* spec = find_command(candidate);
@@ -150,8 +151,7 @@ TEST_F(CommandsDispatcher, UnbuiltCommandsSayTheyAreNotAvailable)
             break;
         }
     }
-    if (name.empty())
-        GTEST_SKIP() << "every command without arguments is built";
+    ASSERT_FALSE(name.empty());
     auto dispatcher = make(std::move(registry));
     dispatcher.handle(request(name, "{}"));
     Answer answer = box.wait_one();

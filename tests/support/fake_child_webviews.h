@@ -27,6 +27,7 @@ public:
         platform::ViewRect rect; // logical
         bool visible = true;
         std::string address;
+        uint64_t creation = 0;
     };
 
     struct Call {
@@ -48,7 +49,7 @@ public:
             return Error("a webview with the label " + spec.label + " already exists");
         if (refuse_create)
             return Error(*refuse_create);
-        views[spec.label] = View { spec, spec.rect, true, spec.address };
+        views[spec.label] = View { spec, spec.rect, true, spec.address, ++creations() };
         return {};
     }
     bool exists(std::string_view label) override
@@ -135,6 +136,28 @@ public:
             static_cast<uint32_t>(r.h * scale_factor) };
     }
     std::optional<double> scale(std::string_view) override { return scale_factor; }
+    Result<void> set_download_handler(std::string_view label,
+        std::function<platform::DownloadChoice(const platform::DownloadOffer&)> handler) override
+    {
+        return with(label, "download handler", [&](View& view) { view.spec.on_download = std::move(handler); });
+    }
+    std::optional<uint64_t> creation(std::string_view label) override
+    {
+        std::scoped_lock lock(m_mutex);
+        auto it = views.find(std::string(label));
+        return it == views.end() ? std::nullopt : std::optional<uint64_t>(it->second.creation);
+    }
+    // A page of the view starts a download: its handler's decision, or
+    // Leave when it has none.
+    platform::DownloadChoice offer_download(const std::string& label, const platform::DownloadOffer& offer)
+    {
+        std::function<platform::DownloadChoice(const platform::DownloadOffer&)> handler;
+        {
+            std::scoped_lock lock(m_mutex);
+            handler = views.at(label).spec.on_download;
+        }
+        return handler ? handler(offer) : platform::DownloadChoice {};
+    }
     Result<void> close(std::string_view label) override
     {
         std::scoped_lock lock(m_mutex);
@@ -221,6 +244,12 @@ private:
     std::vector<std::string> m_calls;
     std::vector<Call> devtools_calls;
     Page page;
+    // Numbers views across every fake of the process, as one desktop would.
+    static uint64_t& creations()
+    {
+        static uint64_t count = 0;
+        return count;
+    }
 };
 
 // Installs a fresh fake as both seams for the life of the object.

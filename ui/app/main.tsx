@@ -10,6 +10,7 @@ import "../sync";
 import { QuickAskField } from "../ask";
 import "../moodle";
 import "../study";
+import "../ai-notebook";
 import { setHomeToolPlace } from "../home";
 import { setNotebookToolPlace } from "../notebook";
 import { ChecklistToggle } from "../checklist";

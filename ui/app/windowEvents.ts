@@ -5,7 +5,7 @@
 // a listener still checks a detail before it uses it.
 
 import { useEffect, useRef } from "react";
-import type { StoredMedia } from "./api";
+import type { NotePayload, StoredMedia } from "./api";
 
 /** Answers whether the thing asked for was found in the open note. */
 export type Found = (found: boolean) => void;
@@ -16,6 +16,13 @@ export interface PlaceFileDetail {
   file: { key: string; mime: string; size: number; name?: string | null };
   notePath: string;
   done?: (answer: PlaceFileAnswer) => void;
+}
+
+/** A change to a named note, made only when it is the open note; `done` hears whether it was made and saved. */
+export interface EditNoteDetail {
+  notePath: string;
+  edit: (note: NotePayload) => NotePayload;
+  done?: (ok: boolean) => void;
 }
 
 /** Where the study menu opens: at a point, or under an anchor rectangle. */
@@ -37,6 +44,7 @@ export interface WindowEvents {
   "tn:audio-toggle": string;
   /** The notebook shell shows this note in its canvas, or none (null). */
   "tn:note-shown": { path: string | null };
+  "tn:edit-note": EditNoteDetail;
   /** A study request waits for the AI notebook panel. */
   "tn:study-ask": null;
   "tn:study-menu": StudyMenuDetail | null;

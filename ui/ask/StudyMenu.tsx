@@ -11,6 +11,7 @@ import { openNoteQuizStore, subscribeQuizStore } from "../study/quizStore";
 import { AssistantBlock } from "./AssistantBlock";
 import { currentSelection } from "./capture/registry";
 import { chosenHost, HOSTS, hostLabel, setChosenHost } from "./runner";
+import { requestStudyAsk } from "./studyRequest";
 import { trackedSelection } from "./selectionTracker";
 import { keepInside, MENU_H, MENU_W, menuSpot, studyItems, type MenuOpening } from "./studyMenuLogic";
 
@@ -156,10 +157,14 @@ export function studyMenuEntries(point: { x: number; y: number }): MenuEntry[] {
   const entries: MenuEntry[] = [];
   if (trackedSelection() || currentSelection()) {
     // The AI notebook panel takes these requests; it owns what they ask.
-    const ask = () => sendWindowEvent("tn:study-ask", null);
+    const ask = (mode: "explain" | "method") => () => requestStudyAsk({ mode, text: trackedSelection() });
     entries.push(
-      { label: "Explain from course", title: "Ask the course notebook about this", onClick: ask },
-      { label: "Learn this method", title: "Steps, traps, and how a worked solution maps onto them", onClick: ask },
+      { label: "Explain from course", title: "Ask the course notebook about this", onClick: ask("explain") },
+      {
+        label: "Learn this method",
+        title: "Steps, traps, and how a worked solution maps onto them",
+        onClick: ask("method"),
+      },
     );
   }
   const quizCount = openNoteQuizStore()?.history.length ?? null;

@@ -1,7 +1,7 @@
 // The text last selected in the note, for every quick-ask feature: a
 // selection inside the chat pieces themselves never counts.
 
-const OWN_PIECES = ".qa-field, .qa-card, .ask-pane, .calc-card, .analyze-overlay";
+const OWN_PIECES = ".qa-field, .qa-card, .ask-pane, .side-panel, .calc-card, .analyze-overlay";
 const MAX_CHARS = 4000;
 
 let tracked = "";

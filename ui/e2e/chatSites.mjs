@@ -184,13 +184,73 @@ function answerUniversity({ host, path, method, body, secure, headers, reports, 
 const signInPage = `<!doctype html><html><body><h1>Welcome back</h1>
 <button style="width:120px;height:32px">Log in</button></body></html>`;
 
+/// What the AI notebook fixture keeps on the server, so that it outlives a
+/// reload of its page (and a restart of the application): whether the send
+/// button is held disabled, the next answer's Markdown, the file name the
+/// answer's citation opens, the Audio Overviews made (each ready
+/// `readyAfterMs` after Generate) and the bytes a Download serves as
+/// audio/mp4. Tests change these members as they go.
+function gnbFixture() {
+  return {
+    holdSend: false,
+    answer: "",
+    cited: "",
+    readyAfterMs: 4000,
+    overviews: [],
+    audio: Buffer.concat([Buffer.from([0, 0, 0, 24]), Buffer.from("ftypM4A \0\0\0\0M4A isomTessarine fixture audio")]),
+  };
+}
+
+function answerGnb(gnb, method, path, body, response) {
+  const url = new URL(path, "https://notebook.test");
+  const json = (value) => response.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify(value));
+  if (url.pathname === "/gnb/control") {
+    const notebook = url.searchParams.get("notebook") ?? "";
+    const now = Date.now();
+    const overviews = gnb.overviews
+      .filter((o) => o.notebook === notebook)
+      .map((o) => ({ id: o.id, title: o.title, ready: now - o.started >= gnb.readyAfterMs }));
+    return json({ holdSend: gnb.holdSend, answer: gnb.answer, cited: gnb.cited, overviews });
+  }
+  if (url.pathname === "/gnb/generate" && method === "POST") {
+    let asked = {};
+    try {
+      asked = JSON.parse(body);
+    } catch {
+      // an unreadable body asks for nothing in particular
+    }
+    const id = gnb.overviews.length + 1;
+    gnb.overviews.push({
+      id,
+      notebook: String(asked.notebook ?? ""),
+      title: `Overview ${id}`,
+      started: Date.now(),
+      asked,
+    });
+    return json({ id });
+  }
+  const audio = /^\/gnb\/audio\/(\d+)$/.exec(url.pathname);
+  const overview = audio && gnb.overviews.find((o) => o.id === Number(audio[1]));
+  if (overview) {
+    response
+      .writeHead(200, {
+        "content-type": "audio/mp4",
+        "content-length": gnb.audio.length,
+        "content-disposition": `attachment; filename="${overview.title}.m4a"`,
+      })
+      .end(gnb.audio);
+    return;
+  }
+  response.writeHead(404).end();
+}
+
 /// Starts the proxy and the sites; `stop()` ends both.
 export async function startChatSites() {
   const requests = [];
   const reports = [];
   // `signedIn` serves the course pages of moodleSite.mjs; `lecturePdf` and
   // `portalQr` are the bytes of its lecture PDF and its QR code.
-  const options = { codes: false, signedIn: false, lecturePdf: null, portalQr: null };
+  const options = { codes: false, signedIn: false, lecturePdf: null, portalQr: null, gnb: gnbFixture() };
   const answer = (request, response, secure) => {
     const host = String(request.headers.host ?? "").replace(/:\d+$/, "");
     // A request through the proxy without a tunnel names the whole address.
@@ -231,6 +291,12 @@ export async function startChatSites() {
         request.on("end", () =>
           answerUniversity({ host, path, method: request.method, body, secure, headers, reports, options }, response),
         );
+        return;
+      }
+      if (host === "notebook.test" && path.startsWith("/gnb/")) {
+        let body = "";
+        request.on("data", (chunk) => (body += chunk));
+        request.on("end", () => answerGnb(options.gnb, request.method, path, body, response));
         return;
       }
       if (host === "notebook.test") {

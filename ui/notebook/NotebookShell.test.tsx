@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 // The shell against a fake host: which note a notebook opens with, the
 // "git-sync-changed" reload that never replaces unsaved changes, and the
-// question before leaving a changed note with auto-save off.
+// question before leaving a changed note with auto-save off, and another
+// pane's change to the open note made through the editor and saved.
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NotebookShellProps } from "../app/screens";
@@ -90,5 +91,50 @@ describe("the notebook shell", () => {
     await settle();
     expect(loads()).toEqual([`${NB}/B.note`]);
     expect(calls.some((c) => c.cmd === "save_note_info")).toBe(false);
+  });
+
+  it("makes another pane's change to the open note and saves it; another note is refused", async () => {
+    installHost({
+      save_note_info: (a) => {
+        const p = a.payload as { path: string; title: string };
+        return { path: p.path, title: p.title, empty_named: false, created: "", modified: "" };
+      },
+    });
+    await mount({ settings: { ...settings, autosave: false } });
+    const answers: boolean[] = [];
+    const edit = (notePath: string) =>
+      act(async () => {
+        window.dispatchEvent(
+          new CustomEvent("tn:edit-note", {
+            detail: {
+              notePath,
+              edit: (n: { doc: { canvas?: Record<string, unknown> } }) => ({
+                ...n,
+                doc: {
+                  ...n.doc,
+                  canvas: {
+                    ...n.doc.canvas,
+                    objects: [{ id: "t_9", type: "text", x: 72, y: 40, z: 1, width: 640, blocks: [] }],
+                  },
+                },
+              }),
+              done: (ok: boolean) => answers.push(ok),
+            },
+          }),
+        );
+        await new Promise((r) => setTimeout(r, 0));
+      });
+    await edit(`${NB}/A.note`);
+    await settle();
+    expect(answers).toEqual([false]);
+    expect(calls.some((c) => c.cmd === "save_note_info")).toBe(false);
+    await edit(`${NB}/B.note`);
+    await settle();
+    expect(answers).toEqual([false, true]);
+    const saved = calls.filter((c) => c.cmd === "save_note_info");
+    expect(saved).toHaveLength(1);
+    const payload = saved[0].args.payload as { path: string; doc: { canvas: { objects: { id: string }[] } } };
+    expect(payload.path).toBe(`${NB}/B.note`);
+    expect(payload.doc.canvas.objects.map((o) => o.id)).toEqual(["t_9"]);
   });
 });

@@ -155,7 +155,13 @@ export function NotebookShell(props: NotebookShellProps) {
   const previewOpen = preview !== null;
   const { sheet, orientation } = previewCtl;
 
-  useWindowRequests({ note: () => noteRef.current, view: () => view.current, snapshot, changeNote });
+  useWindowRequests({
+    note: () => noteRef.current,
+    view: () => view.current,
+    snapshot,
+    changeNote,
+    save: () => saver.saveNow(),
+  });
 
   const actions = useRef<Record<string, () => void>>({});
   actions.current = {

@@ -1,5 +1,6 @@
 // Requests other panes send the open note as window events: Markdown to
-// insert as a text window, and the PDF a citation or a search hit names.
+// insert as a text window, a change to the open note, and the PDF a citation
+// or a search hit names.
 
 import { useEffect, useRef } from "react";
 import type { NotePayload } from "../app/api";
@@ -13,7 +14,7 @@ import {
   type Snapshot,
   type TextObject,
 } from "../editor/model";
-import { onWindowEvent, type Found } from "../app/windowEvents";
+import { onWindowEvent, type EditNoteDetail, type Found } from "../app/windowEvents";
 import { fileName } from "../common/paths";
 import { markdownToBlocks } from "../ask/answerRenderer";
 
@@ -22,6 +23,8 @@ export interface WindowRequestTarget {
   view(): EditorHandle | null;
   snapshot: Snapshot;
   changeNote(fn: (n: NotePayload) => NotePayload): void;
+  /** Saves the open note now; false when it could not. */
+  save(): Promise<boolean>;
 }
 
 /** The file name a citation title names: the part after its last " - ". */
@@ -62,8 +65,22 @@ export function useWindowRequests(target: WindowRequestTarget): void {
         return withObjects(n, [...objects, obj]);
       });
     };
+    // Another pane's change to a note that is open here goes through the
+    // editor and its save, never behind it.
+    const onEdit = async (detail: EditNoteDetail) => {
+      const t = current.current;
+      const note = t.note();
+      if (!detail || typeof detail.edit !== "function" || !note || note.path !== detail.notePath || note.read_only) {
+        detail?.done?.(false);
+        return;
+      }
+      t.snapshot("edit");
+      t.changeNote(detail.edit);
+      detail.done?.(await t.save().catch(() => false));
+    };
     const stops = [
       onWindowEvent("tn:insert-markdown", onMarkdown),
+      onWindowEvent("tn:edit-note", (detail) => void onEdit(detail)),
       onWindowEvent("tn:show-cited", (detail) => {
         const title = detail?.title;
         const name = typeof title === "string" ? citedName(title) : "";

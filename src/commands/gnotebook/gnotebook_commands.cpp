@@ -1,12 +1,16 @@
 // The AI notebook's commands: the pane's state and navigation, the notebook
-// link, the remembered account, uploads of notes and media, and the log.
+// link, the remembered account, uploads of notes and media, questions and
+// answers, the Audio Overview dialog, podcasts, and the log.
 // Each reads its keys, calls src/gnotebook and shapes the answer.
 
 #include "records/app/answers.h"
 #include "records/app/args.h"
 #include "src/commands/notes/json_answer.h"
 #include "src/commands/registry.h"
+#include "src/gnb_podcast/podcast.h"
 #include "src/gnotebook/account.h"
+#include "src/gnotebook/answers.h"
+#include "src/gnotebook/audio.h"
 #include "src/gnotebook/link.h"
 #include "src/gnotebook/log.h"
 #include "src/gnotebook/uploads.h"
@@ -85,17 +89,106 @@ Result<Reply> gnb_add_media(CommandContext& context)
     return answer_json_text(app::write_answer(TRY(gnotebook::gnb_add_media(context.services.app, *items))));
 }
 
+json::Value text_list(std::vector<std::string> texts)
+{
+    json::Array list;
+    for (std::string& text : texts)
+        list.emplace_back(std::move(text));
+    return json::Value(std::move(list));
+}
+
 Result<json::Value> gnb_added(CommandContext& context)
 {
-    json::Array keys;
-    for (std::string& key : gnotebook::gnb_added(context.args.strings("keys")))
-        keys.emplace_back(std::move(key));
-    return json::Value(std::move(keys));
+    return text_list(gnotebook::gnb_added(context.args.strings("keys")));
 }
 
 Result<json::Value> gnb_log(CommandContext& context)
 {
     return json::Value(gnotebook::gnb_log(context.args.string("line")));
+}
+
+Result<json::Value> gnb_ask(CommandContext& context)
+{
+    TRY(gnotebook::gnb_ask(context.args.string("text")));
+    return json::Value();
+}
+
+Result<json::Value> gnb_reply(CommandContext&)
+{
+    return gnotebook::gnb_reply();
+}
+
+Result<json::Value> gnb_last_answer(CommandContext&)
+{
+    return json::Value(TRY(gnotebook::gnb_last_answer()));
+}
+
+Result<json::Value> gnb_show_source(CommandContext&)
+{
+    return json::Value(TRY(gnotebook::gnb_show_source()));
+}
+
+Result<json::Value> gnb_audio_options(CommandContext&)
+{
+    return gnotebook::gnb_audio_options();
+}
+
+Result<json::Value> gnb_audio_set(CommandContext& context)
+{
+    TRY(gnotebook::gnb_audio_set(context.args.string("kind"), context.args.u32("index"), context.args.u32("k")));
+    return json::Value();
+}
+
+Result<json::Value> gnb_audio_menu(CommandContext& context)
+{
+    json::Value choices = TRY(gnotebook::gnb_audio_menu(context.args.u32("index")));
+    return choices.is_array() ? choices : json::Value(json::Array());
+}
+
+Result<json::Value> gnb_audio_pick(CommandContext& context)
+{
+    TRY(gnotebook::gnb_audio_pick(context.args.u32("k")));
+    return json::Value();
+}
+
+Result<json::Value> gnb_audio_choose(CommandContext& context)
+{
+    TRY(gnotebook::gnb_audio_choose(context.args.u32("index"), context.args.u32("k")));
+    return json::Value();
+}
+
+Result<json::Value> gnb_audio_generate(CommandContext& context)
+{
+    TRY(gnotebook::gnb_audio_generate(context.args.string("focus")));
+    return json::Value();
+}
+
+Result<json::Value> gnb_listen(CommandContext& context)
+{
+    TRY(gnotebook::gnb_listen(context.args.string("focus")));
+    return json::Value();
+}
+
+Result<json::Value> gnb_audio_titles(CommandContext&)
+{
+    return text_list(TRY(gnb_podcast::gnb_audio_titles()));
+}
+
+Result<json::Value> gnb_audio_ready(CommandContext&)
+{
+    return text_list(TRY(gnb_podcast::gnb_audio_ready()));
+}
+
+Result<json::Value> gnb_podcast_ready(CommandContext& context)
+{
+    auto title = TRY(gnb_podcast::gnb_podcast_ready(context.args.strings("known")));
+    return title ? json::Value(std::move(*title)) : json::Value();
+}
+
+Result<json::Value> gnb_podcast_download(CommandContext& context)
+{
+    TRY(gnb_podcast::gnb_podcast_download(context.services.app, context.args.string("title")));
+    return json::Value();
 }
 
 } // namespace
@@ -116,6 +209,21 @@ Result<void> register_gnotebook_commands(Registry& registry)
     TRY(registry.add("gnb_add_media", gnb_add_media));
     TRY(registry.add("gnb_added", gnb_added));
     TRY(registry.add("gnb_log", gnb_log));
+    TRY(registry.add("gnb_ask", gnb_ask));
+    TRY(registry.add("gnb_reply", gnb_reply));
+    TRY(registry.add("gnb_last_answer", gnb_last_answer));
+    TRY(registry.add("gnb_show_source", gnb_show_source));
+    TRY(registry.add("gnb_audio_options", gnb_audio_options));
+    TRY(registry.add("gnb_audio_set", gnb_audio_set));
+    TRY(registry.add("gnb_audio_menu", gnb_audio_menu));
+    TRY(registry.add("gnb_audio_pick", gnb_audio_pick));
+    TRY(registry.add("gnb_audio_choose", gnb_audio_choose));
+    TRY(registry.add("gnb_audio_generate", gnb_audio_generate));
+    TRY(registry.add("gnb_listen", gnb_listen));
+    TRY(registry.add("gnb_audio_titles", gnb_audio_titles));
+    TRY(registry.add("gnb_audio_ready", gnb_audio_ready));
+    TRY(registry.add("gnb_podcast_ready", gnb_podcast_ready));
+    TRY(registry.add("gnb_podcast_download", gnb_podcast_download));
     return {};
 }
 

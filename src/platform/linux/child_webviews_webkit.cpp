@@ -289,7 +289,7 @@ Result<void> WebKitViews::create(const ChildViewSpec& spec)
         webkit_settings_set_enable_developer_extras(settings, FALSE);
         View& view = self->m_views[spec.label];
         view = View { spec.label, widget, spec.rect, false, spec.on_new_window, spec.on_load, spec.on_navigation,
-            spec.on_page_message, "", false, spec.on_download };
+            spec.on_page_message, "", false, spec.on_download, ++self->m_creations };
         WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(widget);
         auto add_script = [content](const std::string& source, const char* world) {
             WebKitUserScript* script = world
@@ -408,6 +408,25 @@ Result<void> WebKitViews::load(std::string_view label, const std::string& addres
         webkit_web_view_load_uri(view.widget, address.c_str());
         return {};
     });
+}
+
+Result<void> WebKitViews::set_download_handler(
+    std::string_view label, std::function<DownloadChoice(const DownloadOffer&)> handler)
+{
+    return with_view(label, [handler = std::move(handler)](View& view) -> Result<void> {
+        view.on_download = handler;
+        return {};
+    });
+}
+
+std::optional<uint64_t> WebKitViews::creation(std::string_view label)
+{
+    auto self = shared_from_this();
+    auto found = on_main([self, label = std::string(label)]() -> std::optional<uint64_t> {
+        View* view = self->find(label);
+        return view ? std::optional<uint64_t>(view->creation) : std::nullopt;
+    });
+    return found ? *found : std::nullopt;
 }
 
 Result<void> WebKitViews::reload(std::string_view label)

@@ -1,4 +1,4 @@
-// The system clipboard through GTK: its picture read, files offered. The work
+// The system clipboard through GTK: its picture and text read, files offered. The work
 // is done on the main loop, where GTK's clipboard lives; a worker that asks
 // waits briefly.
 
@@ -17,13 +17,35 @@ namespace {
 
 constexpr auto kWaitLimit = std::chrono::milliseconds(250);
 
-struct ImageRequest {
+// One read of the clipboard, begun on the main loop; the callback that
+// ends it fulfils the promise and frees the request.
+struct ClipboardRead {
     std::promise<std::optional<std::string>> result;
+    void (*start)(GtkClipboard* clipboard, ClipboardRead* request) = nullptr;
 };
+
+// A clipboard owner that does not answer in time counts as nothing read;
+// the request still finishes (and frees itself) when it answers.
+std::optional<std::string> read_on_main_loop(void (*start)(GtkClipboard*, ClipboardRead*))
+{
+    auto* request = new ClipboardRead { {}, start };
+    auto future = request->result.get_future();
+    g_main_context_invoke(
+        nullptr,
+        [](gpointer data) -> gboolean {
+            auto* request = static_cast<ClipboardRead*>(data);
+            request->start(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), request);
+            return G_SOURCE_REMOVE;
+        },
+        request);
+    if (future.wait_for(kWaitLimit) != std::future_status::ready)
+        return std::nullopt;
+    return future.get();
+}
 
 void on_image(GtkClipboard*, GdkPixbuf* pixbuf, gpointer data)
 {
-    std::unique_ptr<ImageRequest> request(static_cast<ImageRequest*>(data));
+    std::unique_ptr<ClipboardRead> request(static_cast<ClipboardRead*>(data));
     if (!pixbuf) {
         request->result.set_value(std::nullopt);
         return;
@@ -39,6 +61,12 @@ void on_image(GtkClipboard*, GdkPixbuf* pixbuf, gpointer data)
     }
     request->result.set_value(std::string(buffer, size));
     g_free(buffer);
+}
+
+void on_text(GtkClipboard*, const gchar* text, gpointer data)
+{
+    std::unique_ptr<ClipboardRead> request(static_cast<ClipboardRead*>(data));
+    request->result.set_value(text ? std::optional<std::string>(text) : std::nullopt);
 }
 
 // What the clipboard offers while it holds our files; freed when another
@@ -96,21 +124,16 @@ class GtkClipboardReader final : public Clipboard {
 public:
     std::optional<std::string> read_clipboard_png() override
     {
-        auto* request = new ImageRequest();
-        auto future = request->result.get_future();
-        g_main_context_invoke(
-            nullptr,
-            [](gpointer data) -> gboolean {
-                GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-                gtk_clipboard_request_image(clipboard, on_image, data);
-                return G_SOURCE_REMOVE;
-            },
-            request);
-        // A clipboard owner that does not answer in time counts as no picture;
-        // the request still finishes (and frees itself) when it answers.
-        if (future.wait_for(kWaitLimit) != std::future_status::ready)
-            return std::nullopt;
-        return future.get();
+        return read_on_main_loop([](GtkClipboard* clipboard, ClipboardRead* request) {
+            gtk_clipboard_request_image(clipboard, on_image, request);
+        });
+    }
+
+    std::optional<std::string> read_clipboard_text() override
+    {
+        return read_on_main_loop([](GtkClipboard* clipboard, ClipboardRead* request) {
+            gtk_clipboard_request_text(clipboard, on_text, request);
+        });
     }
 
     Result<void> set_clipboard_files(const std::vector<std::string>& paths) override

@@ -35,6 +35,9 @@ public:
     std::optional<std::string> committed_address(std::string_view label) override;
     std::optional<ViewGeometry> geometry(std::string_view label) override;
     std::optional<double> scale(std::string_view label) override;
+    Result<void> set_download_handler(
+        std::string_view label, std::function<DownloadChoice(const DownloadOffer&)> handler) override;
+    std::optional<uint64_t> creation(std::string_view label) override;
     Result<void> close(std::string_view label) override;
 
     void call(std::string_view label, std::string method, std::string params_json, Done done) override;
@@ -54,6 +57,7 @@ public:
         std::string committed;
         bool provisional = false;
         std::function<DownloadChoice(const DownloadOffer&)> on_download;
+        uint64_t creation = 0;
     };
 
     // Main thread only.
@@ -75,6 +79,7 @@ private:
     GTlsCertificate* m_accepted_certificate = nullptr;
     std::string m_object_table;
     bool m_overlay_gone = false;
+    uint64_t m_creations = 0;
 };
 
 } // namespace tn::platform::linux_desktop

@@ -50,12 +50,12 @@ describe("command catalogue", () => {
   // network, so they run on a worker like the asynchronous ones. Besides the
   // screens' 146, the API offers the Google sign-in page's five commands,
   // assistant_focus, moodle_open_external and the AI notebook's gnb_account,
-  // gnb_set_account and gnb_goto_list.
-  it("holds 156 distinct commands, 92 synchronous and 64 asynchronous", () => {
-    expect(catalogue).toHaveLength(156);
-    expect(byName.size).toBe(156);
+  // gnb_set_account, gnb_goto_list and gnb_audio_choose.
+  it("holds 157 distinct commands, 92 synchronous and 65 asynchronous", () => {
+    expect(catalogue).toHaveLength(157);
+    expect(byName.size).toBe(157);
     expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(92);
-    expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(64);
+    expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(65);
   });
 
   it("uses only the known names, injected values and argument types", () => {

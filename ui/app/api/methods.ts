@@ -238,6 +238,7 @@ export const methodTable = {
   gnb_account: def<() => string | null>(),
   gnb_set_account: def<(account: string) => null>("account"),
   gnb_goto_list: def<(account?: string | null) => null>("account"),
+  gnb_audio_choose: def<(index: number, k: number) => null>("index", "k"),
 
   // Quick ask and capture. The key `private` cannot be a parameter name in
   // strict code, hence `isPrivate`.
