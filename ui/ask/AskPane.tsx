@@ -173,13 +173,20 @@ export function AskPane(p: AskPaneProps) {
     }
   };
 
-  const sentOpening = useRef(false);
+  // A request that asks to be sent goes once, 600 ms after the pane opens and
+  // its page has loaded. A render in between must not cancel it.
+  const sendNow = useRef(send);
+  sendNow.current = send;
+  const openingSent = useRef(!request.send);
   useEffect(() => {
-    if (!request.send || sentOpening.current) return;
-    sentOpening.current = true;
-    const t = setTimeout(() => void send(request.question), 600);
+    if (openingSent.current || loading) return;
+    const t = setTimeout(() => {
+      openingSent.current = true;
+      void sendNow.current(request.question);
+    }, 600);
     return () => clearTimeout(t);
-  });
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- one request per mounted pane (the frame keys it by id)
+  }, [loading]);
 
   const pin = async () => {
     try {

@@ -117,8 +117,8 @@ describe("the model menu", () => {
   });
 });
 
-function pane(flushSave = vi.fn(async () => undefined)) {
-  const request = { id: 1, host: "claude", notePaths: [], question: "", send: false };
+function pane(flushSave = vi.fn(async () => undefined), opening: { question?: string; send?: boolean } = {}) {
+  const request = { id: 1, host: "claude", notePaths: [], question: "", send: false, ...opening };
   shown = render(
     <AskPane
       request={request}
@@ -145,6 +145,18 @@ async function sendQuestion(box: HTMLElement, text: string) {
 }
 
 describe("the Ask pane", () => {
+  it("sends a request that asks to be sent once, even when the pane renders again first", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    bridge.answer("assistant_attach", () => ({ files: [], found_box: true, attached: false, sent: true }));
+    pane(undefined, { question: "Quiz me", send: true });
+    await act(async () => vi.advanceTimersByTime(300));
+    act(() => sendWindowEvent("tn:note-shown", { path: "/home/u/Physics/Week 1.note" }));
+    await act(async () => vi.advanceTimersByTime(400));
+    vi.useRealTimers();
+    await settle();
+    expect(bridge.callsOf("assistant_attach").map((c) => String(c.text).split("\n")[0])).toEqual(["Quiz me"]);
+  });
+
   it("asks for a sign-in when the page shows no message box", async () => {
     act(() => sendWindowEvent("tn:note-shown", { path: "/home/u/Physics/Week 1.note" }));
     bridge.answer("assistant_attach", () => ({ files: [], found_box: false, attached: false, sent: false }));

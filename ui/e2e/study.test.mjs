@@ -10,6 +10,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { Key } from "selenium-webdriver";
+import { eventually } from "./chatSites.mjs";
 import { startOnNote } from "./chatNote.mjs";
 import { By, clickText, until } from "./harness.mjs";
 
@@ -112,5 +113,32 @@ describe("study tools", () => {
       ["Lift sheet", true, 18],
     );
     assert.ok(object.blocks.some((b) => b.bullet === "disc" && b.runs[0].text === "Lift grows with speed squared"));
+  });
+
+  test("a quiz in chat opens the Ask pane on the note and sends the chat quiz", async () => {
+    const { driver } = app;
+    await driver.wait(until.elementLocated(By.css(`.nl-row[data-path="${note}"]`)), 10000).click();
+    await openStudyMenu(driver);
+    await driver.findElement(By.css('.study-menu [data-key="Q"]')).click();
+    await driver.wait(until.elementLocated(By.css(".quiz-scope")), 5000);
+    await clickText(driver, ".quiz-scope .chip", "This note");
+    await clickText(driver, ".quiz-scope .chip", "In chat, one at a time");
+    const sends = sites.reports.filter((r) => r.event === "send").length;
+    await clickText(driver, ".quiz-scope .modal-actions .btn", "Start in chat");
+    await driver.wait(until.elementLocated(By.css(".ask-pane")), 5000);
+    const send = await eventually(() => sites.reports.filter((r) => r.event === "send")[sends], 40000).catch(
+      async (e) => {
+        const status = await text(driver, ".ask-status");
+        throw new Error(e.message + " · " + status + " · " + JSON.stringify(sites.reports.slice(-5)));
+      },
+    );
+    assert.ok(
+      send.text.startsWith("Quiz me from these notes only, one question at a time, 5 questions in all."),
+      send.text,
+    );
+    assert.ok(
+      send.files.some((f) => f.startsWith("Week 1")),
+      JSON.stringify(send.files),
+    );
   });
 });
