@@ -47,11 +47,11 @@ const status = (driver) => driver.executeScript(`return document.querySelector("
 const evalInPane = (driver, script) => invokeFromPage(driver, "moodle_eval", { script });
 
 /** A lecture notebook with one note, on Home; the app open on Home (and the notebook opened unless `stayHome`). */
-async function lectureNotebook({ stayHome = false } = {}) {
+async function lectureNotebook({ stayHome = false, settings = {} } = {}) {
   const dirs = freshFolders();
   // The settings record always carries the switch (false by default), so the
   // button follows it rather than the notebook's "lectures" folder.
-  writeSettings(dirs, { autosave: false, moodle_enabled: true });
+  writeSettings(dirs, { autosave: false, moodle_enabled: true, ...settings });
   const parent = join(dirs.root, "lectures");
   mkdirSync(parent, { recursive: true });
   const nb = ok(tnInvoke(dirs, "create_notebook", { parent, name: "Mechanics 1" }), "create_notebook");
@@ -341,5 +341,64 @@ test("Home's menu opens the floating Moodle window, and Put back docks it beside
   } finally {
     await app.stop();
     await sites.stop();
+  }
+});
+
+test("the welcome tour points at a notebook's Moodle button, which the notebook shows only for that step", async () => {
+  const { app, nb } = await lectureNotebook({
+    stayHome: true,
+    settings: { moodle_enabled: false, welcome_dismissed: false },
+  });
+  const { driver } = app;
+  const tourAt = () => driver.executeScript("return document.documentElement.dataset.tourAt ?? null");
+  // The card is drawn again as the tour looks at the page: clicked in the page, not through a held element.
+  const press = (label) =>
+    driver.wait(
+      () =>
+        driver.executeScript(
+          `const b = [...document.querySelectorAll(".tour-card button")].find((e) => e.textContent.trim() === arguments[0]);
+           b?.click();
+           return !!b;`,
+          label,
+        ),
+      5000,
+      `the tour's ${label} button`,
+    );
+  try {
+    await driver.wait(until.elementLocated(By.css(".tour-card")), 15000, "the welcome tour");
+    // Home's steps, then the tour waits for a notebook.
+    while ((await tourAt()) !== null) {
+      const at = await tourAt();
+      await press("Next");
+      await driver.wait(async () => (await tourAt()) !== at, 5000, "the next step");
+    }
+    assert.equal((await driver.findElements(By.css(".nb-moodle"))).length, 0);
+    // Home drew its tiles again as the tour moved: find the tile afresh.
+    await driver.findElement(By.css(`[data-tile-path="${nb}"]`)).click();
+    await driver.wait(async () => (await tourAt()) === "nb-home", 20000, "the notebook's first step");
+    while ((await tourAt()) !== "nb-moodle") {
+      assert.equal((await driver.findElements(By.css(".nb-moodle"))).length, 0, "no Moodle button before its step");
+      const at = await tourAt();
+      await press("Next");
+      await driver.wait(async () => (await tourAt()) !== at, 5000, "the next step");
+    }
+    const button = await driver.wait(until.elementLocated(By.css(".nb-moodle")), 5000, "the Moodle button");
+    assert.equal(await button.getText(), "Moodle");
+    await driver.wait(
+      async () =>
+        (await driver.executeScript(`return document.querySelector(".tour-text")?.textContent ?? ""`)).includes(
+          "Moodle",
+        ),
+      5000,
+      "the step's card beside the button",
+    );
+    await press("Done");
+    await driver.wait(
+      async () => (await driver.findElements(By.css(".nb-moodle"))).length === 0,
+      5000,
+      "the button gone",
+    );
+  } finally {
+    await app.stop();
   }
 });

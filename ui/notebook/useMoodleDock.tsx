@@ -6,6 +6,7 @@
 
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import type { MoodleDocking } from "../app/screens";
+import { useWindowEvent } from "../app/windowEvents";
 import { DockedMoodle } from "../moodle";
 import { useMoodleSuggested } from "./useMoodleSuggested";
 
@@ -20,14 +21,12 @@ export interface MoodleDockOptions {
   onFloat: (name: string, keepPage: boolean) => void;
 }
 
+// Follows the tour's moves through its announcements, one subscription for the
+// view's life: the tour's last move comes as it unmounts, in the same commit
+// that may re-render this view.
 function useTourStep(step: string): boolean {
-  const read = () => document.documentElement.dataset.tourAt === step;
-  const [at, setAt] = useState(read);
-  useEffect(() => {
-    const observer = new MutationObserver(() => setAt(read()));
-    observer.observe(document.documentElement, { attributes: true, attributeFilter: ["data-tour-at"] });
-    return () => observer.disconnect();
-  });
+  const [at, setAt] = useState(() => document.documentElement.dataset.tourAt === step);
+  useWindowEvent("tessarine-tour", (detail) => setAt(detail.at === step));
   return at;
 }
 

@@ -34,8 +34,12 @@ export function WelcomeTour({ onDone }: WelcomeTourProps) {
       const inNotebook = !!document.querySelector(".notebook");
       const next = nextShownStep(index, present, inNotebook);
       setShown(next);
+      // A step whose element the page shows only for the tour has no box
+      // until the page has drawn it.
       if (next !== null && next < TOUR_STEPS.length)
-        setBox(anchorElement(TOUR_STEPS[next].anchor)!.getBoundingClientRect());
+        setBox(
+          present(TOUR_STEPS[next].anchor) ? anchorElement(TOUR_STEPS[next].anchor)!.getBoundingClientRect() : null,
+        );
     };
     look();
     const timer = window.setInterval(look, 300);

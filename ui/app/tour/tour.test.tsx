@@ -6,6 +6,7 @@ import { nextShownStep, TOUR_STEPS } from "./tourSteps";
 import { WelcomeTour } from "./WelcomeTour";
 
 describe("welcome tour steps", () => {
+  const moodle = TOUR_STEPS.findIndex((s) => s.anchor === "nb-moodle");
   const only =
     (...anchors: string[]) =>
     (a: string) =>
@@ -17,6 +18,14 @@ describe("welcome tour steps", () => {
     ["in a notebook Home's steps are passed over", 1, only("nb-home", "nb-canvas"), true, 4],
     ["a single note has no list: passed over", 5, only("nb-canvas", "nb-pdf"), true, 6],
     ["nothing left", TOUR_STEPS.length - 1, only(), true, TOUR_STEPS.length],
+    [
+      "the Moodle button, shown only for its step, is pointed at in a notebook",
+      moodle,
+      only("nb-sidebar"),
+      true,
+      moodle,
+    ],
+    ["a single note shows no Moodle button: passed over", moodle, only("nb-canvas"), true, TOUR_STEPS.length],
   ])("%s", (_name, from, present, inNotebook, expected) => {
     expect(nextShownStep(from, present, inNotebook)).toBe(expected);
   });
@@ -71,6 +80,26 @@ describe("welcome tour", () => {
     expect(onDone).toHaveBeenCalledTimes(1);
     expect(moves.slice(0, 5)).toEqual(["home-blank", "home-add", "home-ask", "home-settings", null]);
     window.removeEventListener("tessarine-tour", listen);
+  });
+
+  it("points at the Moodle button before the notebook shows it, and waits for it to appear", () => {
+    const host = page(
+      `<div class="notebook"><div data-tour="nb-sidebar"></div><button data-tour="nb-ask"></button></div>`,
+    );
+    const onDone = vi.fn();
+    view = render(<WelcomeTour onDone={onDone} />);
+    expect(document.documentElement.dataset.tourAt).toBe("nb-sidebar");
+    click(button("Next"));
+    expect(document.documentElement.dataset.tourAt).toBe("nb-ask");
+    click(button("Next"));
+    // The notebook shows its Moodle button while the tour points at it.
+    expect(document.documentElement.dataset.tourAt).toBe("nb-moodle");
+    expect(document.querySelector(".tour-card")).toBeNull();
+    host.querySelector(".notebook")!.insertAdjacentHTML("beforeend", `<button data-tour="nb-moodle"></button>`);
+    act(() => void vi.advanceTimersByTime(300));
+    expect(document.querySelector(".tour-text")?.textContent).toBe(TOUR_STEPS.at(-1)!.text);
+    click(button("Done"));
+    expect(onDone).toHaveBeenCalledTimes(1);
   });
 
   it("Skip ends the tour at once", () => {

@@ -5,6 +5,12 @@ export interface TourStep {
   /** The `data-tour` value of the element the step points at. */
   anchor: string;
   text: string;
+  /**
+   * For an element the page shows only while the tour points at it: the
+   * anchor of the view that shows it. The step is taken whenever that view is
+   * on the page, and the card waits for the element to appear.
+   */
+  shownIn?: string;
 }
 
 export const TOUR_STEPS: readonly TourStep[] = [
@@ -17,6 +23,12 @@ export const TOUR_STEPS: readonly TourStep[] = [
   { anchor: "nb-canvas", text: "The page: click to type, draw with the pen, drop pictures and PDFs." },
   { anchor: "nb-pdf", text: "See the note as the PDF an export makes." },
   { anchor: "nb-ask", text: "Ask about this note." },
+  {
+    anchor: "nb-moodle",
+    text: "Your course's Moodle beside the notes: files you take from it land on the note.",
+    // The Moodle button belongs to notebooks, the ones with a note list.
+    shownIn: "nb-sidebar",
+  },
 ];
 
 /**
@@ -26,7 +38,8 @@ export const TOUR_STEPS: readonly TourStep[] = [
  */
 export function nextShownStep(index: number, present: (anchor: string) => boolean, inNotebook: boolean): number | null {
   for (let i = index; i < TOUR_STEPS.length; i++) {
-    if (present(TOUR_STEPS[i].anchor)) return i;
+    const step = TOUR_STEPS[i];
+    if (present(step.anchor) || (step.shownIn !== undefined && present(step.shownIn))) return i;
     // Inside a notebook a missing anchor will not come (Home's are gone, a
     // single note has no list); elsewhere the page may still be building.
     if (!inNotebook) return null;
