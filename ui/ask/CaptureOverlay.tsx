@@ -6,8 +6,17 @@ import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { AreaSelectOverlayProps, CaptureOverlayProps, QuickCard } from "../app/screens";
 import { analyzeCapture } from "./capture/areaCapture";
 import type { CardSeed, NoteArea, Rect } from "./cardLogic";
-import { areaOfRect, areaOnScreen, currentSelection, intersect, onViewChange, viewAt } from "./capture/registry";
-import { normalizeRect, placeBar, type BarSide } from "./overlayGeometry";
+import type { CanvasView } from "./canvasViews";
+import {
+  areaOfRect,
+  areaOnScreen,
+  clipOf,
+  currentSelection,
+  intersect,
+  onViewChange,
+  viewAt,
+} from "./capture/registry";
+import { edgeScrollStep, normalizeRect, placeBar, type BarSide } from "./overlayGeometry";
 import { chosenHost, hostLabel, nextHost, setChosenHost, subscribeHost } from "./runner";
 import { ANALYZE_ACTIONS, ANALYZE_ICONS, ANALYZE_LABELS, type AnalyzeAction } from "./studyPrompts";
 
@@ -22,7 +31,25 @@ type Drag = {
   base: Rect;
   armed: boolean;
   touch: boolean;
+  /** The note view under the press; the drag's points are held in its note's coordinates. */
+  view: CanvasView | null;
+  startArea: NoteArea | null;
+  baseArea: NoteArea | null;
+  pointer: { x: number; y: number };
 };
+
+/** Where a rectangle held as a note area stands now; as it was when held in window coordinates. */
+function onScreenNow(area: NoteArea | null, fallback: Rect): Rect {
+  return (area && areaOnScreen(area, true)?.rect) || fallback;
+}
+
+/** The element under the overlay at a point. */
+function elementUnder(overlay: HTMLElement, x: number, y: number): Element | null {
+  overlay.style.pointerEvents = "none";
+  const under = document.elementFromPoint(x, y);
+  overlay.style.pointerEvents = "";
+  return under;
+}
 
 const winBounds = () => ({ w: window.innerWidth, h: window.innerHeight });
 
@@ -69,7 +96,17 @@ function Overlay({
 
   useEffect(() => {
     document.body.classList.add("analyzing");
-    return () => document.body.classList.remove("analyzing");
+    // No context menu while the overlay is open, wherever the press went: a
+    // right press handed to the note would otherwise open the page's menu,
+    // which takes the pointer and the release with it.
+    const noMenu = (e: Event) => e.preventDefault();
+    window.addEventListener("contextmenu", noMenu, true);
+    return () => {
+      window.removeEventListener("contextmenu", noMenu, true);
+      document.body.classList.remove("analyzing");
+      // Ends a drag's edge scrolling with the overlay.
+      drag.current = null;
+    };
   }, []);
 
   const visibleOf = (s: Selection): Rect => {
@@ -117,10 +154,34 @@ function Overlay({
     return () => window.removeEventListener("keydown", onKey, true);
   });
 
+  // A middle or right press goes to the page under the overlay as a middle
+  // press, so the note's own panning takes it (and the pointer with it).
+  const passPress = (e: React.PointerEvent) => {
+    e.preventDefault();
+    if (drag.current || busy || !root.current) return;
+    const under = elementUnder(root.current, e.clientX, e.clientY);
+    under?.dispatchEvent(
+      new PointerEvent("pointerdown", {
+        pointerId: e.pointerId,
+        pointerType: e.pointerType,
+        isPrimary: e.isPrimary,
+        button: 1,
+        buttons: 4,
+        clientX: e.clientX,
+        clientY: e.clientY,
+        screenX: e.screenX,
+        screenY: e.screenY,
+        bubbles: true,
+        cancelable: true,
+        composed: true,
+      }),
+    );
+  };
+
   const down = (e: React.PointerEvent) => {
     if (busy) return;
     if (e.button !== 0) {
-      e.preventDefault();
+      passPress(e);
       return;
     }
     const target = e.target as HTMLElement;
@@ -133,31 +194,69 @@ function Overlay({
       e.clientX <= sel.rect.x + sel.rect.w &&
       e.clientY >= sel.rect.y &&
       e.clientY <= sel.rect.y + sel.rect.h;
+    const start = { x: e.clientX, y: e.clientY };
+    const base = sel?.rect ?? { ...start, w: 0, h: 0 };
+    const view = viewAt(start.x, start.y);
     drag.current = {
       kind: edge ?? (inside ? "move" : "new"),
-      start: { x: e.clientX, y: e.clientY },
-      base: sel?.rect ?? { x: e.clientX, y: e.clientY, w: 0, h: 0 },
+      start,
+      base,
       armed: edge !== undefined || !!inside,
       touch: e.pointerType !== "mouse",
+      view,
+      startArea: view ? areaOfRect({ ...start, w: 0, h: 0 }) : null,
+      baseArea: view ? (sel?.area ?? areaOfRect(base)) : null,
+      pointer: start,
     };
     root.current?.setPointerCapture?.(e.pointerId);
+    if (view) edgeScroll(drag.current);
+  };
+
+  // While a drag over a note view nears the view's visible edge, the note
+  // scrolls under it each frame and the selection follows the pointer.
+  const edgeScroll = (d: Drag) => {
+    if (drag.current !== d || !d.view) return;
+    if (d.armed && d.view.wrap.isConnected) {
+      const { dx, dy } = edgeScrollStep(d.pointer, clipOf(d.view));
+      if (dx || dy) {
+        d.view.wrap.dispatchEvent(
+          new WheelEvent("wheel", {
+            deltaX: dx,
+            deltaY: dy,
+            deltaMode: 0,
+            clientX: d.pointer.x,
+            clientY: d.pointer.y,
+            bubbles: true,
+            cancelable: true,
+          }),
+        );
+        follow(d);
+      }
+    }
+    requestAnimationFrame(() => edgeScroll(d));
   };
 
   const move = (e: React.PointerEvent) => {
     const d = drag.current;
     if (!d) return;
-    const dx = e.clientX - d.start.x;
-    const dy = e.clientY - d.start.y;
+    d.pointer = { x: e.clientX, y: e.clientY };
     if (!d.armed) {
-      if (Math.hypot(dx, dy) < (d.touch ? 8 : 4)) return;
+      if (Math.hypot(e.clientX - d.start.x, e.clientY - d.start.y) < (d.touch ? 8 : 4)) return;
       d.armed = true;
     }
-    const viewed = !!viewAt(d.start.x, d.start.y);
+    follow(d);
+  };
+
+  const follow = (d: Drag) => {
+    const start = onScreenNow(d.startArea, { ...d.start, w: 0, h: 0 });
+    const base = onScreenNow(d.baseArea, d.base);
+    const dx = d.pointer.x - start.x;
+    const dy = d.pointer.y - start.y;
     let r: Rect;
-    if (d.kind === "new") r = { x: d.start.x, y: d.start.y, w: dx, h: dy };
-    else if (d.kind === "move") r = { ...d.base, x: d.base.x + dx, y: d.base.y + dy };
+    if (d.kind === "new") r = { x: start.x, y: start.y, w: dx, h: dy };
+    else if (d.kind === "move") r = { ...base, x: base.x + dx, y: base.y + dy };
     else {
-      r = { ...d.base };
+      r = { ...base };
       if (d.kind.includes("e")) r.w += dx;
       if (d.kind.includes("s")) r.h += dy;
       if (d.kind.includes("w")) {
@@ -169,7 +268,7 @@ function Overlay({
         r.h -= dy;
       }
     }
-    setRect(r, viewed);
+    setRect(r, !!d.view);
   };
 
   const up = () => {
@@ -181,9 +280,7 @@ function Overlay({
     if ((e.target as HTMLElement).closest(".analyze-bar") && !e.ctrlKey) return;
     const el = root.current;
     if (!el) return;
-    el.style.pointerEvents = "none";
-    const under = document.elementFromPoint(e.clientX, e.clientY);
-    el.style.pointerEvents = "";
+    const under = elementUnder(el, e.clientX, e.clientY);
     if (!under) return;
     const passed = new WheelEvent("wheel", {
       deltaX: e.deltaX,

@@ -51,3 +51,24 @@ export function placeBar(
   if (side === "above") return { x, y: aboveY, side };
   return { x, y: Math.max(visible.y + 8, visible.y + visible.h - 12 - BAR_H), side };
 }
+
+const EDGE = 36;
+const EDGE_MAX_STEP = 24;
+
+/**
+ * How far a drag near the edge of a view's visible rectangle scrolls the view
+ * this frame, in pixels per axis: faster the closer the pointer (and at the
+ * most beyond the edge), nothing farther than 36 pixels inside.
+ */
+export function edgeScrollStep(p: { x: number; y: number }, visible: Rect): { dx: number; dy: number } {
+  const step = (distance: number) => Math.min(EDGE_MAX_STEP, (12 * (EDGE - distance)) / EDGE);
+  const axis = (low: number, high: number) => {
+    if (low < EDGE && low <= high) return -step(low);
+    if (high < EDGE) return step(high);
+    return 0;
+  };
+  return {
+    dx: axis(p.x - visible.x, visible.x + visible.w - p.x),
+    dy: axis(p.y - visible.y, visible.y + visible.h - p.y),
+  };
+}

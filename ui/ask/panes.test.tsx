@@ -12,7 +12,7 @@ import { AskPane } from "./AskPane";
 import { attachFailureText, rememberConvo, type Convo } from "./askPaneLogic";
 import { createAskQueue } from "./cardLogic";
 import { ModelMenu } from "./ModelMenu";
-import { normalizeRect, placeBar } from "./overlayGeometry";
+import { edgeScrollStep, normalizeRect, placeBar } from "./overlayGeometry";
 import { resetStoresForTest } from "./runner";
 
 const settle = async () => {
@@ -237,5 +237,17 @@ describe("the analyze selection", () => {
       y: 740,
       side: "inside",
     });
+  });
+
+  const view = { x: 100, y: 100, w: 600, h: 400 };
+  it.each([
+    ["well inside: no scroll", { x: 400, y: 300 }, 0, 0],
+    ["36 pixels from the right side: not yet", { x: 664, y: 300 }, 0, 0],
+    ["18 from the bottom: half speed down", { x: 400, y: 482 }, 0, 6],
+    ["on the left side: 12 to the left", { x: 100, y: 300 }, -12, 0],
+    ["far beyond the top-left corner: 24 each way at the most", { x: 0, y: -300 }, -24, -24],
+  ])("scrolls a view near its edge during a drag: %s", (_name, p, dx, dy) => {
+    const step = edgeScrollStep(p, view);
+    expect([step.dx + 0, step.dy + 0]).toEqual([dx, dy]);
   });
 });

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
-import { Key } from "selenium-webdriver";
+import { Button, Key } from "selenium-webdriver";
 import { eventually } from "./chatSites.mjs";
 import { startOnNote } from "./chatNote.mjs";
 import { By, until } from "./harness.mjs";
@@ -238,5 +238,48 @@ describe("quick asks, the Ask pane and analyze", () => {
     await driver.wait(until.elementLocated(By.css(".analyze-overlay")), 5000);
     await ctrl(driver, "a", true);
     await driver.wait(async () => (await driver.findElements(By.css(".analyze-overlay"))).length === 0, 5000);
+  });
+
+  test("over the analyze overlay a drag held at the note's edge scrolls it, and a middle press pans it", async () => {
+    const { driver } = app;
+    const textTop = () =>
+      driver.executeScript("return document.querySelector('.text-window').getBoundingClientRect().top");
+    await driver.executeScript("document.activeElement?.blur()");
+    await ctrl(driver, "a", true);
+    await driver.wait(until.elementLocated(By.css(".analyze-overlay")), 5000);
+    const view = await driver.findElement(By.css(".canvas-wrap")).getRect();
+    const box = await driver.findElement(By.css(".text-window")).getRect();
+    const spot = { x: Math.round(box.x + box.width + 150), y: Math.round(view.y + view.height / 2) };
+
+    // A selection dragged to the bottom edge and held there: the note scrolls
+    // and the selection keeps its start on the note, above where it began.
+    const before = await textTop();
+    const edge = { x: spot.x + 40, y: Math.round(view.y + view.height - 6) };
+    await driver
+      .actions()
+      .move(spot)
+      .press()
+      .move({ x: spot.x + 20, y: spot.y + 20, duration: 50 })
+      .move({ ...edge, duration: 100 })
+      .pause(800)
+      .release()
+      .perform();
+    const scrolled = before - (await textTop());
+    assert.ok(scrolled > 60, `the note scrolled by ${scrolled}`);
+    const sel = await driver.findElement(By.css(".analyze-sel")).getRect();
+    assert.ok(sel.y < spot.y - 40, `the selection starts at ${sel.y}, the press was at ${spot.y}`);
+
+    // A middle press goes to the note's own panning. Last in this suite: the
+    // driver delivers no release of the middle button.
+    const held = await textTop();
+    await driver
+      .actions()
+      .move(spot)
+      .press(Button.MIDDLE)
+      .move({ x: spot.x, y: spot.y - 120, duration: 100 })
+      .perform();
+    const panned = held - (await textTop());
+    assert.ok(panned > 80, `the note moved up by ${panned}`);
+    assert.equal((await driver.findElements(By.css(".analyze-overlay"))).length, 1);
   });
 });
