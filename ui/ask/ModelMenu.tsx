@@ -4,6 +4,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { api } from "../app/api";
 import { useCoverNativeViews } from "../app/dialogs/coverNativeViews";
+import { useOutsideClose } from "../common/useOutsideClose";
 import { hostLabel, readStore, recordModel, writeStore, type ChatHost } from "./runner";
 
 export interface ModelOption {
@@ -123,21 +124,7 @@ export function ModelMenu({
     setSpot({ left: Math.max(4, Math.min(b.left, window.innerWidth - askWidth - width - 4)), top: b.bottom + 6 });
   }, [open, askWidth]);
 
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (e: PointerEvent) => {
-      const t = e.target as Node;
-      if (menu.current?.contains(t) || button.current?.contains(t)) return;
-      setOpen(false);
-    };
-    const onKey = (e: KeyboardEvent) => e.key === "Escape" && setOpen(false);
-    window.addEventListener("pointerdown", onDown, true);
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("pointerdown", onDown, true);
-      window.removeEventListener("keydown", onKey);
-    };
-  }, [open]);
+  useOutsideClose(open, [menu, button], () => setOpen(false));
 
   const press = () => {
     if (open) return setOpen(false);

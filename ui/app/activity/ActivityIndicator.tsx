@@ -3,6 +3,7 @@
 // mount it in the corner the quick-ask field holds.
 
 import { useEffect, useRef, useState } from "react";
+import { useOutsideClose } from "../../common/useOutsideClose";
 import { useCoverNativeViews } from "../dialogs/coverNativeViews";
 import { activityList as sharedList, type ActivityEntry, type ActivityKind, type ActivityList } from "./activityList";
 import { indicatorView, stateText } from "./indicatorView";
@@ -36,22 +37,7 @@ export function ActivityIndicator({ list = sharedList }: { list?: ActivityList }
     if (open) list.markActivitiesSeen();
   }, [open, entries, list]);
 
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (e: PointerEvent) => {
-      if (root.current && e.target instanceof Node && root.current.contains(e.target)) return;
-      setOpen(false);
-    };
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape") setOpen(false);
-    };
-    window.addEventListener("pointerdown", onDown, true);
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("pointerdown", onDown, true);
-      window.removeEventListener("keydown", onKey);
-    };
-  }, [open]);
+  useOutsideClose(open, root, () => setOpen(false));
 
   useCoverNativeViews(open, ".activity-pop");
 

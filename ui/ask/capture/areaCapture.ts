@@ -3,21 +3,13 @@
 // area captured as the page shows it, tile by tile), with a map of what each
 // picture shows.
 
-import { api, type AreaRenderResult, type Json } from "../../app/api";
+import { api, type AreaRenderResult, type AreaShot, type Json } from "../../app/api";
 import type { NoteArea, Rect } from "../cardLogic";
 import { areaOnScreen, intersect, viewOfArea } from "./registry";
 import { captureMatches, overviewScale, planTiles } from "./tiling";
 
-export interface Shot {
-  path: string;
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-  px_w: number;
-  px_h: number;
-  overview: boolean;
-}
+/** A staged picture of the area, as the render road reports it less its bytes. */
+export type Shot = Omit<AreaShot, "png_b64">;
 
 export interface AreaRender {
   previewB64: string;

@@ -5,7 +5,7 @@
 // colours.
 
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { useOutsideClose } from "./Pickers";
+import { useOutsideClose } from "../../common/useOutsideClose";
 import { hsvToHex, parseHexField, readColorHistory, recordColor, SWATCHES } from "./prefs";
 
 /** Hue (0–360), saturation and value (0–1) of "#rrggbb"; grey for anything else. */

@@ -5,6 +5,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { FONT_LIST, SIZE_LIST } from "../richtext/ladder";
 import { BULLET_GLYPHS } from "../richtext/markup";
+import { useOutsideClose } from "../../common/useOutsideClose";
 
 export const BULLET_STYLES = ["disc", "circle", "square", "dash", "arrow"] as const;
 
@@ -18,27 +19,6 @@ export function cycle<T>(list: readonly T[], current: T, step: 1 | -1): T {
 /** The font list with `current` added first when it is not in it. */
 export function fontChoices(current: string): string[] {
   return FONT_LIST.includes(current as (typeof FONT_LIST)[number]) ? [...FONT_LIST] : [current, ...FONT_LIST];
-}
-
-/** Closes a pop-over on a press outside `box` or on Escape, while `open`. */
-export function useOutsideClose(open: boolean, box: React.RefObject<HTMLElement | null>, close: () => void) {
-  const closeRef = useRef(close);
-  closeRef.current = close;
-  useEffect(() => {
-    if (!open) return;
-    const down = (e: PointerEvent) => {
-      if (!(e.target instanceof Node && box.current?.contains(e.target))) closeRef.current();
-    };
-    const key = (e: KeyboardEvent) => {
-      if (e.key === "Escape") closeRef.current();
-    };
-    window.addEventListener("pointerdown", down, true);
-    window.addEventListener("keydown", key);
-    return () => {
-      window.removeEventListener("pointerdown", down, true);
-      window.removeEventListener("keydown", key);
-    };
-  }, [open, box]);
 }
 
 /** Runs `fn(down)` for wheel turns over the element, keeping the page still. */
