@@ -1,37 +1,14 @@
 #include "src/chat_model/quick_log.h"
 
 #include "records/json/writer.h"
+#include "src/atomic/private_log.h"
 #include "src/chat_model/quick_scripts.h"
 
 #include <chrono>
 #include <ctime>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tn::chat_model {
-
-namespace {
-
-void write_file(const std::filesystem::path& log_file, std::string_view text, int flags)
-{
-    int fd = ::open(log_file.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    // A log left by an older build may be readable by others.
-    (void)::fchmod(fd, 0600);
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-}
-
-} // namespace
 
 std::string quick_log_stamp()
 {
@@ -49,12 +26,13 @@ std::string quick_log_stamp()
 
 void start_quick_log(const std::filesystem::path& log_file, std::string_view host, bool fresh)
 {
-    write_file(log_file, std::string(host) + " fresh=" + (fresh ? "true" : "false") + "\n\n", O_TRUNC);
+    atomic::write_private_log(
+        log_file, std::string(host) + " fresh=" + (fresh ? "true" : "false") + "\n\n", atomic::LogWrite::Replace);
 }
 
 void append_quick_log_text(const std::filesystem::path& log_file, std::string_view text)
 {
-    write_file(log_file, text, O_APPEND);
+    atomic::write_private_log(log_file, text);
 }
 
 void quick_ask_step(const std::filesystem::path& log_file, const WebView& view, std::string_view label)

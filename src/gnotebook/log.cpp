@@ -2,6 +2,7 @@
 
 #include "records/text/utf8.h"
 #include "src/atomic/atomic_write.h"
+#include "src/atomic/private_log.h"
 #include "src/gnotebook/address.h"
 #include "src/gnotebook/frame.h"
 #include "src/naming/text_case.h"
@@ -73,10 +74,7 @@ std::string gnb_log(const std::string& line)
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     std::string entry = std::string(stamp) + " " + message + suffix + "\n";
-    if (FILE* out = std::fopen(file.c_str(), "ab")) {
-        (void)std::fwrite(entry.data(), 1, entry.size(), out);
-        (void)std::fclose(out);
-    }
+    atomic::write_private_log(file, entry);
     return naming::lossy_text(file);
 }
 

@@ -1,6 +1,7 @@
 #include "src/moodle/codes.h"
 
 #include "records/text/white_space.h"
+#include "src/atomic/private_log.h"
 #include "src/moodle/dpapi_store.h"
 #include "src/moodle/pane.h"
 #include "src/moodle/session.h"
@@ -156,13 +157,9 @@ void log_2fa(const std::string& text)
     std::error_code error;
     if (std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) > 200'000 && !error)
         std::filesystem::remove(file, error);
-    std::FILE* out = std::fopen(file.c_str(), "ab");
-    if (!out)
-        return;
     auto seconds = session().clock();
     std::string line = std::to_string(seconds && seconds.value() > 0 ? seconds.value() : 0) + " " + text + "\n";
-    (void)std::fwrite(line.data(), 1, line.size(), out);
-    std::fclose(out);
+    atomic::write_private_log(file, line);
 }
 
 } // namespace tn::moodle

@@ -1,4 +1,5 @@
 #include "src/state/app_paths.h"
+#include "src/state/private_folder.h"
 
 #include "src/platform/user_folders.h"
 
@@ -30,8 +31,6 @@ std::string os_error_text(int error_number)
     return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
 }
 
-namespace {
-
 Result<void> private_folder(const std::filesystem::path& folder)
 {
     std::error_code error;
@@ -43,8 +42,6 @@ Result<void> private_folder(const std::filesystem::path& folder)
     return {};
 }
 
-} // namespace
-
 Result<std::filesystem::path> browser_profile_folder(const std::filesystem::path& app_root, std::string_view profile)
 {
     std::filesystem::path browser = app_root / "browser";
@@ -54,14 +51,14 @@ Result<std::filesystem::path> browser_profile_folder(const std::filesystem::path
     return folder;
 }
 
+// Every folder here, the local one (the caches' parent) too, is the user's
+// alone; one an older build left open is narrowed.
 Result<void> ensure_app_dirs(const AppState& paths)
 {
-    for (const auto* folder : { &paths.root, &paths.icons, &paths.recovery, &paths.backups, &paths.index }) {
-        std::error_code error;
-        std::filesystem::create_directories(*folder, error);
-        if (error)
-            return Error(os_error_text(error.value()));
-    }
+    for (const auto* folder : { &paths.root, &paths.icons, &paths.recovery, &paths.backups, &paths.index })
+        TRY(private_folder(*folder));
+    // The local one holds the caches: page text, pictures of notes, the print browser's profile.
+    TRY(private_folder(platform::local_data_dir() / "Tessarine"));
     return {};
 }
 
