@@ -8,6 +8,7 @@
 #include "records/json/writer.h"
 #include "src/commands/dispatcher.h"
 #include "src/commands/registry.h"
+#include "src/render_export/print_browser.h"
 #include "src/runtime/runtime.h"
 #include "src/state/app_paths.h"
 
@@ -107,6 +108,8 @@ int main(int argc, char** argv)
         done.wait(lock, [&] { return answer.has_value(); });
         print_line((answer->ok ? "ok " : "err ") + answer->json);
     }
+    // A print browser kept for the next export must not outlive the tool.
+    tn::render_export::close_kept_browser();
     std::fflush(stdout);
     _exit(0);
 }

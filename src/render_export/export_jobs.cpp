@@ -60,8 +60,7 @@ void cancel_export()
         return;
     export_jobs().cancelled_job.exchange(current);
     // Only the browser serving the running job is named here; an idle kept one is left alone.
-    if (uint16_t port = export_jobs().devtools_port.load())
-        close_print_browser(port);
+    // No request is sent to it: a hung browser would hold the caller, the window's thread.
     if (uint32_t pid = export_jobs().browser_pid.load())
         kill_browser_process(pid);
 }

@@ -20,8 +20,7 @@ namespace tn::render_export {
 struct ExportJobState {
     std::atomic<uint64_t> job_counter { 0 };
     std::atomic<uint64_t> cancelled_job { 0 };
-    std::atomic<uint32_t> browser_pid { 0 };
-    std::atomic<uint16_t> devtools_port { 0 };
+    std::atomic<uint32_t> browser_pid { 0 }; // the browser serving the running job, 0 for none
 };
 
 ExportJobState& export_jobs();
@@ -30,8 +29,10 @@ std::mutex& browser_job_lock();
 // The newest job counts as cancelled: the counter is not 0 and equals the cancelled job.
 bool current_job_cancelled();
 
-// Marks the newest job cancelled (nothing before the first job), then asks
-// the browser serving it to close and ends its process group.
+// Marks the newest job cancelled (nothing before the first job) and kills
+// the process group of the browser serving it. Returns at once, whatever
+// state the browser is in: the job's own thread sees the pipe close, ends
+// with "export cancelled" and reaps the browser.
 void cancel_export();
 
 // The folder holding print.html: TESSARINE_PRINT_DIST, then "print" and

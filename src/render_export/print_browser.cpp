@@ -1,20 +1,23 @@
 #include "src/render_export/print_browser.h"
 
-#include "records/json/reader.h"
 #include "src/platform/process.h"
-#include "src/render_export/devtools_socket.h"
+#include "src/platform/tied_child.h"
 #include "src/render_export/export_jobs.h"
 #include "src/render_export/pinned_browser.h"
 #include "src/render_export/road_timings.h"
 #include "src/state/folders.h"
+#include "src/state/private_folder.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
-#include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -68,20 +71,33 @@ std::optional<fs::path> on_path(const std::string& name)
     }
 }
 
-// The clearing rule: the recorded cells name only the browser serving the running job.
+// The clearing rule: the recorded cell names only the browser serving the running job.
 void clear_recorded(const PrintBrowser& browser)
 {
-    auto& jobs = export_jobs();
-    if (browser.port != 0 && jobs.devtools_port.load() == browser.port) {
-        jobs.browser_pid.exchange(0);
-        jobs.devtools_port.exchange(0);
-    }
+    uint32_t pid = static_cast<uint32_t>(browser.pid);
+    export_jobs().browser_pid.compare_exchange_strong(pid, 0);
 }
 
 void record(const PrintBrowser& browser)
 {
     export_jobs().browser_pid.exchange(static_cast<uint32_t>(browser.pid));
-    export_jobs().devtools_port.exchange(browser.port);
+}
+
+// Whether the child has ended, without reaping it: its process group is still to be killed.
+bool has_ended(int pid)
+{
+    siginfo_t info {};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
+// One end for us and one for the browser; sockets rather than pipes, so that
+// a write to a browser that has ended fails instead of raising SIGPIPE.
+Result<std::pair<UniqueFd, UniqueFd>> channel()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return Error(std::string("devtools pipe: ") + std::strerror(errno));
+    return std::pair { UniqueFd(ends[0]), UniqueFd(ends[1]) };
 }
 
 bool same_executable(const fs::path& a, const fs::path& b)
@@ -136,75 +152,50 @@ std::optional<fs::path> find_print_browser()
     return std::nullopt;
 }
 
-std::optional<uint16_t> read_devtools_port_file(const std::string& text)
-{
-    size_t line_end = text.find('\n');
-    if (line_end == std::string::npos)
-        return std::nullopt;
-    std::string line = text.substr(0, line_end);
-    size_t first = line.find_first_not_of(" \t\r\f\v");
-    if (first == std::string::npos)
-        return std::nullopt;
-    line = line.substr(first, line.find_last_not_of(" \t\r\f\v") - first + 1);
-    if (!line.empty() && line[0] == '+')
-        line.erase(0, 1);
-    if (line.empty() || line.size() > 5 || line.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    unsigned long port = std::stoul(line);
-    if (port > 65535)
-        return std::nullopt;
-    return static_cast<uint16_t>(port);
-}
-
 Result<PrintBrowser> launch_headless_browser(const fs::path& exe)
 {
     fs::path profile = browser_profile_folder();
+    // Only the owner may look into the profile: it holds the pages being printed.
+    for (const fs::path& folder : { profile.parent_path().parent_path().parent_path(), profile })
+        if (auto made = state::private_folder(folder); !made)
+            return Error("create " + folder.string() + ": " + made.error().text());
     std::error_code error;
-    fs::create_directories(profile, error);
-    if (error)
-        return Error("create " + profile.string() + ": " + error.message());
-    fs::path port_file = profile / "DevToolsActivePort";
-    fs::remove(port_file, error);
+    // Left by the builds that opened a DevTools port.
+    fs::remove(profile / "DevToolsActivePort", error);
 
     // Background networking and component updates off: printing a note must
-    // reach no host but our own print server.
+    // reach no host but our own print server. DevTools only over the pipe.
     std::vector<std::string> arguments { "--headless=new", "--disable-gpu", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--no-default-browser-check",
         "--disable-extensions", "--hide-scrollbars", "--disable-crash-reporter", "--disable-breakpad",
-        "--force-device-scale-factor=1", "--remote-debugging-port=0", "--user-data-dir=" + profile.string(),
+        "--force-device-scale-factor=1", "--remote-debugging-pipe", "--user-data-dir=" + profile.string(),
         "about:blank" };
     // The browser refuses to run as root inside its sandbox.
     if (::geteuid() == 0)
         arguments.insert(arguments.begin() + 1, "--no-sandbox");
-    auto pid = platform::spawn_quiet(exe.string(), arguments);
+    auto [commands_ours, commands_theirs] = TRY(channel());
+    auto [replies_ours, replies_theirs] = TRY(channel());
+    auto pid = platform::spawn_tied(exe.string(), arguments, { commands_theirs.get(), replies_theirs.get() });
     if (!pid)
         return Error("start " + exe.string() + ": " + pid.error().text());
+    commands_theirs.reset();
+    replies_theirs.reset();
 
-    const RoadTimings& timings = road_timings();
-    auto started = Clock::now();
-    std::string failure = "browser did not open a DevTools port";
-    while (Clock::now() - started < timings.port_wait) {
-        std::ifstream file(port_file);
-        if (file) {
-            std::stringstream text;
-            text << file.rdbuf();
-            if (auto port = read_devtools_port_file(text.str())) {
-                PrintBrowser browser { *pid, *port };
-                record(browser);
-                return browser;
-            }
-        }
-        if (Clock::now() - started > timings.exit_check && platform::child_has_ended(*pid)) {
-            failure = "browser exited before DevTools opened";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    PrintBrowser browser { *pid, std::make_shared<DevToolsPipe>(std::move(commands_ours), std::move(replies_ours)) };
+    // Recorded at once: a cancel while the browser starts kills it, and the wait below ends.
+    record(browser);
+    auto version = browser.pipe->call(
+        0, browser.pipe->next_id(), "Browser.getVersion", json::Value(json::Object()), {}, road_timings().launch_wait);
+    if (version)
+        return browser;
+    clear_recorded(browser);
+    std::string failure
+        = has_ended(*pid) ? "browser exited before DevTools opened" : "browser did not answer on its DevTools pipe";
     platform::kill_group_and_reap(*pid);
     return Error(failure);
 }
 
-Result<PrintBrowser> obtain_print_browser(const fs::path& exe)
+Result<PrintBrowser> obtain_print_browser(const fs::path& exe, uint64_t job)
 {
     std::optional<KeptBrowser> kept;
     {
@@ -213,8 +204,9 @@ Result<PrintBrowser> obtain_print_browser(const fs::path& exe)
     }
     if (kept) {
         if (same_executable(kept->exe, exe)) {
-            auto version = devtools_http(kept->browser.port, "GET", "/json/version");
-            if (version && version->status >= 200 && version->status < 300) {
+            auto version = kept->browser.pipe->call(0, kept->browser.pipe->next_id(), "Browser.getVersion",
+                json::Value(json::Object()), {}, road_timings().reuse_check);
+            if (version) {
                 record(kept->browser);
                 return kept->browser;
             }
@@ -223,6 +215,9 @@ Result<PrintBrowser> obtain_print_browser(const fs::path& exe)
     }
     if (auto launched = launch_headless_browser(exe))
         return launched;
+    // A launch the user cancelled is not tried again.
+    if (job != 0 && export_jobs().cancelled_job.load() == job)
+        return Error("export cancelled");
     end_stale_browsers(browser_profile_folder());
     std::this_thread::sleep_for(road_timings().cleanup_pause);
     return launch_headless_browser(exe);
@@ -241,25 +236,6 @@ void keep_print_browser(PrintBrowser browser, const fs::path& exe)
     std::call_once(reaper, [] { std::thread(reap_idle_browser).detach(); });
 }
 
-void close_print_browser(uint16_t port)
-{
-    if (port == 0)
-        return;
-    auto version = devtools_http(port, "GET", "/json/version");
-    if (!version || version->status < 200 || version->status >= 300)
-        return;
-    auto body = json::parse(version->body);
-    if (!body || !body->is_object())
-        return;
-    const json::Value* address = body->find("webSocketDebuggerUrl");
-    if (!address || !address->is_string())
-        return;
-    auto connection = devtools_ws_connect(address->as_string());
-    if (!connection)
-        return;
-    (void)connection->send(DevToolsConnection::Kind::Text, R"({"id":1,"method":"Browser.close"})");
-}
-
 void kill_browser_process(uint32_t pid)
 {
     if (pid > 0)
@@ -269,13 +245,22 @@ void kill_browser_process(uint32_t pid)
 void shutdown_print_browser(PrintBrowser& browser)
 {
     clear_recorded(browser);
-    close_print_browser(browser.port);
+    if (browser.pid > 0 && browser.pipe) {
+        auto pipe = browser.pipe;
+        (void)pipe->send(pipe->next_id(), "Browser.close", json::Value(json::Object()));
+        // A browser that is hung or stopped gets no more than the close wait.
+        auto deadline = Clock::now() + road_timings().close_wait;
+        while (!has_ended(browser.pid) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     platform::kill_group_and_reap(browser.pid);
     browser = {};
 }
 
 void close_kept_browser()
 {
+    // A job still running at exit loses its browser at once.
+    kill_browser_process(export_jobs().browser_pid.load());
     std::scoped_lock lock(kept_lock());
     if (auto& slot = kept_slot()) {
         PrintBrowser browser = slot->browser;

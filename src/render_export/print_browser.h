@@ -1,14 +1,17 @@
 #pragma once
 
-// The headless print browser: which executable to run, starting it with its
-// DevTools port, keeping it a minute for the next job, and stopping it when
-// it has rested too long, when a job fails, when the user cancels and when
-// the program exits.
+// The headless print browser: which executable to run, starting it with a
+// DevTools pipe (no port), keeping it a minute for the next job, and stopping
+// it when it has rested too long, when a job fails, when the user cancels
+// and when the program exits. It is tied to this process: the kernel ends it
+// when the process ends, however that happens.
 
 #include "records/result.h"
+#include "src/render_export/devtools_pipe.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,7 +21,7 @@ namespace tn::render_export {
 // kept-browser slot). pid is also its process group.
 struct PrintBrowser {
     int pid = 0;
-    uint16_t port = 0;
+    std::shared_ptr<DevToolsPipe> pipe;
 };
 
 // TESSARINE_BROWSER when it names a file; the pinned build when it is
@@ -29,30 +32,26 @@ std::optional<std::filesystem::path> find_print_browser();
 // The folder every print browser uses as its profile.
 std::filesystem::path browser_profile_folder();
 
-// Reads the first line of a DevToolsActivePort file: a port only once that
-// line has its line feed, an optional leading "+", at most 65535.
-std::optional<uint16_t> read_devtools_port_file(const std::string& text);
-
-// Starts `exe` headless and waits for its DevTools port; records its process
-// id and port as serving the running job.
+// Starts `exe` headless with the DevTools pipe and waits until it answers on
+// it; records its process id as serving the running job.
 Result<PrintBrowser> launch_headless_browser(const std::filesystem::path& exe);
 
 // For a job: the kept browser when it came from `exe` and still answers,
 // else a new one (after one failed launch, stale browsers on our profile are
-// ended and the launch is tried once more).
-Result<PrintBrowser> obtain_print_browser(const std::filesystem::path& exe);
+// ended and the launch is tried once more, unless `job` was cancelled).
+Result<PrintBrowser> obtain_print_browser(const std::filesystem::path& exe, uint64_t job = 0);
 
 // Puts a browser that served a job well into the kept-browser slot for the
 // next job, releasing the one kept before, and starts the idle reaper once.
 void keep_print_browser(PrintBrowser browser, const std::filesystem::path& exe);
 
-// Asks the browser on `port` to close; never fails.
-void close_print_browser(uint16_t port);
-// SIGKILL to the browser's process group; the owner reaps it later.
+// SIGKILL to the browser's process group, at once; the owner reaps it later.
 void kill_browser_process(uint32_t pid);
-// Stops one browser completely and reaps it; never fails.
+// Stops one browser completely and reaps it: asks it to close, gives it the
+// close wait, then kills its process group. Never fails, never waits longer.
 void shutdown_print_browser(PrintBrowser& browser);
-// Empties the kept-browser slot and stops its browser (at exit).
+// Empties the kept-browser slot and stops its browser, and kills a browser
+// still serving a job (at exit).
 void close_kept_browser();
 // The kept browser's process id, 0 when none is kept (for tests and benchmarks).
 int kept_browser_pid();

@@ -4,7 +4,6 @@
 #include "records/text/base64.h"
 #include "src/atomic/atomic_write.h"
 #include "src/pdfstamp/stamp.h"
-#include "src/render_export/devtools_socket.h"
 #include "src/render_export/export_jobs.h"
 #include "src/render_export/road_timings.h"
 
@@ -37,10 +36,30 @@ const json::Value* evaluated_value(const json::Value& answer)
     return result && result->is_object() ? result->find("value") : nullptr;
 }
 
-Result<json::Value> evaluate(DevToolsConnection& connection, uint64_t job, uint64_t id, const char* expression)
+// One tab of the browser, reached through its flat session on the browser's pipe.
+struct Tab {
+    DevToolsPipe& pipe;
+    uint64_t job;
+    std::string session;
+
+    Result<json::Value> call(uint64_t id, std::string_view method, const json::Value& params)
+    {
+        return pipe.call(job, id, method, params, session);
+    }
+};
+
+Result<json::Value> evaluate(Tab& tab, uint64_t id, const char* expression)
 {
-    return devtools_ws_call(connection, job, id, "Runtime.evaluate",
+    return tab.call(id, "Runtime.evaluate",
         object({ { "expression", json::Value(expression) }, { "returnByValue", json::Value(true) } }));
+}
+
+Result<std::string> text_member(const json::Value& answer, const char* name, const char* missing)
+{
+    const json::Value* value = answer.is_object() ? answer.find(name) : nullptr;
+    if (!value || !value->is_string())
+        return Error(missing);
+    return value->as_string();
 }
 
 Result<std::string> decoded_data(const json::Value& answer, const char* missing, const char* not_base64)
@@ -55,23 +74,22 @@ Result<std::string> decoded_data(const json::Value& answer, const char* missing,
 }
 
 // The page and its pictures as the job asked: a PDF or a PNG.
-Result<std::string> produce(
-    PrintJobRequest& request, DevToolsConnection& connection, const std::vector<app::Stamp>& stamps)
+Result<std::string> produce(PrintJobRequest& request, Tab& tab, const std::vector<app::Stamp>& stamps)
 {
     if (const auto* picture = std::get_if<PngOutput>(&request.output)) {
         auto [width, height] = request.viewport.value_or(std::pair { 800.0, 600.0 });
-        TRY(devtools_ws_call(connection, request.job, 4, "Emulation.setDeviceMetricsOverride",
+        TRY(tab.call(4, "Emulation.setDeviceMetricsOverride",
             object({ { "width", json::Value(static_cast<uint64_t>(std::ceil(width))) },
                 { "height", json::Value(static_cast<uint64_t>(std::ceil(height))) },
                 { "deviceScaleFactor", json::Value(picture->scale) }, { "mobile", json::Value(false) } })));
         json::Value clip = object({ { "x", json::Value(0) }, { "y", json::Value(0) }, { "width", json::Value(width) },
             { "height", json::Value(height) }, { "scale", json::Value(1) } });
-        json::Value shot = TRY(devtools_ws_call(connection, request.job, 5, "Page.captureScreenshot",
+        json::Value shot = TRY(tab.call(5, "Page.captureScreenshot",
             object({ { "format", json::Value("png") }, { "clip", std::move(clip) },
                 { "captureBeyondViewport", json::Value(false) } })));
         return decoded_data(shot, "Chrome returned no picture", "picture was not base64");
     }
-    auto printed = devtools_ws_call(connection, request.job, 3, "Page.printToPDF",
+    auto printed = tab.call(3, "Page.printToPDF",
         object({ { "printBackground", json::Value(true) }, { "preferCSSPageSize", json::Value(true) },
             { "displayHeaderFooter", json::Value(false) }, { "paperWidth", json::Value(request.paper.first) },
             { "paperHeight", json::Value(request.paper.second) }, { "scale", json::Value(1) },
@@ -95,37 +113,23 @@ Result<std::string> produce(
 
 } // namespace
 
-void close_devtools_tab(uint16_t port, const std::string& tab_id)
-{
-    (void)devtools_http(port, "GET", "/json/close/" + tab_id);
-}
-
 Result<void> print_job(PrintJobRequest& request)
 {
     if (cancelled(request.job))
         return Error(kCancelled);
-    PrintBrowser browser = TRY(obtain_print_browser(request.exe));
+    PrintBrowser browser = TRY(obtain_print_browser(request.exe, request.job));
     if (request.browser)
         shutdown_print_browser(*request.browser);
     request.browser = browser;
 
-    auto tab = devtools_http(browser.port, "PUT", "/json/new?about:blank");
-    if (!tab)
-        return Error("new tab: " + tab.error().text());
-    if (tab->status < 200 || tab->status >= 300)
-        return Error("new tab: status " + std::to_string(tab->status));
-    auto tab_body = json::parse(tab->body);
-    if (!tab_body)
-        return Error("new tab: " + tab_body.error().text());
-    const json::Value* address = tab_body->is_object() ? tab_body->find("webSocketDebuggerUrl") : nullptr;
-    if (!address || !address->is_string())
-        return Error("tab has no DevTools address");
-    const json::Value* id = tab_body->find("id");
-    std::string tab_id = id && id->is_string() ? id->as_string() : std::string();
-
-    DevToolsConnection connection = TRY(devtools_ws_connect(address->as_string()));
-    TRY(devtools_ws_call(connection, request.job, 1, "Page.navigate",
-        object({ { "url", json::Value("http://127.0.0.1:" + std::to_string(request.server_port) + "/print.html") } })));
+    DevToolsPipe& pipe = *browser.pipe;
+    json::Value created = TRY(pipe.call(
+        request.job, pipe.next_id(), "Target.createTarget", object({ { "url", json::Value("about:blank") } })));
+    std::string target_id = TRY(text_member(created, "targetId", "new tab: no target id"));
+    json::Value attached = TRY(pipe.call(request.job, pipe.next_id(), "Target.attachToTarget",
+        object({ { "targetId", json::Value(target_id) }, { "flatten", json::Value(true) } })));
+    Tab tab { pipe, request.job, TRY(text_member(attached, "sessionId", "tab has no DevTools session")) };
+    TRY(tab.call(1, "Page.navigate", object({ { "url", json::Value(request.page_address) } })));
 
     auto started = std::chrono::steady_clock::now();
     for (uint64_t poll = 11;; ++poll) {
@@ -133,8 +137,7 @@ Result<void> print_job(PrintJobRequest& request)
             return Error("print page was not ready");
         if (cancelled(request.job))
             return Error(kCancelled);
-        json::Value answer
-            = TRY(evaluate(connection, request.job, poll, "document.documentElement.dataset.ready || ''"));
+        json::Value answer = TRY(evaluate(tab, poll, "document.documentElement.dataset.ready || ''"));
         const json::Value* ready = evaluated_value(answer);
         if (ready && ready->is_string() && ready->as_string() == "1")
             break;
@@ -145,7 +148,7 @@ Result<void> print_job(PrintJobRequest& request)
 
     std::vector<app::Stamp> stamps;
     if (request.stamp && !request.stamp_ids.empty()) {
-        json::Value answer = TRY(evaluate(connection, request.job, 2, "JSON.stringify(window.__tnStamps || [])"));
+        json::Value answer = TRY(evaluate(tab, 2, "JSON.stringify(window.__tnStamps || [])"));
         const json::Value* value = evaluated_value(answer);
         std::string text = value && value->is_string() ? value->as_string() : "[]";
         auto read = app::read_stamps(text);
@@ -154,11 +157,10 @@ Result<void> print_job(PrintJobRequest& request)
         stamps = read.release_value();
     }
 
-    std::string bytes = TRY(produce(request, connection, stamps));
-    {
-        DevToolsConnection closing = std::move(connection);
-    }
-    close_devtools_tab(browser.port, tab_id);
+    std::string bytes = TRY(produce(request, tab, stamps));
+    // The tab goes; the browser stays for the next job. Its answer is not looked at.
+    (void)pipe.call(0, pipe.next_id(), "Target.closeTarget", object({ { "targetId", json::Value(target_id) } }), {},
+        road_timings().reuse_check);
 
     fs::path target = std::visit([](const auto& output) { return output.path; }, request.output);
     if (target.has_parent_path()) {

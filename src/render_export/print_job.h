@@ -32,7 +32,7 @@ struct PrintJobRequest {
     uint64_t job = 0; // 0: never cancelled
     std::filesystem::path exe;
     std::optional<PrintBrowser> browser; // out: the browser that served the job
-    uint16_t server_port = 0;
+    std::string page_address; // the print page on the job's print server
     bool stamp = false;
     std::vector<std::string> stamp_ids;
     PrintOutput output;
@@ -41,8 +41,5 @@ struct PrintJobRequest {
 };
 
 Result<void> print_job(PrintJobRequest& request);
-
-// GET /json/close/<id> on the browser; the answer is not looked at.
-void close_devtools_tab(uint16_t port, const std::string& tab_id);
 
 } // namespace tn::render_export

@@ -63,6 +63,9 @@ PrintJobFacts facts_of(const PrintJobFile& file)
 {
     PrintJobFacts facts;
     facts.stamp_ids = file.stamp_ids;
+    for (const auto& note : file.notes)
+        for (const auto& [key, info] : note.payload.media)
+            facts.media_keys.insert(key);
     if (!file.notes.empty())
         facts.first_sheet = std::pair { file.notes.front().sheet.w, file.notes.front().sheet.h };
     return facts;

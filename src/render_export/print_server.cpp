@@ -9,9 +9,12 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <netinet/in.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -74,7 +77,8 @@ std::optional<HttpAnswer> serve_file(const fs::path& bundle, const std::string& 
         bytes.release_value() };
 }
 
-HttpAnswer serve_media_file(std::string_view rest, const std::optional<std::string>& range)
+HttpAnswer serve_media_file(
+    std::string_view rest, const std::optional<std::string>& range, const std::set<std::string>& job_media)
 {
     // A name whose escapes do not read is no medium of the job.
     std::string name = text::percent_decode(rest).value_or("");
@@ -82,6 +86,9 @@ HttpAnswer serve_media_file(std::string_view rest, const std::optional<std::stri
         || name.find('\\') != std::string::npos)
         return plain("404 Not Found");
     std::string key = "media/" + name;
+    // The media store holds every note's media; a job shows only its own.
+    if (!job_media.contains(key))
+        return plain("404 Not Found");
     auto info = media::serve_media(key);
     std::string mime = info ? info->mime : "application/octet-stream";
     uint64_t size = info ? info->size : 0;
@@ -116,7 +123,7 @@ Result<void> write_http_response(int fd, const HttpAnswer& answer)
     return send_all(fd, answer.body);
 }
 
-void serve_connection(int fd, fs::path bundle, std::shared_ptr<const std::string> job_document)
+void serve_connection(int fd, const PrintSite& site)
 {
     timeval read_limit { 15, 0 };
     timeval write_limit { 30, 0 };
@@ -139,7 +146,7 @@ void serve_connection(int fd, fs::path bundle, std::shared_ptr<const std::string
         }
         buffer.append(chunk, static_cast<size_t>(got));
     }
-    if (auto answer = answer_print_request(std::string_view(buffer).substr(0, end), bundle, *job_document))
+    if (auto answer = answer_print_request(std::string_view(buffer).substr(0, end), site))
         (void)write_http_response(fd, *answer);
     ::close(fd);
 }
@@ -207,8 +214,28 @@ std::string mime_type_for(const fs::path& path)
     return "application/octet-stream";
 }
 
-std::optional<HttpAnswer> answer_print_request(
-    std::string_view head, const fs::path& bundle, const std::string& job_document)
+Result<std::string> random_print_token()
+{
+    unsigned char bytes[16];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Without the system's generator there is no secret to hand out; the job must not run open.
+        if (n <= 0)
+            return Error(std::string("print server: no random token: ") + std::strerror(errno));
+        got += static_cast<size_t>(n);
+    }
+    std::string token;
+    for (unsigned char byte : bytes) {
+        token += "0123456789abcdef"[byte >> 4];
+        token += "0123456789abcdef"[byte & 15];
+    }
+    return token;
+}
+
+std::optional<HttpAnswer> answer_print_request(std::string_view head, const PrintSite& site)
 {
     std::vector<std::string_view> lines;
     size_t at = 0;
@@ -246,29 +273,36 @@ std::optional<HttpAnswer> answer_print_request(
     // Only pages loaded from 127.0.0.1 itself: a name that resolves here (DNS rebinding) is refused.
     if (!host || host->size() < 10 || host->rfind("127.0.0.1:", 0) != 0)
         return plain("403 Forbidden");
+    std::string path = target.substr(0, target.find('?'));
+    // The token first: without it nothing of the job, not even its page, is there.
+    std::string prefix = "/" + site.token + "/";
+    if (site.token.empty() || path.size() < prefix.size() || path.compare(0, prefix.size(), prefix) != 0)
+        return plain("404 Not Found");
+    path.erase(0, prefix.size() - 1);
     if (method == "OPTIONS")
         return plain("204 No Content");
-    std::string path = target.substr(0, target.find('?'));
     if (path == "/job.json")
         return HttpAnswer { "200 OK", { { "Content-Type", "application/json" }, { "Cache-Control", "no-store" } },
-            job_document };
+            site.job_document };
     if (path == "/")
-        return serve_file(bundle, "print.html");
+        return serve_file(site.bundle, "print.html");
     if (path.rfind("/media/", 0) == 0)
-        return serve_media_file(std::string_view(path).substr(7), range);
+        return serve_media_file(std::string_view(path).substr(7), range, site.media_keys);
     std::string relative = path.substr(std::min(path.find_first_not_of('/'), path.size()));
     if (relative.empty())
         return plain("404 Not Found");
-    return serve_file(bundle, relative);
+    return serve_file(site.bundle, relative);
 }
 
 struct PrintServer::Shared {
     std::atomic<bool> stop { false };
-    fs::path bundle;
-    std::shared_ptr<const std::string> job_document;
+    PrintSite site;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::set<int> open; // connections being served
 };
 
-Result<std::unique_ptr<PrintServer>> PrintServer::start(fs::path bundle, std::string job_document)
+Result<std::unique_ptr<PrintServer>> PrintServer::start(PrintSite site)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
@@ -283,13 +317,30 @@ Result<std::unique_ptr<PrintServer>> PrintServer::start(fs::path bundle, std::st
         ::close(fd);
         return Error("print server: " + reason);
     }
+    auto token = random_print_token();
+    if (!token) {
+        ::close(fd);
+        return token.release_error();
+    }
     std::unique_ptr<PrintServer> server(new PrintServer());
     server->m_port = ntohs(address.sin_port);
+    site.token = token.release_value();
+    server->m_token = site.token;
     server->m_shared = std::make_shared<Shared>();
-    server->m_shared->bundle = std::move(bundle);
-    server->m_shared->job_document = std::make_shared<const std::string>(std::move(job_document));
+    server->m_shared->site = std::move(site);
     server->m_thread = std::make_unique<std::thread>([fd, shared = server->m_shared] {
         while (!shared->stop.load()) {
+            {
+                // At the cap, the next connection waits in the listening queue.
+                std::unique_lock lock(shared->lock);
+                shared->changed.wait_for(lock, std::chrono::milliseconds(30), [&] {
+                    return shared->stop.load() || shared->open.size() < static_cast<size_t>(kMaxPrintConnections);
+                });
+                if (shared->stop.load())
+                    break;
+                if (shared->open.size() >= static_cast<size_t>(kMaxPrintConnections))
+                    continue;
+            }
             int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (connection < 0) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
@@ -298,19 +349,40 @@ Result<std::unique_ptr<PrintServer>> PrintServer::start(fs::path bundle, std::st
                 }
                 break;
             }
-            std::thread(serve_connection, connection, shared->bundle, shared->job_document).detach();
+            {
+                std::scoped_lock lock(shared->lock);
+                shared->open.insert(connection);
+            }
+            std::thread([connection, shared] {
+                serve_connection(connection, shared->site);
+                std::scoped_lock lock(shared->lock);
+                shared->open.erase(connection);
+                shared->changed.notify_all();
+            }).detach();
         }
         ::close(fd);
     });
     return server;
 }
 
+std::string PrintServer::base_address() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/" + m_token + "/";
+}
+
 void PrintServer::stop()
 {
-    if (m_shared)
-        m_shared->stop.store(true);
+    if (!m_shared)
+        return;
+    m_shared->stop.store(true);
+    m_shared->changed.notify_all();
     if (m_thread && m_thread->joinable())
         m_thread->join();
+    std::unique_lock lock(m_shared->lock);
+    // A client that keeps its connection open must not hold the job: its reads and writes end now.
+    for (int fd : m_shared->open)
+        ::shutdown(fd, SHUT_RDWR);
+    m_shared->changed.wait(lock, [&] { return m_shared->open.empty(); });
 }
 
 PrintServer::~PrintServer()
@@ -331,8 +403,8 @@ Result<void> start_print_job(uint64_t job, const fs::path& bundle, const fs::pat
         request.viewport = facts.first_sheet;
         request.paper = { facts.first_sheet->first / 96, facts.first_sheet->second / 96 };
     }
-    auto server = TRY(PrintServer::start(bundle, std::move(job_document)));
-    request.server_port = server->port();
+    auto server = TRY(PrintServer::start(PrintSite { bundle, std::move(job_document), {}, facts.media_keys }));
+    request.page_address = server->base_address() + "print.html";
     Result<void> printed = print_job(request);
     if (printed && request.browser)
         keep_print_browser(*request.browser, exe);

@@ -1,7 +1,6 @@
 #pragma once
 
-// Sending whole buffers on the local sockets of the print road: the DevTools
-// connection and the print server.
+// Sending whole buffers on the print server's connections.
 
 #include "records/result.h"
 

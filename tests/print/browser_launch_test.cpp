@@ -1,14 +1,14 @@
-// Launching the print browser: the port file, browsers that fail, stale
+// Launching the print browser: the DevTools pipe, browsers that fail, stale
 // browsers on our profile, and the pinned build's download.
 
 #include "print_fixture.h"
 #include "src/platform/app_handle.h"
-#include "src/render_export/devtools_socket.h"
 #include "src/render_export/export_jobs.h"
 #include "src/render_export/pinned_browser.h"
 #include "src/render_export/print_server.h"
 
 #include <openssl/sha.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -16,18 +16,6 @@ namespace tn::render_export::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-TEST(DevToolsPortFile, OnlyAWholeFirstLineWithAPortCounts)
-{
-    struct Case {
-        const char* text;
-        std::optional<uint16_t> port;
-    };
-    for (const Case& c :
-        std::initializer_list<Case> { { "+9222\n", 9222 }, { "9222\n/devtools/browser/x", 9222 }, { " 9222 \n", 9222 },
-            { "70000\n", std::nullopt }, { "9222", std::nullopt }, { "\n", std::nullopt }, { "92a2\n", std::nullopt } })
-        EXPECT_EQ(read_devtools_port_file(c.text), c.port) << c.text;
-}
 
 class BrowserLaunch : public ::testing::Test {
 protected:
@@ -50,21 +38,28 @@ protected:
     RoadTimings m_saved;
 };
 
-TEST_F(BrowserLaunch, ABrowserThatEndsAtOnceIsNoticedAfterTheExitWait)
+TEST_F(BrowserLaunch, ABrowserThatEndsAtOnceIsNoticedWhenItsPipeCloses)
 {
     fs::path quitter = script("quitter", "exit 0");
     auto started = Clock::now();
     auto launched = launch_headless_browser(quitter);
-    auto waited = Clock::now() - started;
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error().text(), "browser exited before DevTools opened");
-    EXPECT_GE(waited, std::chrono::seconds(5));
-    EXPECT_LT(waited, std::chrono::seconds(7));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(3));
+}
+
+TEST_F(BrowserLaunch, ABrowserThatNeverAnswersIsStoppedAfterTheLaunchWait)
+{
+    road_timings().launch_wait = std::chrono::milliseconds(800);
+    fs::path mute = script("mute", "exec sleep 300");
+    auto launched = launch_headless_browser(mute);
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().text(), "browser did not answer on its DevTools pipe");
+    EXPECT_EQ(export_jobs().browser_pid.load(), 0u);
 }
 
 TEST_F(BrowserLaunch, AFailedFirstLaunchEndsAStaleBrowserOnTheProfile)
 {
-    road_timings().exit_check = std::chrono::milliseconds(200);
     road_timings().cleanup_pause = std::chrono::milliseconds(50);
     std::string profile_argument = "--user-data-dir=" + browser_profile_folder().string();
     // Shells that keep their argument lists while they wait.
@@ -82,16 +77,20 @@ TEST_F(BrowserLaunch, AFailedFirstLaunchEndsAStaleBrowserOnTheProfile)
     platform::kill_group_and_reap(*bystander);
 }
 
-TEST_F(BrowserLaunch, ChromiumOpensItsDevToolsPortAndClosesWithTheKeptSlot)
+TEST_F(BrowserLaunch, ChromiumAnswersOnItsPipeInAPrivateProfileAndClosesWithTheKeptSlot)
 {
     if (!fs::exists(kChromium))
         GTEST_SKIP() << "Chromium is not installed (scripts/setup installs it)";
     auto browser = launch_headless_browser(kChromium);
     ASSERT_TRUE(browser) << browser.error().text();
     EXPECT_EQ(export_jobs().browser_pid.load(), static_cast<uint32_t>(browser->pid));
-    auto version = devtools_http(browser->port, "GET", "/json/version");
-    ASSERT_TRUE(version);
-    EXPECT_EQ(version->status, 200);
+    auto version = browser->pipe->call(0, 7, "Browser.getVersion", json::Value(json::Object()));
+    ASSERT_TRUE(version) << version.error().text();
+    EXPECT_NE(version->find("product"), nullptr);
+    struct stat profile { };
+    ASSERT_EQ(::stat(browser_profile_folder().c_str(), &profile), 0);
+    EXPECT_EQ(profile.st_mode & 0777, 0700u);
+    EXPECT_FALSE(fs::exists(browser_profile_folder() / "DevToolsActivePort"));
     keep_print_browser(*browser, kChromium);
     EXPECT_EQ(export_jobs().browser_pid.load(), 0u);
     EXPECT_EQ(kept_browser_pid(), browser->pid);
@@ -158,7 +157,7 @@ protected:
         fs::create_directories(m_folder / "served");
         ASSERT_EQ(run_tool("sh", { "-c", "cd '" + tree.string() + "' && zip -q -r -0 ../served/build.zip ." }), "");
         m_archive = read_file(m_folder / "served" / "build.zip");
-        m_server = PrintServer::start(m_folder / "served", "{}").release_value();
+        m_server = PrintServer::start(PrintSite { m_folder / "served", "{}", {}, {} }).release_value();
         // The first handle handed over stays for the life of the process.
         static RecordingApp app;
         app.clear();
@@ -172,8 +171,8 @@ protected:
     }
     PinnedBuild build(const std::string& digest) const
     {
-        return PinnedBuild { "158.0.8127.88", "http://127.0.0.1:" + std::to_string(m_server->port()) + "/build.zip",
-            "chrome-headless-shell-linux64", "chrome-headless-shell", m_archive.size(), digest };
+        return PinnedBuild { "158.0.8127.88", m_server->base_address() + "build.zip", "chrome-headless-shell-linux64",
+            "chrome-headless-shell", m_archive.size(), digest };
     }
     std::vector<std::string> events_of(const std::string& state)
     {

@@ -9,8 +9,11 @@
 #include "src/render_export/area_shots.h"
 #include "src/render_export/export_jobs.h"
 
+#include <atomic>
 #include <chrono>
 #include <regex>
+#include <set>
+#include <sys/stat.h>
 #include <thread>
 
 namespace tn::render_export::testing {
@@ -123,6 +126,157 @@ TEST_F(NeverReadyPage, ACancelStopsTheJobAndItsBrowserAndKeepsTheEarlierFile)
     ASSERT_NE(serving, 0u);
     EXPECT_FALSE(process_alive(static_cast<int>(serving)));
     EXPECT_EQ(kept_browser_pid(), 0);
+}
+
+// The processes of the browser's process group.
+std::set<int> group_of(int leader)
+{
+    std::set<int> members;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string stat = read_file(entry.path() / "stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 2));
+        std::string state;
+        int parent = 0;
+        int group = 0;
+        rest >> state >> parent >> group;
+        if (group == leader)
+            members.insert(std::stoi(name));
+    }
+    return members;
+}
+
+// Whether every process of the group has ended (and been reaped) within `limit`.
+bool group_ends_within(int leader, std::chrono::milliseconds limit)
+{
+    auto end = Clock::now() + limit;
+    while (!group_of(leader).empty()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return true;
+}
+
+// Listening TCP sockets as `ss` shows them, with their owners' process ids.
+std::vector<std::pair<std::string, std::set<int>>> listening_sockets()
+{
+    std::vector<std::pair<std::string, std::set<int>>> sockets;
+    std::istringstream lines(run_tool("ss", { "-ltnpH" }));
+    std::string line;
+    std::regex owner(R"(pid=(\d+))");
+    while (std::getline(lines, line)) {
+        std::set<int> pids;
+        for (std::sregex_iterator it(line.begin(), line.end(), owner), end; it != end; ++it)
+            pids.insert(std::stoi((*it)[1]));
+        sockets.emplace_back(line, pids);
+    }
+    return sockets;
+}
+
+std::string as_nobody_status(const std::string& address)
+{
+    return run_tool("setpriv",
+        { "--reuid=65534", "--regid=65534", "--clear-groups", "curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
+            address });
+}
+
+TEST_F(NeverReadyPage, ASecondUserFindsNoDevToolsPortAndNoJobDuringAndAfterAnExport)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "changing to another user needs root";
+    std::atomic<bool> checked { false };
+    std::thread watcher([&] {
+        uint32_t serving = 0;
+        for (int i = 0; i < 800 && !serving; ++i) {
+            serving = export_jobs().browser_pid.load();
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        EXPECT_NE(serving, 0u);
+        // The page has been asked for by now; the browser has had time to open whatever it opens.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::set<int> browser = group_of(static_cast<int>(serving));
+        EXPECT_FALSE(browser.empty());
+        std::string our_port;
+        for (const auto& [line, pids] : listening_sockets()) {
+            for (int pid : pids)
+                EXPECT_FALSE(browser.contains(pid)) << "the browser listens: " << line;
+            if (pids.contains(::getpid()) && line.find("127.0.0.1:") != std::string::npos) {
+                size_t at = line.find("127.0.0.1:") + 10;
+                our_port = line.substr(at, line.find(' ', at) - at);
+            }
+        }
+        // The job's print server is there, but it answers nobody without the token.
+        EXPECT_FALSE(our_port.empty());
+        for (const char* path : { "/job.json", "/", "/print.html", "/media/x.png" })
+            EXPECT_EQ(as_nobody_status("http://127.0.0.1:" + our_port + path), "404") << path;
+        // Nor may that user look into the browser's profile.
+        struct stat profile { };
+        EXPECT_EQ(::stat(browser_profile_folder().c_str(), &profile), 0);
+        EXPECT_EQ(profile.st_mode & 0777, 0700u);
+        checked = true;
+        cancel_export();
+    });
+    auto exported = commands::export_notes_merged_blocking(merged({ m_note }, m_dest));
+    watcher.join();
+    EXPECT_TRUE(checked.load());
+    ASSERT_FALSE(exported);
+    EXPECT_EQ(exported.error().text(), "Export cancelled");
+}
+
+TEST_F(PrintRoadTest, AKeptBrowserListensNowhereAndAStoppedOneIsClosedWithinTheCloseWait)
+{
+    fs::path note = m_folder / "notes" / "Lecture.note";
+    write_note(note, text_object("a", 0, 0, "Alpha words"));
+    ASSERT_TRUE(commands::export_notes_merged_blocking(merged({ note }, m_folder / "out" / "Lecture.pdf")));
+    int kept = kept_browser_pid();
+    ASSERT_TRUE(process_alive(kept));
+    std::set<int> browser = group_of(kept);
+    for (const auto& [line, pids] : listening_sockets())
+        for (int pid : pids)
+            EXPECT_FALSE(browser.contains(pid)) << "the kept browser listens: " << line;
+    // At exit a hung browser holds nobody up: a second's grace, then its group is killed.
+    ::kill(-kept, SIGSTOP);
+    auto started = Clock::now();
+    close_kept_browser();
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2000));
+    EXPECT_FALSE(process_alive(kept));
+    EXPECT_TRUE(group_ends_within(kept, std::chrono::seconds(5)));
+}
+
+TEST_F(NeverReadyPage, ACancelAgainstAStoppedBrowserAnswersAtOnceAndTheBrowserGoes)
+{
+    uint32_t serving = 0;
+    std::chrono::nanoseconds cancel_took {};
+    Clock::time_point cancelled_at;
+    std::thread canceller([&] {
+        for (int i = 0; i < 800 && !serving; ++i) {
+            serving = export_jobs().browser_pid.load();
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ASSERT_NE(serving, 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // A hung browser: stopped, it answers nothing and reads nothing.
+        ::kill(-static_cast<pid_t>(serving), SIGSTOP);
+        cancelled_at = Clock::now();
+        cancel_export();
+        cancel_took = Clock::now() - cancelled_at;
+    });
+    auto exported = commands::export_notes_merged_blocking(merged({ m_note }, m_dest));
+    canceller.join();
+    EXPECT_LT(cancel_took, std::chrono::milliseconds(100));
+    ASSERT_FALSE(exported);
+    EXPECT_EQ(exported.error().text(), "Export cancelled");
+    auto left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(cancelled_at + std::chrono::seconds(5) - Clock::now());
+    EXPECT_TRUE(group_ends_within(static_cast<int>(serving), left)) << "the stopped browser outlived the cancel by 5 s";
+    EXPECT_FALSE(process_alive(static_cast<int>(serving)));
+    EXPECT_EQ(read_file(m_dest), "earlier export");
 }
 
 TEST_F(NeverReadyPage, APageThatNeverGetsReadyFallsBackToTheBuiltInWriter)

@@ -85,7 +85,7 @@ function Sheet(p: { note: PrintJob; page: Page; pageNumbers: boolean; date: stri
                   view={view}
                   only={only}
                   stamp={p.stamp}
-                  mediaBase={`${location.origin}/media`}
+                  mediaBase={new URL("media", location.href).href}
                 />
               </div>
             </div>

@@ -1,4 +1,4 @@
-// The print job as /job.json holds it, and its loading.
+// The print job as job.json beside the page holds it, and its loading.
 
 import type { MediaInfo } from "../app/api/records";
 import type { JsonObject } from "../app/api/records";
@@ -49,10 +49,10 @@ export type Loaded = { job: PrintJobFile } | { error: string };
 
 type Fetch = (url: string) => Promise<{ ok: boolean; status: number; text(): Promise<string> }>;
 
-/** The job from the page's own origin, or the text of why it could not be had. */
+/** The job from beside the page (under the job's token), or the text of why it could not be had. */
 export async function loadJob(fetchJob: Fetch): Promise<Loaded> {
   try {
-    const response = await fetchJob("/job.json");
+    const response = await fetchJob("job.json");
     if (!response.ok) return { error: `job ${response.status}` };
     return { job: JSON.parse(await response.text()) as PrintJobFile };
   } catch (e) {

@@ -40,7 +40,9 @@ async function load(key: string, size: number, mediaBase?: string): Promise<PDFD
   const lib = await pdfjs();
   const url = mediaUrl(key, mediaBase);
   const source = await openSource(browserFetch, url, key, size);
-  const common = { isEvalSupported: false, wasmUrl: "/pdfjs/wasm/" };
+  // Beside the page's own bundle: the print page lives under its job's token, not at the root.
+  const wasmUrl = new URL(`${import.meta.env.BASE_URL}pdfjs/wasm/`, document.baseURI).href;
+  const common = { isEvalSupported: false, wasmUrl };
   if (source.kind === "whole") return lib.getDocument({ ...common, data: source.data }).promise;
   const transport = new lib.PDFDataRangeTransport(source.length, source.initial);
   transport.requestDataRange = (begin: number, end: number) => {
