@@ -189,6 +189,10 @@ Result<PrintBrowser> launch_headless_browser(const fs::path& exe)
     if (version)
         return browser;
     clear_recorded(browser);
+    // A process closes its descriptors a moment before it counts as ended.
+    auto deadline = Clock::now() + road_timings().close_wait;
+    while (!has_ended(*pid) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::string failure
         = has_ended(*pid) ? "browser exited before DevTools opened" : "browser did not answer on its DevTools pipe";
     platform::kill_group_and_reap(*pid);
