@@ -21,6 +21,7 @@ import { cameraFor, cameraToSend, CAMERA_SAVE_EVERY_MS, noteKey, noteToOpen, rem
 import { sortKeyOf, sortNotes } from "./noteList";
 import type { PreviewState } from "./PdfPreview";
 import { NoteSaver, type LeaveChoice } from "./saving";
+import { onSessionEnd } from "../app/sessionEnd";
 import { registerOpenNoteQuizStore, storeForNote } from "../study/quizStore";
 
 export const DEFAULT_LIST_WIDTH = 224;
@@ -430,6 +431,7 @@ export function useNoteSession(deps: NoteSessionDeps) {
   // ---- the frame's hooks into saving ---------------------------------------------
 
   const { onRegisterSave, onRegisterQuickPersist } = deps.props;
+  useEffect(() => onSessionEnd((limitMs) => saver.secure(limitMs)), [saver]);
   useEffect(() => {
     onRegisterSave(() => saver.flush());
     onRegisterQuickPersist((cards) => {
