@@ -1,5 +1,6 @@
 #include "src/gitsync/left_out.h"
 
+#include "src/atomic/same_content.h"
 #include "src/gitsync/git_runner.h"
 #include "src/naming/note_naming.h"
 
@@ -57,6 +58,10 @@ void put_back_left_out(const std::string& top, const HeldAside& held)
             std::filesystem::rename(full, *copy, error);
         }
         (void)git_run(top, { "restore", "--source=stash@{0}", "--worktree", "--", path });
+        // An incoming version that the folder holds already needs no copy.
+        std::error_code error;
+        if (copy && std::filesystem::exists(*copy, error) && atomic::same_content_beside(*copy))
+            std::filesystem::remove(*copy, error);
     }
     if (!merging)
         (void)git_run(top, unstage);

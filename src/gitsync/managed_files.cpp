@@ -3,6 +3,7 @@
 #include "records/text/utf8.h"
 #include "src/atomic/atomic_write.h"
 #include "src/gitsync/git_runner.h"
+#include "src/gitsync/metadata_files.h"
 #include "src/platform/program_file.h"
 
 #include <mutex>
@@ -101,6 +102,7 @@ void prepare_repository(const std::string& top)
         (void)git_run(top, { "config", "merge.tessarine.name", "Tessarine note merge" });
         (void)git_run(top, { "config", "merge.tessarine.driver", merge_driver_command(program->string()) });
     }
+    untrack_metadata_copies(top);
     GitRun listed = git_run(top, { "ls-files", "--", "*.tmp" });
     if (listed) {
         auto tracked = output_lines(listed->stdout_text);

@@ -2,7 +2,8 @@
 
 // The repository files sync keeps: a managed block in .gitignore and in
 // .gitattributes (the user's lines around it stay as they are), the merge
-// driver entries of the repository configuration, and no tracked *.tmp.
+// driver entries of the repository configuration, and no tracked *.tmp or
+// copies of the state files.
 
 #include <filesystem>
 #include <optional>
@@ -12,8 +13,11 @@ namespace tn::gitsync {
 
 inline constexpr const char* managed_begin = "# >>> Tessarine (managed)";
 inline constexpr const char* managed_end = "# <<< Tessarine";
-inline constexpr const char* ignore_body = "*.tmp\n*.pdf.part";
-inline constexpr const char* attributes_body = "*.note merge=tessarine\n_PDF/** merge=ours";
+// Copies named after the program's state files (metadata_files.h) never
+// reach the repository; ".notebook_data" changed on both computers keeps
+// the version of the computer that merges.
+inline constexpr const char* ignore_body = "*.tmp\n*.pdf.part\n.notebook_data (*)\n.gitignore (*)\n.gitattributes (*)";
+inline constexpr const char* attributes_body = "*.note merge=tessarine\n_PDF/** merge=ours\n.notebook_data merge=ours";
 
 // The new text with the block written in, or nothing when it would not change.
 std::optional<std::string> update_managed_block(const std::string& text, const std::string& body);

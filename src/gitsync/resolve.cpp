@@ -1,7 +1,9 @@
 #include "src/gitsync/resolve.h"
 
 #include "records/json/writer.h"
+#include "src/atomic/same_content.h"
 #include "src/gitsync/git_runner.h"
+#include "src/gitsync/metadata_files.h"
 #include "src/gitsync/pass_runner.h"
 #include "src/gitsync/sync_pass.h"
 #include "src/naming/note_naming.h"
@@ -39,9 +41,11 @@ std::optional<std::string> find_conflicted_entry(
     return std::nullopt;
 }
 
-Result<std::string> keep_copy_of_edits(const std::string& full_path)
+Result<std::optional<std::string>> keep_copy_of_edits(const std::string& full_path)
 {
     std::filesystem::path full(full_path);
+    if (atomic::same_content_beside(full))
+        return std::optional<std::string>();
     if (full.parent_path().empty())
         return Error("No folder.");
     std::optional<std::filesystem::path> copy = naming::free_copy_name(full, "my edits");
@@ -51,7 +55,7 @@ Result<std::string> keep_copy_of_edits(const std::string& full_path)
     std::filesystem::copy_file(full, *copy, std::filesystem::copy_options::none, error);
     if (error)
         return Error(error.message());
-    return copy->filename().string();
+    return std::optional<std::string>(copy->filename().string());
 }
 
 namespace {
@@ -91,13 +95,20 @@ Result<std::pair<std::string, std::string>> conflicted_entry(const std::string& 
 
 } // namespace
 
-Result<std::string> keep_incoming_copy(const std::string& top, const std::string& rel, const std::string& full)
+Result<std::optional<std::string>> keep_incoming_copy(
+    const std::string& top, const std::string& rel, const std::string& full)
 {
     std::optional<std::filesystem::path> copy = naming::free_copy_name(full, "their edits");
     if (!copy)
         return Error("Could not keep a copy of the other version.");
     TRY(write_incoming_version(top, rel, *copy));
-    return copy->filename().string();
+    // The note itself or an earlier copy holds these bytes already.
+    if (atomic::same_content_beside(*copy)) {
+        std::error_code error;
+        std::filesystem::remove(*copy, error);
+        return std::optional<std::string>();
+    }
+    return std::optional<std::string>(copy->filename().string());
 }
 
 Result<std::string> git_sync_incoming_version(const std::string& path)
@@ -127,22 +138,30 @@ Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::strin
 
     // The side not chosen is written beside the file before anything in the
     // repository changes, so neither computer's edits end up in history only.
+    // The program's state files get no copies (metadata_files.h).
     std::string name = std::filesystem::path(full).filename().string();
+    bool copies = !is_metadata_file(rel);
     std::string mine = exists(full) ? git_stdout(top, { "hash-object", "--", rel }) : "";
     std::string theirs = git_stdout(top, { "rev-parse", "-q", "--verify", ":3:" + rel });
     std::string notice;
+    std::vector<std::string> restored;
     if (choice == "mine") {
-        if (!theirs.empty() && theirs != mine) {
-            std::string copy = TRY(keep_incoming_copy(top, rel, full));
-            notice = "The other computer's version of " + name + " is kept as " + copy + ".";
+        if (copies && !theirs.empty() && theirs != mine) {
+            if (auto copy = TRY(keep_incoming_copy(top, rel, full)))
+                notice = "The other computer's version of " + name + " is kept as " + *copy + ".";
         }
         TRY(exists(full) ? git_ok(top, { "add", "--", rel }) : git_ok(top, { "rm", "--quiet", "--", rel }));
+        // A note kept against the other computer deleting its notebook
+        // brings the notebook's data back with it.
+        if (exists(full))
+            restored = restore_notebook_data(top, rel);
     } else {
-        if (!mine.empty() && mine != theirs) {
-            std::string copy = TRY(keep_copy_of_edits(full));
-            notice = "Your version of " + name + " is kept as " + copy + ".";
+        if (copies && !mine.empty() && mine != theirs) {
+            if (auto copy = TRY(keep_copy_of_edits(full)))
+                notice = "Your version of " + name + " is kept as " + *copy + ".";
             if (theirs.empty())
-                notice += " The other computer renamed or deleted " + name + ".";
+                notice
+                    += std::string(notice.empty() ? "" : " ") + "The other computer renamed or deleted " + name + ".";
         }
         if (!theirs.empty()) {
             TRY(git_ok(top, { "checkout", "--theirs", "--", rel }));
@@ -152,6 +171,8 @@ Result<GitSyncStatus> git_sync_resolve(const std::string& path, const std::strin
         }
         emit_git_sync_changed({ full });
     }
+    if (!restored.empty())
+        emit_git_sync_changed(restored);
     if (!notice.empty())
         add_sync_notice(notice);
 

@@ -3,6 +3,7 @@
 #include "records/text/ascii.h"
 #include "src/gitsync/left_out.h"
 #include "src/gitsync/managed_files.h"
+#include "src/gitsync/metadata_files.h"
 
 #include "src/note/note_archive.h"
 
@@ -116,14 +117,26 @@ GitError merge_error(const GitOutput& merged)
 // A lock file git left behind when it was stopped half-way blocks every
 // later run; one older than a few minutes while none of our git runs is
 // going on is removed. A fresh one belongs to a run still working.
-void clear_stale_index_lock(const std::string& top)
+std::string index_lock_file(const std::string& top)
 {
     std::string git_dir = git_stdout(top, { "rev-parse", "--absolute-git-dir" });
-    if (git_dir.empty())
-        return;
-    std::string lock = git_dir + "/index.lock";
+    return git_dir.empty() ? "" : git_dir + "/index.lock";
+}
+
+// A lock held by another git run (the user's own, or another program's):
+// the pass cannot stage now, and the answer is to try again later.
+bool index_locked(const std::string& top)
+{
+    std::string lock = index_lock_file(top);
     struct stat info { };
-    if (::lstat(lock.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return !lock.empty() && ::lstat(lock.c_str(), &info) == 0;
+}
+
+void clear_stale_index_lock(const std::string& top)
+{
+    std::string lock = index_lock_file(top);
+    struct stat info { };
+    if (lock.empty() || ::lstat(lock.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return;
     if (std::time(nullptr) - info.st_mtime < stale_lock_seconds || git_runs_in_progress() > 0)
         return;
@@ -212,13 +225,12 @@ std::string commit_message_now()
     return text;
 }
 
-SizeCheck check_sizes(const std::string& top)
+std::vector<std::string> changed_files(const std::string& top)
 {
-    SizeCheck check;
+    std::vector<std::string> changed;
     GitRun status = git_run(top, { "status", "--porcelain", "--untracked-files=all" });
     if (!status || !status->success)
-        return check;
-    std::vector<std::string> messages;
+        return changed;
     std::string_view text = status->stdout_text;
     size_t start = 0;
     while (start < text.size()) {
@@ -234,15 +246,32 @@ SizeCheck check_sizes(const std::string& top)
         if (arrow != std::string::npos)
             path = path.substr(arrow + 4);
         path = unquoted_status_path(path);
-        if (path.empty())
-            continue;
+        if (!path.empty())
+            changed.push_back(path);
+    }
+    return changed;
+}
+
+bool is_damaged_note(const std::string& top, const std::string& relative)
+{
+    struct stat info { };
+    std::string full = git_path_join(top, relative);
+    return is_note_path(relative) && ::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && static_cast<uint64_t>(info.st_size) < exclusion_size && !note_opens(full);
+}
+
+SizeCheck check_sizes(const std::string& top)
+{
+    SizeCheck check;
+    std::vector<std::string> messages;
+    for (const std::string& path : changed_files(top)) {
         std::string full = git_path_join(top, path);
         struct stat info { };
         if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         uint64_t size = static_cast<uint64_t>(info.st_size);
         std::string name = file_name_of(path);
-        if (size < exclusion_size && is_note_path(path) && !note_opens(full)) {
+        if (is_damaged_note(top, path)) {
             messages.push_back(name + " is damaged and was not synced.");
             check.excluded.push_back(path);
             continue;
@@ -289,7 +318,7 @@ StepOutcome git_sync_step(const std::string& sync_folder)
 
     // A merge an earlier pass left open: finished once nothing is conflicted.
     if (git_succeeds(top, { "rev-parse", "-q", "--verify", "MERGE_HEAD" })) {
-        auto conflicted = git_conflicted_files(top);
+        auto conflicted = settle_metadata_conflicts(top, git_conflicted_files(top));
         if (!conflicted.empty())
             return StepConflicts { build_git_conflicts(top, conflicted), saved_conflict_text(top) };
         // Sizes first: finishing the merge must not stage a file that is too big.
@@ -317,7 +346,7 @@ StepOutcome git_sync_step(const std::string& sync_folder)
     SizeCheck sizes = check_sizes(top);
     GitOutput staged = TRY(git_run(top, add_arguments(sizes.excluded)));
     if (!staged.success)
-        return git_error("stage", staged.output());
+        return git_error(index_locked(top) ? "locked" : "stage", staged.output());
 
     GitOutput cached = TRY(git_run(top, { "diff", "--cached", "--name-only" }));
     if (!output_lines(cached.stdout_text).empty()) {
@@ -365,28 +394,32 @@ StepOutcome git_sync_step(const std::string& sync_folder)
             // Put back when this block ends: after the merge commit, or after a conflict or failure.
             HeldAsideForMerge held(top, hold_left_out(top, sizes.excluded, upstream));
             GitOutput merged = TRY(git_run(top, merge));
-            if (merged.success) {
-                if (git_succeeds(top, { "rev-parse", "-q", "--verify", "MERGE_HEAD" })) {
-                    std::string big = keep_big_merges_out(top, upstream);
-                    if (!big.empty())
-                        sizes.warnings += (sizes.warnings.empty() ? "" : " ") + big;
-                    GitOutput committed = TRY(git_run(top, { "commit", "--no-edit" }));
-                    if (!committed.success)
-                        return git_error("commit", committed.output());
-                }
-                GitRun diff = git_run(top, { "diff", "--name-only", old_head, "HEAD" });
-                if (diff)
-                    emit_git_sync_changed(git_full_paths(top, output_lines(diff->stdout_text)));
-            } else {
-                auto conflicted = git_conflicted_files(top);
-                if (conflicted.empty())
+            if (!merged.success) {
+                auto all = git_conflicted_files(top);
+                if (all.empty())
                     return merge_error(merged);
-                // The work tree shows the local version; the index keeps the conflict.
-                for (const std::string& path : conflicted)
-                    (void)git_run(top, { "checkout", "--ours", "--", path });
-                save_conflict_text(top, merged.output());
-                return StepConflicts { build_git_conflicts(top, conflicted), saved_conflict_text(top) };
+                // The program's state files are settled here; only notes and
+                // the user's own files wait for a choice.
+                auto conflicted = settle_metadata_conflicts(top, all);
+                if (!conflicted.empty()) {
+                    // The work tree shows the local version; the index keeps the conflict.
+                    for (const std::string& path : conflicted)
+                        (void)git_run(top, { "checkout", "--ours", "--", path });
+                    save_conflict_text(top, merged.output());
+                    return StepConflicts { build_git_conflicts(top, conflicted), saved_conflict_text(top) };
+                }
             }
+            if (git_succeeds(top, { "rev-parse", "-q", "--verify", "MERGE_HEAD" })) {
+                std::string big = keep_big_merges_out(top, upstream);
+                if (!big.empty())
+                    sizes.warnings += (sizes.warnings.empty() ? "" : " ") + big;
+                GitOutput committed = TRY(git_run(top, { "commit", "--no-edit" }));
+                if (!committed.success)
+                    return git_error("commit", committed.output());
+            }
+            GitRun diff = git_run(top, { "diff", "--name-only", old_head, "HEAD" });
+            if (diff)
+                emit_git_sync_changed(git_full_paths(top, output_lines(diff->stdout_text)));
         }
         if (git_count(top, upstream + "..HEAD") == 0)
             return StepDone { sizes.warnings };

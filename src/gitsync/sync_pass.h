@@ -40,6 +40,12 @@ struct SizeCheck {
 };
 SizeCheck check_sizes(const std::string& top);
 
+// The files git status lists as added or changed (not deleted), relative.
+std::vector<std::string> changed_files(const std::string& top);
+// A note file below the size limit that does not open: it stays out of the
+// sync, and its synced version can be restored (damaged_notes.h).
+bool is_damaged_note(const std::string& top, const std::string& relative);
+
 // "%Y. %m. %d. - %H:%M" in local time.
 std::string commit_message_now();
 

@@ -251,6 +251,31 @@ struct HostCallbacks {
 
     static void free_close_call(gpointer data) { delete static_cast<CloseCall*>(data); }
 
+    // A page with nobody listening (still starting, or its web process
+    // ended) cannot save anything: the program ends without waiting for it.
+    static void on_session_end_delivered(GObject* view, GAsyncResult* result, gpointer data)
+    {
+        auto* host = static_cast<DesktopHost*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        bool taken = value && jsc_value_is_number(value) && jsc_value_to_int32(value) > 0;
+        if (value)
+            g_object_unref(value);
+        if (error)
+            g_error_free(error);
+        if (!taken)
+            host->end_once_written(kSessionFlushTime);
+    }
+
+    static gboolean on_session_deadline(gpointer data)
+    {
+        auto* host = static_cast<DesktopHost*>(data);
+        if (!host->m_ending)
+            std::fputs("warning: the page did not end the program in time at the end of the session\n", stderr);
+        host->end_once_written(kSessionFlushTime);
+        return G_SOURCE_REMOVE;
+    }
+
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data)
     {
         static_cast<DesktopHost*>(data)->close_requested();
@@ -461,17 +486,39 @@ void DesktopHost::close_not_taken_up()
 {
     if (m_ending)
         return;
-    m_ending = true;
     std::fputs("warning: the page did not take up the close request; Tessarine ends once the work in progress "
                "is written\n",
         stderr);
+    end_once_written(kFlushTime);
+}
+
+void DesktopHost::end_once_written(std::chrono::milliseconds limit)
+{
+    if (m_ending)
+        return;
+    m_ending = true;
     // Saves, recovery files and state files being written run on the
     // runtime and answer through the main loop, so the wait runs elsewhere.
-    std::thread([this] {
-        if (!runtime::Runtime::process().wait_idle(kFlushTime))
+    std::thread([this, limit] {
+        if (!runtime::Runtime::process().wait_idle(limit))
             std::fputs("warning: work still running when Tessarine ended\n", stderr);
         request_exit(0);
     }).detach();
+}
+
+void DesktopHost::session_ending()
+{
+    if (m_session_ending || m_ending)
+        return;
+    m_session_ending = true;
+    if (!m_widgets->view) {
+        end_once_written(kSessionFlushTime);
+        return;
+    }
+    std::string script = emit_script("session-ending", json::write_compact(json::Value()));
+    webkit_web_view_evaluate_javascript(
+        m_widgets->view, script.c_str(), -1, nullptr, nullptr, nullptr, HostCallbacks::on_session_end_delivered, this);
+    g_timeout_add(static_cast<guint>(kSessionAnswerTime.count()), HostCallbacks::on_session_deadline, this);
 }
 
 std::string DesktopHost::page_uri() const

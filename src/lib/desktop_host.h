@@ -12,6 +12,7 @@
 #include "src/updater/update_session.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -47,6 +48,14 @@ public:
     // cannot run the close flow: the program then ends once the work in
     // progress is written.
     void close_requested();
+    // The desktop session ends or the program is told to stop (SIGTERM,
+    // SIGHUP): nobody can be asked anything. The page makes its unsaved
+    // notes safe within a few seconds and ends the program; a page that does
+    // not, or has nobody listening, is given no more than the session-end
+    // time, and the program then ends once the work in progress is written.
+    void session_ending();
+    // SIGTERM and SIGHUP run session_ending() on the main loop.
+    void watch_end_signals();
 
     void emit(std::string_view event, const json::Value& payload, platform::EventTarget target) override;
     void emit_json(std::string_view event, const std::string& compact_json, platform::EventTarget target) override;
@@ -67,6 +76,8 @@ private:
     // Offers close request `request` (made at `since`, monotonic us) to the page.
     void send_close(uint64_t request, int64_t since);
     void close_not_taken_up();
+    // Ends the program once the runtime's work is done, waiting at most `limit`.
+    void end_once_written(std::chrono::milliseconds limit);
     Result<void> build_window();
     void on_tray_menu(const std::string& id);
     // The framework's own commands ("plugin:window|hide", ...), judged by the
@@ -90,6 +101,7 @@ private:
     uint64_t m_close_taken = 0; // the latest one the page took up
     uint64_t m_close_heard = 0; // the latest one whose script the page ran
     bool m_ending = false;
+    bool m_session_ending = false;
     updater::UpdateSession m_updates { updater::UpdaterSettings::built_in() };
 };
 

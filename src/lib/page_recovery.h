@@ -33,5 +33,11 @@ inline constexpr std::chrono::milliseconds kCloseListenTime { 20000 };
 // How long an unanswered close waits for work in progress (saves, recovery
 // and state files being written) before the program ends.
 inline constexpr std::chrono::milliseconds kFlushTime { 10000 };
+// At the end of a desktop session: how long the page has to save its notes
+// or write them as recovery files and end the program, and how long work
+// still running is waited for after that. A session manager kills what is
+// still there a few seconds later.
+inline constexpr std::chrono::milliseconds kSessionAnswerTime { 6000 };
+inline constexpr std::chrono::milliseconds kSessionFlushTime { 2000 };
 
 } // namespace tn::lib

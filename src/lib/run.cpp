@@ -204,6 +204,7 @@ int run(const std::vector<std::string>& arguments)
         return kStartupFailed;
     }
     running_host.store(host.value().get());
+    host.value()->watch_end_signals();
     int code = host.value()->run();
     running_host.store(nullptr);
     close_kept_browser();

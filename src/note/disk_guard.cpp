@@ -2,6 +2,7 @@
 
 #include "records/unique_fd.h"
 #include "src/atomic/atomic_write.h"
+#include "src/atomic/same_content.h"
 #include "src/atomic/sha256.h"
 #include "src/naming/note_naming.h"
 #include "src/naming/text_case.h"
@@ -63,9 +64,13 @@ FileResult<bool> changed_since(const fs::path& path, const DiskStamp& stamp)
     return now.size != stamp.size || now.sha256 != stamp.sha256;
 }
 
-FileResult<std::optional<fs::path>> keep_changed_on_disk(const fs::path& path, const std::optional<DiskStamp>& stamp)
+FileResult<std::optional<fs::path>> keep_changed_on_disk(
+    const fs::path& path, const std::optional<DiskStamp>& stamp, const fs::path& replacement)
 {
     if (!stamp || !TRY(changed_since(path, *stamp)))
+        return std::optional<fs::path>();
+    if ((!replacement.empty() && atomic::same_content(path, replacement))
+        || atomic::same_content_beside(path, replacement))
         return std::optional<fs::path>();
     std::optional<fs::path> copy = naming::free_copy_name(path, kCopyLabel);
     if (!copy)

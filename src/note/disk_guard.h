@@ -27,9 +27,11 @@ atomic::FileResult<bool> changed_since(const std::filesystem::path& path, const 
 
 // When the file changed since `stamp`, copies it beside itself under the
 // first free "(changed on disk)" name and answers that path; nothing when it
-// did not change or there is no stamp. The copy is complete on the device
-// before this answers; a failure keeps nothing and is the answer.
-atomic::FileResult<std::optional<std::filesystem::path>> keep_changed_on_disk(
-    const std::filesystem::path& path, const std::optional<DiskStamp>& stamp);
+// did not change, there is no stamp, or its bytes are kept already: they are
+// those of `replacement` (the file about to take its place) or of another
+// file in the folder. The copy is complete on the device before this
+// answers; a failure keeps nothing and is the answer.
+atomic::FileResult<std::optional<std::filesystem::path>> keep_changed_on_disk(const std::filesystem::path& path,
+    const std::optional<DiskStamp>& stamp, const std::filesystem::path& replacement = {});
 
 } // namespace tn::note

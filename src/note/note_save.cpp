@@ -229,7 +229,7 @@ Result<SavedNote> save_note_info(NotePayload payload)
     // Runs on the finished new file, as late as possible before the rename,
     // so that a version written by someone else meanwhile is kept too.
     auto guard = [&](const fs::path& temp) -> FileResult<void> {
-        auto kept = keep_changed_on_disk(path, payload.disk_stamp);
+        auto kept = keep_changed_on_disk(path, payload.disk_stamp, temp);
         if (kept.is_error())
             return FileError("the note changed on disk since it was opened, and that version could not be kept",
                 kept.release_error());

@@ -23,8 +23,9 @@ TEST(CommandsCatalogue, HoldsEveryCommandOnceWithItsKind)
     // The 146 of the front end's screens, and ten more its API offers: the
     // Google sign-in page's five, assistant_focus, moodle_open_external and
     // the AI notebook's gnb_account, gnb_set_account, gnb_goto_list and
-    // gnb_audio_choose.
-    EXPECT_EQ(specs.size(), 157u);
+    // gnb_audio_choose, and the sync panel's git_sync_damaged and
+    // git_sync_restore_synced.
+    EXPECT_EQ(specs.size(), 159u);
     // uninstall_app deletes files, and the feedback exchanges wait for a server,
     // so they run on a worker like the asynchronous ones.
     EXPECT_EQ(sync, 92u);

@@ -64,7 +64,8 @@ struct BlockCase {
     std::optional<std::string> after;
 };
 
-const std::string block = "# >>> Tessarine (managed)\n*.tmp\n*.pdf.part\n# <<< Tessarine\n";
+const std::string block = "# >>> Tessarine (managed)\n*.tmp\n*.pdf.part\n.notebook_data (*)\n.gitignore "
+                          "(*)\n.gitattributes (*)\n# <<< Tessarine\n";
 
 class ManagedBlock : public ::testing::TestWithParam<BlockCase> { };
 

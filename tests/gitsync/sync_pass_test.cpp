@@ -50,9 +50,12 @@ TEST_F(SyncTest, TwoClonesMergeNotesThroughTheRemote)
     EXPECT_EQ(note_objects(m_a / "notes/lecture.note"), (Objects { "p1@10", "p2@20" }));
 
     // The managed files exist exactly once and are not rewritten by later passes.
-    EXPECT_EQ(read_text(m_a / ".gitignore"), "# >>> Tessarine (managed)\n*.tmp\n*.pdf.part\n# <<< Tessarine\n");
+    EXPECT_EQ(read_text(m_a / ".gitignore"),
+        "# >>> Tessarine (managed)\n*.tmp\n*.pdf.part\n.notebook_data (*)\n.gitignore (*)\n.gitattributes (*)\n# <<< "
+        "Tessarine\n");
     EXPECT_EQ(read_text(m_a / ".gitattributes"),
-        "# >>> Tessarine (managed)\n*.note merge=tessarine\n_PDF/** merge=ours\n# <<< Tessarine\n");
+        "# >>> Tessarine (managed)\n*.note merge=tessarine\n_PDF/** merge=ours\n.notebook_data merge=ours\n# <<< "
+        "Tessarine\n");
     struct stat before { };
     ::stat((m_a / ".gitignore").c_str(), &before);
     EXPECT_EQ(pass_in(m_a).state, "ok");
@@ -184,7 +187,9 @@ TEST_F(SyncTest, PreparationKeepsTheUsersFiles)
     gitsync::set_merge_driver_program_for_tests(std::nullopt);
     gitsync::prepare_repository(m_a.string());
     EXPECT_EQ(read_text(m_a / ".gitattributes"), "\xff\xfe user");
-    EXPECT_EQ(read_text(m_a / ".gitignore"), "build/\n# >>> Tessarine (managed)\n*.tmp\n*.pdf.part\n# <<< Tessarine\n");
+    EXPECT_EQ(read_text(m_a / ".gitignore"),
+        "build/\n# >>> Tessarine (managed)\n*.tmp\n*.pdf.part\n.notebook_data (*)\n.gitignore (*)\n.gitattributes "
+        "(*)\n# <<< Tessarine\n");
     EXPECT_EQ(git_line(m_a, { "config", "merge.tessarine.driver" }), "");
     EXPECT_EQ(git_line(m_a, { "config", "merge.ours.driver" }), "true");
     EXPECT_EQ(git_line(m_a, { "ls-files", "scratch.tmp" }), "");

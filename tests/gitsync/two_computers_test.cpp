@@ -3,11 +3,14 @@
 // history, or split onto two branches.
 
 #include "gitsync/sync_fixture.h"
+#include "src/gitsync/damaged_notes.h"
 #include "src/gitsync/resolve.h"
 #include "src/gitsync/sync_pass.h"
+#include "src/notebook/notebook_folder.h"
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -298,6 +301,8 @@ TEST_F(TwoComputers, AStaleIndexLockIsClearedAndAFreshOneWaits)
     std::ofstream(m_a / "new.txt") << "x";
     auto fresh = pass_in(m_a);
     EXPECT_EQ(fresh.state, "error");
+    // Another git run may hold it: the answer is to try again, not to look for a nested repository.
+    EXPECT_EQ(fresh.code, "locked");
     EXPECT_TRUE(fs::exists(lock));
 
     struct utimbuf old { };
@@ -307,6 +312,149 @@ TEST_F(TwoComputers, AStaleIndexLockIsClearedAndAFreshOneWaits)
     EXPECT_EQ(cleared.state, "ok") << cleared.code << " " << cleared.detail;
     EXPECT_FALSE(fs::exists(lock));
     EXPECT_EQ(git_line(m_a, { "ls-files", "new.txt" }), "new.txt");
+}
+
+// Every file below `folder` (outside .git), relative.
+std::vector<std::string> files_below(const fs::path& folder)
+{
+    std::vector<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path().filename() == ".git") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file())
+            files.push_back(fs::relative(it->path(), folder).string());
+    }
+    return files;
+}
+
+std::string bytes_of(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Names of files in one folder that hold the same bytes, and names of copies
+// of ".notebook_data"; empty when the folder tree is clean.
+std::vector<std::string> clutter(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    std::map<std::pair<std::string, std::string>, std::string> seen; // (folder, bytes) -> name
+    for (const std::string& relative : files_below(folder)) {
+        fs::path path(relative);
+        if (path.filename().string().starts_with(".notebook_data ("))
+            found.push_back("copy of .notebook_data: " + relative);
+        auto [at, fresh] = seen.emplace(std::pair { path.parent_path().string(), bytes_of(folder / path) }, relative);
+        if (!fresh)
+            found.push_back("same content: " + at->second + " and " + relative);
+    }
+    return found;
+}
+
+TEST_F(TwoComputers, KeepingMineInANotebookDeletedOnTheOtherComputerKeepsTheNotebook)
+{
+    // B edits a note, and in the second case also its notebook's data (a
+    // change on both sides that is settled without asking).
+    for (bool b_changes_data : { false, true }) {
+        SCOPED_TRACE(b_changes_data ? "B changed .notebook_data too" : "B changed the note only");
+        std::string tag = b_changes_data ? "data" : "note";
+        seed_lecture(tag);
+        fs::path seed = m_world.root() / (tag + "seed");
+        fs::create_directories(seed / "Physics");
+        ASSERT_TRUE(notebook::ensure_notebook_data(seed / "Physics"));
+        write_note(seed / "Physics/forces.note", { text_object("f", 1) });
+        write_note(seed / "Physics/waves.note", { text_object("w", 1) });
+        git(seed, { "add", "-A" });
+        git(seed, { "commit", "-q", "-m", "notebook" });
+        git(seed, { "push", "-q", "origin", "main" });
+        for (const fs::path& folder : { m_a, m_b })
+            git(folder, { "pull", "-q", "origin", "main" });
+
+        fs::remove_all(m_a / "Physics");
+        ASSERT_EQ(pass_in(m_a).state, "ok");
+        write_note(m_b / "Physics/forces.note", { text_object("f", 20) });
+        if (b_changes_data)
+            std::ofstream(m_b / "Physics/.notebook_data", std::ios::app) << "\n";
+        auto b = pass_in(m_b);
+        ASSERT_EQ(b.state, "conflict") << b.code << " " << b.detail;
+        ASSERT_EQ(b.conflicts.size(), 1u);
+        EXPECT_EQ(b.conflicts[0].name, "Physics/forces.note");
+
+        auto status = resolve_on_b(m_b / "Physics/forces.note", "mine");
+        EXPECT_EQ(status.state, "ok") << status.code << " " << status.detail;
+        for (const fs::path& folder : { m_a, m_b }) {
+            SCOPED_TRACE(folder.string());
+            auto opened = notebook::read_notebook(folder / "Physics");
+            ASSERT_TRUE(opened) << opened.error().text();
+            EXPECT_EQ(note_objects(folder / "Physics/forces.note"), (Objects { "f@20" }));
+            EXPECT_FALSE(fs::exists(folder / "Physics/waves.note"));
+            EXPECT_EQ(clutter(folder), std::vector<std::string> {});
+        }
+        std::string remote_files = git_line(m_b, { "ls-tree", "-r", "--name-only", "origin/main" });
+        EXPECT_EQ(remote_files.find(".notebook_data ("), std::string::npos) << remote_files;
+    }
+}
+
+TEST_F(TwoComputers, NoCopyRepeatsAFileAlreadyBesideTheNote)
+{
+    struct Case {
+        std::string choice;
+        std::string earlier_copy; // holds the version the choice leaves out
+    };
+    for (const Case& c :
+        { Case { "mine", "lecture (their edits).note" }, Case { "theirs", "lecture (my edits).note" } }) {
+        SCOPED_TRACE(c.choice);
+        conflict_on_t4("again-" + c.choice);
+        // An earlier resolution kept that version already.
+        fs::copy_file(c.choice == "mine" ? m_a / "lecture.note" : m_b / "lecture.note", m_b / c.earlier_copy);
+        auto status = resolve_on_b(m_b / "lecture.note", c.choice);
+        EXPECT_EQ(status.state, "ok") << status.code << " " << status.detail;
+        EXPECT_EQ(status.detail.find("is kept as"), std::string::npos) << status.detail;
+        EXPECT_EQ(clutter(m_b), std::vector<std::string> {});
+        EXPECT_EQ(clutter(m_a), std::vector<std::string> {});
+    }
+}
+
+TEST_F(TwoComputers, AStoredCopyOfNotebookDataLeavesTheRepository)
+{
+    seed_two_clones();
+    ASSERT_TRUE(notebook::ensure_notebook_data(m_a / "notes"));
+    fs::copy_file(m_a / "notes/.notebook_data", m_a / "notes/.notebook_data (my edits)");
+    // Committed by hand, as an older version of the program could have.
+    git(m_a, { "add", "-A" });
+    git(m_a, { "commit", "-q", "-m", "by hand" });
+    ASSERT_EQ(pass_in(m_a).state, "ok");
+    EXPECT_EQ(git_line(m_a, { "ls-tree", "-r", "--name-only", "origin/main", "notes" }),
+        "notes/.notebook_data\nnotes/lecture.note");
+    // The file itself stays on this computer, out of the sync.
+    EXPECT_TRUE(fs::exists(m_a / "notes/.notebook_data (my edits)"));
+    EXPECT_EQ(pass_in(m_b).state, "ok");
+    EXPECT_FALSE(fs::exists(m_b / "notes/.notebook_data (my edits)"));
+}
+
+TEST_F(TwoComputers, TheSyncedVersionOfADamagedNoteComesBack)
+{
+    seed_two_clones();
+    fs::path note = m_a / "notes/lecture.note";
+    write_note(note, { text_object("p1", 10), text_object("p2", 1) });
+    ASSERT_EQ(::truncate(note.c_str(), static_cast<off_t>(fs::file_size(note) / 2)), 0);
+    std::string damaged = bytes_of(note);
+    ASSERT_EQ(pass_in(m_a).detail, "lecture.note is damaged and was not synced.");
+
+    EXPECT_EQ(gitsync::git_sync_damaged_notes(), std::vector<std::string> { note.string() });
+    auto good = gitsync::git_sync_restore_synced((m_a / "README").string());
+    EXPECT_FALSE(good);
+    auto restored = gitsync::git_sync_restore_synced(note.string());
+    ASSERT_TRUE(restored) << restored.error().text();
+    EXPECT_EQ(restored.value(), (m_a / "notes/lecture (damaged).note").string());
+    EXPECT_EQ(note_objects(note), (Objects { "p1@1", "p2@1" }));
+    EXPECT_EQ(bytes_of(restored.value()), damaged);
+    // The damaged file has no synced version of its own: nothing more to restore.
+    EXPECT_EQ(gitsync::git_sync_damaged_notes(), std::vector<std::string> {});
+    auto again = pass_in(m_a);
+    EXPECT_EQ(again.state, "ok") << again.code;
+    EXPECT_EQ(git_line(m_a, { "status", "--porcelain", "--", "notes/lecture.note" }), "");
 }
 
 } // namespace

@@ -168,6 +168,29 @@ TEST_F(NoteSave, AVersionWrittenOnDiskSinceTheLoadIsKeptBesideTheSavedNote)
     EXPECT_EQ(sticker_ids(copy), std::vector<std::string> { "theirs" });
 }
 
+TEST_F(NoteSave, AVersionOnDiskThatTheFolderHoldsAlreadyGetsNoSecondCopy)
+{
+    fs::path path = m_folder / "Lecture.note";
+    tn::testing::write_zip(path, { { "note.json", tn::testing::note_json_text(), true } });
+    auto mine = note::load_note(path.string()).release_value();
+    mine.unknown_objects.push_back(sticker("mine"));
+    rewrite_outside(path, "theirs");
+    std::string theirs = slurp(path);
+    auto first = note::save_note_info(mine);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first.value().changed_on_disk_copy);
+
+    // The same other version written again (a sync bringing it back) is
+    // kept already: no "(changed on disk 2)".
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << theirs;
+    mine.disk_stamp = first.value().disk_stamp;
+    auto second = note::save_note_info(mine);
+    ASSERT_TRUE(second) << second.error().text();
+    EXPECT_FALSE(second.value().changed_on_disk_copy);
+    EXPECT_FALSE(fs::exists(m_folder / "Lecture (changed on disk 2).note"));
+    EXPECT_EQ(sticker_ids(path), std::vector<std::string> { "mine" });
+}
+
 TEST_F(NoteSave, OnlyADifferentContentCountsAsAChangeOnDisk)
 {
     fs::path path = m_folder / "t.note";

@@ -58,7 +58,7 @@ settings "$D/A"
 echo 'git_sync_run {}' | T >/dev/null
 expect "A holds both" "p1=10.0 p2=20.0 " "$(xs "$D/A/notes/lecture.note")"
 expect "B holds both" "p1=10.0 p2=20.0 " "$(xs "$D/B/notes/lecture.note")"
-expect "gitignore" "$(printf '# >>> Tessarine (managed)\n*.tmp\n*.pdf.part\n# <<< Tessarine\nEND')" "$(cat "$D/A/.gitignore"; echo END)"
+expect "gitignore" "$(printf '# >>> Tessarine (managed)\n*.tmp\n*.pdf.part\n.notebook_data (*)\n.gitignore (*)\n.gitattributes (*)\n# <<< Tessarine\nEND')" "$(cat "$D/A/.gitignore"; echo END)"
 before=$(stat -c %i:%Y "$D/A/.gitignore")
 echo 'git_sync_run {}' | T >/dev/null
 expect "second pass rewrites nothing" "$before" "$(stat -c %i:%Y "$D/A/.gitignore")"

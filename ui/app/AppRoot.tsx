@@ -42,6 +42,7 @@ import {
   type SettingsTab,
 } from "./screens";
 import { strings } from "./strings";
+import { cardsWithLoaded } from "../ask/savedCards";
 import { useBackendEvent, useListen } from "./useEvent";
 import { sendWindowEvent, useWindowEvent } from "./windowEvents";
 
@@ -405,12 +406,8 @@ export function AppRoot() {
               quickPersist.current = persist;
             },
             // Saved records are restored by the cards themselves before they show.
-            onQuickCardsLoaded: (_notePath, cards) => {
-              for (const card of cards) {
-                const id = (card as { id?: unknown } | null)?.id;
-                if (typeof id === "string" || typeof id === "number") addQuickCard({ id: String(id), saved: card });
-              }
-            },
+            onQuickCardsLoaded: (notePath, records) =>
+              setQuickCards((open) => cardsWithLoaded(open, notePath, records, MAX_QUICK_CARDS)),
           }}
         />
       )}
@@ -426,7 +423,7 @@ export function AppRoot() {
               panes.openAsk(request);
             },
             onChangeArea: (card) => setAreaCard(card),
-            onPersist: (records) => quickPersist.current?.(records),
+            onPersist: (id, record) => quickPersist.current?.(id, record),
           }}
         />
       ) : null}

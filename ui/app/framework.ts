@@ -61,6 +61,11 @@ export const appWindow: AppWindow = {
   onCloseRequested: (handler) => listen<null>("window-close-requested", () => handler(null)),
 };
 
+/** The desktop session ends or the program is told to stop: "session-ending" (sessionEnd.ts). */
+export function onSessionEnding(handler: (payload: null) => void): Promise<() => void> {
+  return listen<null>("session-ending", () => handler(null));
+}
+
 export function appVersion(): Promise<string> {
   return invokeHost("plugin:app|version");
 }

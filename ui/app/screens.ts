@@ -39,7 +39,8 @@ export interface MoodleDocking {
 
 /** A function the notebook shell hands the root: flush the open note to disk. */
 export type FlushSave = () => Promise<void>;
-export type QuickPersist = (cards: readonly QuickCard[]) => void;
+/** Stores (or, with null, removes) the saved record of card `id` in the open note. */
+export type QuickPersist = (id: string, record: Record<string, unknown> | null) => void;
 
 export interface NotebookShellProps extends SharedActions {
   mode: "notebook" | "standalone";
@@ -154,8 +155,8 @@ export interface QuickCardsProps {
   onCloseCard: (id: string) => void;
   onContinueInPane: (card: QuickCard, request: AskOpenRequest) => void;
   onChangeArea: (card: QuickCard) => void;
-  /** The saved records of the cards pinned to the open note. */
-  onPersist?: (records: readonly QuickCard[]) => void;
+  /** A card's saved record changed (null: it has none anymore). */
+  onPersist?: (id: string, record: Record<string, unknown> | null) => void;
 }
 
 export interface CalculatorProps {

@@ -26,6 +26,7 @@ export const gitSyncErrors: Readonly<Record<string, string>> = {
   "too-big":
     "GitHub refused a file over its size limit. Undo the unpushed commit, and the big file stays out of the sync.",
   stage: "Git couldn't add some files. A repository inside the folder can cause this.",
+  locked: "Another sync or git program may be working in this folder. Try again in a moment.",
   commit: "Git couldn't make a commit. Check that user.name and user.email are set.",
   merge: "Git couldn't merge the remote changes.",
   other: "Sync didn't finish.",

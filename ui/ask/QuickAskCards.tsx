@@ -7,6 +7,7 @@ import { api } from "../app/api";
 import type { QuickCard, QuickCardsProps } from "../app/screens";
 import { AreaHighlight } from "./AreaHighlight";
 import { restoreRecord, type CardSeed } from "./cardLogic";
+import { rekeyed } from "./savedCards";
 import { QuickAskCard } from "./QuickAskCard";
 import { chosenHost, setChosenHost, subscribeHost } from "./runner";
 
@@ -18,13 +19,23 @@ export function QuickAskCards(p: QuickCardsProps) {
   const host = useSyncExternalStore(subscribeHost, chosenHost);
   const [restored, setRestored] = useState<Record<string, CardSeed | null>>({});
   const [order, setOrder] = useState<string[]>([]);
-  const records = useRef(new Map<string, Record<string, unknown>>());
+  // The cards that handed a saved record, so closing one removes it.
+  const persisted = useRef(new Set<string>());
 
-  // Saved records are restored once each; one that fails is skipped.
+  // Saved records are restored once each; one that fails is not shown, and
+  // its record stays in the note as it is. A restored card follows its
+  // record to the note's current path.
   useEffect(() => {
     for (const card of p.cards) {
       const saved = (card as QuickCard & { saved?: unknown }).saved;
-      if (saved === undefined || card.id in restored) continue;
+      if (saved === undefined) continue;
+      const key = (saved as { area?: { key?: unknown } } | null)?.area?.key;
+      if (card.id in restored) {
+        const seed = restored[card.id];
+        if (seed?.area && typeof key === "string" && seed.area.key !== key)
+          setRestored((s) => ({ ...s, [card.id]: rekeyed(seed, key) }));
+        continue;
+      }
       setRestored((s) => ({ ...s, [card.id]: null }));
       void restoreRecord(saved, (b64) => api.stageAnalyzePng(b64)).then(
         (seed) => setRestored((s) => ({ ...s, [card.id]: seed ? { ...seed, id: card.id } : null })),
@@ -32,13 +43,6 @@ export function QuickAskCards(p: QuickCardsProps) {
       );
     }
   }, [p.cards, restored]);
-
-  const persist = () => {
-    const note = p.notePath;
-    if (!note) return;
-    const list = [...records.current.values()].filter((r) => (r.area as { key?: string } | null)?.key === note);
-    p.onPersist?.(list as QuickCard[]);
-  };
 
   const front = (id: string) => setOrder((o) => [...o.filter((x) => x !== id), id]);
   let anchorless = 0;
@@ -60,7 +64,7 @@ export function QuickAskCards(p: QuickCardsProps) {
               z={50 + Math.max(0, order.indexOf(card.id))}
               onFront={() => front(card.id)}
               onClose={() => {
-                if (records.current.delete(card.id)) persist();
+                if (persisted.current.delete(card.id)) p.onPersist?.(card.id, null);
                 p.onCloseCard(card.id);
               }}
               onOpenPanel={(h, question, url) => {
@@ -69,10 +73,10 @@ export function QuickAskCards(p: QuickCardsProps) {
               }}
               onChangeArea={() => p.onChangeArea(card)}
               onPersist={(record) => {
-                const had = records.current.has(card.id);
-                if (record) records.current.set(card.id, record);
-                else records.current.delete(card.id);
-                if (record || had) persist();
+                const had = persisted.current.has(card.id);
+                if (record) persisted.current.add(card.id);
+                else persisted.current.delete(card.id);
+                if (record || had) p.onPersist?.(card.id, record);
               }}
             />
           </Fragment>

@@ -340,3 +340,34 @@ describe("the leave guard and the close request", () => {
     expect(r.toast).toHaveBeenCalledWith("Save failed: disk full");
   });
 });
+
+describe("the end of the session", () => {
+  it.each([
+    { what: "a quick save with auto-save on", autosave: true, delay: 100, saved: true, recovery: false },
+    { what: "a save slower than the limit", autosave: true, delay: 10000, saved: true, recovery: true },
+    { what: "auto-save off: nothing is saved unasked", autosave: false, delay: 0, saved: false, recovery: true },
+  ])("$what", async ({ autosave, delay, saved, recovery }) => {
+    const r = rig(note(), delay);
+    r.settings.autosave = autosave;
+    r.edit();
+    const securing = r.saver.secure(3000);
+    await vi.advanceTimersByTimeAsync(3000);
+    await securing;
+    expect(r.saveNote).toHaveBeenCalledTimes(saved ? 1 : 0);
+    if (recovery) expect(r.writeRecovery).toHaveBeenCalledWith("/nb/Week 1.note", r.current.note);
+    else expect(r.writeRecovery).not.toHaveBeenCalled();
+  });
+
+  it("writes the edits of a failed save as recovery, and leaves a clean note alone", async () => {
+    const r = rig();
+    r.saveNote.mockImplementation(() => Promise.reject("disk full"));
+    r.edit();
+    await r.saver.secure(3000);
+    expect(r.writeRecovery).toHaveBeenLastCalledWith("/nb/Week 1.note", r.current.note);
+
+    const clean = rig();
+    await clean.saver.secure(3000);
+    expect(clean.saveNote).not.toHaveBeenCalled();
+    expect(clean.writeRecovery).not.toHaveBeenCalled();
+  });
+});

@@ -305,6 +305,28 @@ export class NoteSaver {
     return true;
   }
 
+  /**
+   * The program ends without anyone to ask (the desktop session ends): the
+   * open note's changes are saved when auto-save is on and the save finishes
+   * within `limitMs`; otherwise (auto-save off, a failed or slow save) they
+   * go to a recovery file, which the next start offers.
+   */
+  async secure(limitMs: number): Promise<void> {
+    const note = this.host.note();
+    if (!note || note.read_only || !this.dirtyFlag) return;
+    if (this.host.autosave()) {
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      const late = new Promise<boolean>((resolve) => {
+        timer = setTimeout(() => resolve(false), limitMs);
+      });
+      const saved = await Promise.race([this.saveNow().catch(() => false), late]);
+      clearTimeout(timer);
+      if (saved && !this.dirtyFlag) return;
+    }
+    const current = this.host.note() ?? note;
+    await this.commands.writeRecovery(current.path, current).catch(() => undefined);
+  }
+
   /** The frame's flush: saves when there is something to save. */
   async flush(): Promise<void> {
     if (this.dirtyFlag) await this.saveNow();

@@ -21,6 +21,8 @@ import { cameraFor, cameraToSend, CAMERA_SAVE_EVERY_MS, noteKey, noteToOpen, rem
 import { sortKeyOf, sortNotes } from "./noteList";
 import type { PreviewState } from "./PdfPreview";
 import { NoteSaver, type LeaveChoice } from "./saving";
+import { onSessionEnd } from "../app/sessionEnd";
+import { savedCardsWith } from "../ask/savedCards";
 import { registerOpenNoteQuizStore, storeForNote } from "../study/quizStore";
 
 export const DEFAULT_LIST_WIDTH = 224;
@@ -430,13 +432,20 @@ export function useNoteSession(deps: NoteSessionDeps) {
   // ---- the frame's hooks into saving ---------------------------------------------
 
   const { onRegisterSave, onRegisterQuickPersist } = deps.props;
+  useEffect(() => onSessionEnd((limitMs) => saver.secure(limitMs)), [saver]);
   useEffect(() => {
     onRegisterSave(() => saver.flush());
-    onRegisterQuickPersist((cards) => {
+    // A card's record goes into the note it is keyed to, and only while that
+    // note is open; the other saved records stay as the note holds them.
+    onRegisterQuickPersist((id, record) => {
+      const open = noteRef.current;
+      if (!open || (record && (record.area as { key?: unknown } | null)?.key !== open.path)) return;
+      const list = savedCardsWith((open.doc.canvas as JsonObject | undefined)?.quickCards, id, record);
+      if (!list) return;
       changeNote((n) => {
         const canvas = { ...((n.doc.canvas ?? {}) as JsonObject) };
-        if (cards.length === 0) delete canvas.quickCards;
-        else canvas.quickCards = cards as unknown as Json;
+        if (list.length === 0) delete canvas.quickCards;
+        else canvas.quickCards = list as Json;
         return { ...n, doc: { ...n.doc, canvas: canvas as Json } };
       });
     });

@@ -18,9 +18,15 @@ const base: Settings = {
 } as Settings;
 const status = (state: string, code = ""): GitSyncStatus => ({ state, code, detail: "", at: null, conflicts: [] });
 
-function answer(check: GitRemoteCheck) {
-  vi.mocked(invoke).mockImplementation(async (name: string) => {
+function answer(check: GitRemoteCheck, damaged: string[] = []) {
+  vi.mocked(invoke).mockImplementation(async (name: string, args?: unknown) => {
     if (name === "git_sync_check") return check as never;
+    if (name === "git_sync_damaged") return damaged as never;
+    if (name === "git_sync_restore_synced") {
+      const path = (args as { path: string }).path;
+      damaged.splice(damaged.indexOf(path), 1);
+      return path.replace(".note", " (damaged).note") as never;
+    }
     return status("idle") as never;
   });
 }
@@ -83,6 +89,29 @@ describe("the Sync section", () => {
     expect(buttonByText(view.container, "Sync now").disabled).toBe(false);
     act(() => syncStatus.set(status("syncing")));
     expect(buttonByText(view.container, "Sync now").disabled).toBe(true);
+    view.unmount();
+  });
+
+  it("restores the synced version of a damaged note and names the kept file", async () => {
+    answer({ code: "", detail: "", remote: "" }, ["/n/Physics/Forces.note"]);
+    syncStatus.set({ ...status("ok"), detail: "Forces.note is damaged and was not synced." });
+    const view = render(
+      <SyncSettingsSection
+        settings={{ ...base, git_sync: true, git_sync_dir: "/n" }}
+        onSave={() => undefined}
+        pickFolder={async () => null}
+      />,
+    );
+    await settle();
+    expect(view.container.querySelector(".sync-damaged .sync-status-line")?.textContent).toBe(
+      "Forces.note is damaged on this computer.",
+    );
+    click(buttonByText(view.container, "Restore the synced version"));
+    await settle();
+    expect(vi.mocked(invoke)).toHaveBeenCalledWith("git_sync_restore_synced", { path: "/n/Physics/Forces.note" });
+    expect(view.container.querySelector(".sync-damaged")?.textContent).toBe(
+      "Forces.note is back to its synced version. The damaged file is kept as Forces (damaged).note.",
+    );
     view.unmount();
   });
 

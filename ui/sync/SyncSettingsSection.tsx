@@ -1,5 +1,6 @@
 // The Sync section of the settings dialog: the switch, the repository folder
-// with its remote, the status with Sync now and Undo, and the PDF copies.
+// with its remote, the status with Sync now and Undo, the damaged notes
+// with their restore, and the PDF copies.
 
 import { useEffect, useRef, useState } from "react";
 
@@ -7,6 +8,7 @@ import { api, type GitRemoteCheck, type GitSyncStatus, type Settings } from "../
 import { strings } from "../app/strings";
 import { syncErrorText, syncStatusLine } from "./syncText";
 import { syncStatus } from "./syncStatus";
+import { DamagedNotes } from "./DamagedNotes";
 
 export interface SyncSettingsSectionProps {
   settings: Settings;
@@ -121,6 +123,7 @@ export function SyncSettingsSection({ settings, onSave, pickFolder }: SyncSettin
               {strings.gitSyncNow}
             </button>
           </div>
+          <DamagedNotes status={status} />
           <small className="muted">{strings.gitSyncWhen}</small>
           <label className="switch-row">
             <input

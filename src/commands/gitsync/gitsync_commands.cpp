@@ -2,6 +2,7 @@
 // on the blocking pool; their git work happens right here.
 
 #include "src/commands/registry.h"
+#include "src/gitsync/damaged_notes.h"
 #include "src/gitsync/note_tracking.h"
 #include "src/gitsync/pass_runner.h"
 #include "src/gitsync/resolve.h"
@@ -94,6 +95,20 @@ Result<json::Value> git_sync_incoming_version(CommandContext& context)
     return json::Value(TRY(gitsync::git_sync_incoming_version(context.args.string("path"))));
 }
 
+Result<json::Value> git_sync_damaged(CommandContext&)
+{
+    json::Array paths;
+    for (const std::string& path : gitsync::git_sync_damaged_notes())
+        paths.emplace_back(path);
+    return json::Value(std::move(paths));
+}
+
+Result<json::Value> git_sync_restore_synced(CommandContext& context)
+{
+    remember_app(context);
+    return json::Value(TRY(gitsync::git_sync_restore_synced(context.args.string("path"))));
+}
+
 Result<Reply> git_sync_undo_big(CommandContext& context)
 {
     remember_app(context);
@@ -117,6 +132,8 @@ Result<void> register_gitsync_commands(Registry& registry)
     TRY(registry.add("git_sync_resolve", git_sync_resolve));
     TRY(registry.add("git_sync_incoming_version", git_sync_incoming_version));
     TRY(registry.add("git_sync_undo_big", git_sync_undo_big));
+    TRY(registry.add("git_sync_damaged", git_sync_damaged));
+    TRY(registry.add("git_sync_restore_synced", git_sync_restore_synced));
     return {};
 }
 

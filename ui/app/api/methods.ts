@@ -102,6 +102,8 @@ export const methodTable = {
   git_sync_check: def<(folder: string) => GitRemoteCheck>("folder"),
   git_sync_resolve: def<(path: string, keep: "mine" | "theirs") => GitSyncStatus>("path", "keep"),
   git_sync_incoming_version: def<(path: string) => string>("path"),
+  git_sync_damaged: def<() => string[]>(),
+  git_sync_restore_synced: def<(path: string) => string>("path"),
 
   // Feedback, uninstall and import.
   feedback_send: def<(body: string) => Json>("body"),

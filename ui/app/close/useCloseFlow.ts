@@ -2,11 +2,12 @@
 
 import { useEffect, useRef } from "react";
 import { api, invokeDirect, type Settings } from "../api";
-import { appWindow, updater as hostUpdater, type AppWindow, type Updater } from "../framework";
+import { appWindow, onSessionEnding, updater as hostUpdater, type AppWindow, type Updater } from "../framework";
 import { useListen } from "../useEvent";
 import { syncStatus } from "../../sync/syncStatus";
 import { createCloseFlow, type CloseFlow } from "./closeFlow";
 import { createUpdateFlow, type UpdateFlow } from "./updateFlow";
+import { endSession } from "../sessionEnd";
 
 declare global {
   interface Window {
@@ -66,6 +67,9 @@ export function useCloseFlow(settings: Settings | null): void {
 
   useListen(appWindow.onCloseRequested, () => {
     void parts.current?.close.onCloseRequested();
+  });
+  useListen(onSessionEnding, () => {
+    void endSession(() => invokeDirect("exit_app"));
   });
 
   const wantsInstall = settings ? installOnClose(settings) : null;
