@@ -4,6 +4,7 @@
 # and windows are mapped and focused as on a desktop.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+. ../scripts/node-path.sh
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
