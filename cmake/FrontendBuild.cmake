@@ -30,12 +30,14 @@ endforeach()
 # The Moodle site's hosts go into the pages too (src/moodle reads the same file).
 set(TN_MOODLE_SITE "${CMAKE_SOURCE_DIR}/config/moodle_site.json" CACHE FILEPATH
   "The Moodle site's hosts and addresses (a JSON file like config/moodle_site.json)")
-find_program(TN_NPM npm REQUIRED)
+# npm runs through scripts/with-node, so the build uses the same node as the
+# scripts: the project's own (.tools/node) when scripts/setup installed one.
+set(tn_npm ${CMAKE_SOURCE_DIR}/scripts/with-node npm)
 add_custom_command(
   OUTPUT ${TN_UI_STAMP}
-  COMMAND ${CMAKE_COMMAND} -E env TN_TEST_PAGES=${tn_ui_test_pages} "TN_CHAT_SITES=${TN_CHAT_SITES}" TN_MOODLE_SITE=${TN_MOODLE_SITE} ${TN_NPM} run --silent build -- --outDir ${TN_UI_DIST}
+  COMMAND ${CMAKE_COMMAND} -E env TN_TEST_PAGES=${tn_ui_test_pages} "TN_CHAT_SITES=${TN_CHAT_SITES}" TN_MOODLE_SITE=${TN_MOODLE_SITE} ${tn_npm} run --silent build -- --outDir ${TN_UI_DIST}
   # The print page, a bundle of its own, in print/ beside the executable.
-  COMMAND ${TN_NPM} run --silent build:print -- --outDir ${CMAKE_BINARY_DIR}/print
+  COMMAND ${tn_npm} run --silent build:print -- --outDir ${CMAKE_BINARY_DIR}/print
   COMMAND ${CMAKE_COMMAND} -E touch ${TN_UI_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui
   DEPENDS ${tn_ui_sources} ${CMAKE_SOURCE_DIR}/ui/index.html ${CMAKE_SOURCE_DIR}/ui/package-lock.json

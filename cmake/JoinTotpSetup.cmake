@@ -3,6 +3,9 @@
 # The two-factor setup page script carries the QR-code reader: the library
 # runs first with window as its `this` and `define`, `exports` and `module`
 # hidden, so it registers window.jsQR even on pages with a module loader.
+if(NOT EXISTS ${LIBRARY} OR NOT EXISTS ${PACKAGE})
+  message(FATAL_ERROR "ui/node_modules/jsqr is missing: run npm ci in ui/ first")
+endif()
 file(READ ${PACKAGE} package)
 string(JSON version GET "${package}" version)
 if(NOT version STREQUAL "1.4.0")

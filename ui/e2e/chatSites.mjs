@@ -11,6 +11,7 @@ import { createServer } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
 import { join, resolve } from "node:path";
 import { quickChatParts } from "./chatFixtures.mjs";
+import { scaled } from "./harness.mjs";
 import { answerMoodleSite } from "./moodleSite.mjs";
 
 const repo = resolve(import.meta.dirname, "../..");
@@ -355,7 +356,7 @@ export async function startChatSites() {
 
 /// Waits until `check()` gives a truthy value (at most `ms`).
 export async function eventually(check, ms = 20000) {
-  const end = Date.now() + ms;
+  const end = Date.now() + scaled(ms);
   for (;;) {
     const value = await check();
     if (value) return value;

@@ -4,7 +4,7 @@
 
 import { execFileSync } from "node:child_process";
 import { Key } from "selenium-webdriver";
-import { By, invokeFromPage, until } from "./harness.mjs";
+import { By, invokeFromPage, scaled, until } from "./harness.mjs";
 
 export function harnessUrl(notePath) {
   return `tessarine://app/editor/harness/index.html?note=${encodeURIComponent(notePath)}`;
@@ -70,7 +70,7 @@ export async function dragWith(driver, points) {
 }
 
 export function xdo(...args) {
-  execFileSync("xdotool", args, { timeout: 5000 });
+  execFileSync("xdotool", args, { timeout: scaled(5000) });
 }
 
 /// The screen point of a client point: moves the real pointer once and reads

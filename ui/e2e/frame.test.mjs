@@ -20,6 +20,7 @@ import {
   startApp,
   waitForAppFrame,
   waitForFrame,
+  scaled,
 } from "./harness.mjs";
 import { Key } from "selenium-webdriver";
 
@@ -43,7 +44,7 @@ function writeSettings(dirs, fields) {
 }
 
 async function waitFor(check, timeout = 10000, step = 100) {
-  const deadline = Date.now() + timeout;
+  const deadline = Date.now() + scaled(timeout);
   for (;;) {
     const value = await check();
     if (value) return value;

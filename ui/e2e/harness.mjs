@@ -13,6 +13,24 @@ const repo = resolve(import.meta.dirname, "../..");
 export const binary = process.env.TESSARINE_BINARY ?? join(repo, "build", "tessarine");
 export const artifacts = process.env.TESSARINE_E2E_ARTIFACTS ?? join(repo, "build", "e2e-artifacts");
 
+/// How much longer every wait may take on this machine: TN_TEST_SLOWDOWN,
+/// which scripts/test sets from the cores and the load (1 by default).
+export const slowdown = Math.max(1, Number(process.env.TN_TEST_SLOWDOWN) || 1);
+
+/// A time limit in milliseconds, grown by the machine's slowdown.
+export function scaled(ms) {
+  return ms * slowdown;
+}
+
+// Every driver.wait of a test gets the machine's slowdown, and so do the
+// driver's own limits for scripts and page loads (30 s and 300 s by default).
+async function withScaledWaits(driver) {
+  const wait = driver.wait.bind(driver);
+  driver.wait = (condition, timeout, ...rest) => wait(condition, timeout ? scaled(timeout) : timeout, ...rest);
+  await driver.manage().setTimeouts({ script: scaled(30000), pageLoad: scaled(300000) });
+  return driver;
+}
+
 function freePort() {
   return new Promise((resolvePort, reject) => {
     const server = createServer();
@@ -60,7 +78,7 @@ export async function endProcessesUsing(appData) {
       // already gone
     }
   }
-  const deadline = Date.now() + 5000;
+  const deadline = Date.now() + scaled(5000);
   while (owners().length > 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
   for (const pid of owners()) {
     try {
@@ -100,15 +118,17 @@ export async function startApp({ folders, create = true } = {}) {
   let driverLog = "";
   driverProcess.stdout.on("data", (d) => (driverLog += d));
   driverProcess.stderr.on("data", (d) => (driverLog += d));
-  await waitForDriver(url, driverProcess, Date.now() + 20000);
+  await waitForDriver(url, driverProcess, Date.now() + scaled(20000));
 
-  const driver = await new Builder()
-    .usingServer(url)
-    .withCapabilities({
-      browserName: "Tessarine",
-      "webkitgtk:browserOptions": { binary, args: ["--automation"] },
-    })
-    .build();
+  const driver = await withScaledWaits(
+    await new Builder()
+      .usingServer(url)
+      .withCapabilities({
+        browserName: "Tessarine",
+        "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+      })
+      .build(),
+  );
 
   async function stop({ keepFolders = false } = {}) {
     try {
@@ -211,7 +231,7 @@ export function tnInvoke(dirs, cmd, args = {}) {
   const run = spawnSync(
     tool,
     ["--appdata", dirs.appData, "--localappdata", dirs.localAppData, "--userprofile", dirs.userProfile],
-    { input: `${cmd} ${JSON.stringify(args)}\n`, encoding: "utf8", timeout: 20000 },
+    { input: `${cmd} ${JSON.stringify(args)}\n`, encoding: "utf8", timeout: scaled(20000) },
   );
   const line = run.stdout.trim().split("\n").pop() ?? "";
   const space = line.indexOf(" ");
@@ -263,14 +283,16 @@ export async function startPageBrowser() {
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     stdio: ["ignore", "ignore", "ignore"],
   });
-  await waitForDriver(url, driverProcess, Date.now() + 20000);
-  const driver = await new Builder()
-    .usingServer(url)
-    .withCapabilities({
-      browserName: "MiniBrowser",
-      "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation"] },
-    })
-    .build();
+  await waitForDriver(url, driverProcess, Date.now() + scaled(20000));
+  const driver = await withScaledWaits(
+    await new Builder()
+      .usingServer(url)
+      .withCapabilities({
+        browserName: "MiniBrowser",
+        "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation"] },
+      })
+      .build(),
+  );
   async function stop() {
     try {
       await driver.quit();

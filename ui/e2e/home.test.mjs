@@ -7,10 +7,10 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { By, existsSync, screenshot, startApp, tnInvoke, until, waitForAppFrame } from "./harness.mjs";
+import { By, existsSync, scaled, screenshot, startApp, tnInvoke, until, waitForAppFrame } from "./harness.mjs";
 
 async function eventually(check, what, timeout = 15000) {
-  const deadline = Date.now() + timeout;
+  const deadline = Date.now() + scaled(timeout);
   let last;
   while (Date.now() < deadline) {
     try {

@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { appEnv, binary, endProcessesUsing, freshFolders } from "./harness.mjs";
+import { appEnv, binary, endProcessesUsing, freshFolders, scaled } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -29,7 +29,7 @@ function writeSettings(dirs, fields) {
 }
 
 async function waitFor(check, timeout, step = 50) {
-  const deadline = Date.now() + timeout;
+  const deadline = Date.now() + scaled(timeout);
   for (;;) {
     const value = check();
     if (value || Date.now() > deadline) return value;

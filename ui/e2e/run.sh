@@ -4,6 +4,7 @@
 # and windows are mapped and focused as on a desktop.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+. ../scripts/node-path.sh
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
@@ -13,10 +14,13 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 
-# A hung test fails on its own instead of holding up the whole run.
+# A hung test fails on its own instead of holding up the whole run. Both
+# limits, like every wait of the tests (harness.mjs), grow with
+# TN_TEST_SLOWDOWN, which scripts/test sets from the machine's cores and load.
 # The TAP report is what scripts/test counts; the readable one on the terminal is for people.
 tap="${E2E_TAP:-/dev/null}"
-timeout 1200 node --test --test-concurrency=1 --test-timeout=180000 \
+slowdown="${TN_TEST_SLOWDOWN:-1}"
+timeout $((1200 * slowdown)) node --test --test-concurrency=1 --test-timeout=$((180000 * slowdown)) \
   --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$tap" e2e/
 status=$?

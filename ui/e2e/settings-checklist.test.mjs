@@ -11,12 +11,12 @@ import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, wr
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
-import { By, existsSync, invokeFromPage, screenshot, startApp, until, waitForAppFrame } from "./harness.mjs";
+import { By, existsSync, invokeFromPage, scaled, screenshot, startApp, until, waitForAppFrame } from "./harness.mjs";
 
 const HARNESS = "tessarine://app/settings/harness/index.html";
 
 async function eventually(check, what, timeout = 10000) {
-  const deadline = Date.now() + timeout;
+  const deadline = Date.now() + scaled(timeout);
   let last;
   while (Date.now() < deadline) {
     try {
