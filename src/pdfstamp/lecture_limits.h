@@ -21,7 +21,7 @@ struct StampLimits {
     // Levels of the page tree, the root's own included.
     size_t page_tree_depth = 256;
     // Objects one lecture page's form reaches through references.
-    size_t form_objects = 10000;
+    size_t form_objects = 5000;
     // Decoded content of one lecture page, and of all pages of one stamping.
     uint64_t page_content = uint64_t(64) << 20;
     uint64_t export_content = uint64_t(512) << 20;
