@@ -214,10 +214,7 @@ def main():
         ink = sum(dark(last.at(x, y)) for y in range(last.h) for x in range(last.w))
         if not any(b[0] == len(pages) - 1 for b in boxes) and ink < 50:
             failures.append(f"{name}: the text does not show ({ink} dark pixels on the last page)")
-    if not os.environ.get("TN_KEEP"):
-        subprocess.run(["rm", "-rf", str(work)])
-    else:
-        print(work)
+    subprocess.run(["rm", "-rf", str(work)])
     for failure in failures:
         print("FAIL " + failure)
     if not failures:
