@@ -2,10 +2,13 @@
 
 #include "src/pdfstamp/stamp.h"
 
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/Pipeline.hh>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 #include <zlib.h>
 
 namespace tn::pdfstamp {
@@ -49,28 +52,103 @@ Result<QPDFObjectHandle> form_resources(QPDFObjectHandle page)
     return QPDFObjectHandle::newDictionary();
 }
 
-// The page's content streams decoded and joined; none gives no bytes.
-Result<std::string> page_content(QPDFObjectHandle page)
+// A lecture object taken into the printed document: what it references
+// copied with it, numbered anew there. Only direct structure is walked here,
+// whose nesting the library's parser bounds; the references are the
+// library's copying, whose reach the caller has bounded.
+QPDFObjectHandle import_into(QPDF& target, QPDFObjectHandle item)
+{
+    if (item.isIndirect())
+        return target.copyForeignObject(item);
+    if (item.isArray()) {
+        QPDFObjectHandle array = QPDFObjectHandle::newArray();
+        for (int i = 0; i < item.getArrayNItems(); ++i)
+            array.appendItem(import_into(target, item.getArrayItem(i)));
+        return array;
+    }
+    if (item.isDictionary()) {
+        QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
+        for (const auto& key : item.getKeys())
+            dictionary.replaceKey(key, import_into(target, item.getKey(key)));
+        return dictionary;
+    }
+    return item.shallowCopy();
+}
+
+// Collects decoded content up to the budget, and stops the decoding past it
+// so that a small stream that inflates to gigabytes costs no more than that.
+class CappedContent final : public Pipeline {
+public:
+    explicit CappedContent(const ContentBudget& budget)
+        : Pipeline("lecture page content", nullptr)
+        , m_limit(std::min(budget.page, budget.left))
+        , m_page_bound(budget.page <= budget.left)
+    {
+    }
+    void write(unsigned char const* data, size_t length) override
+    {
+        if (m_over || length > m_limit - bytes.size()) {
+            m_over = true;
+            throw std::length_error("content over its bound");
+        }
+        bytes.append(reinterpret_cast<const char*>(data), length);
+    }
+    void finish() override { }
+    // Why the content was refused, when it was.
+    std::optional<std::string> refusal() const
+    {
+        if (!m_over)
+            return std::nullopt;
+        return m_page_bound ? "a lecture page's content is too large" : "the lecture pages' content is too large";
+    }
+    std::string bytes;
+
+private:
+    uint64_t m_limit;
+    bool m_page_bound;
+    bool m_over = false;
+};
+
+// The page's content streams decoded and joined (a line end between two
+// when the first has none at its end); none gives no bytes. Each stream is
+// decoded straight into the capped collector: the library's own joining
+// would first hold all of a page's decoded content, whatever its size.
+Result<std::string> page_content(QPDFObjectHandle page, ContentBudget& budget)
 {
     QPDFObjectHandle contents = page.getKey("/Contents");
     if (contents.isNull())
         return std::string();
-    bool streams = contents.isStream();
+    std::vector<QPDFObjectHandle> streams;
     if (contents.isArray()) {
-        streams = true;
         for (int i = 0; i < contents.getArrayNItems(); ++i)
-            streams = streams && contents.getArrayItem(i).isStream();
+            streams.push_back(contents.getArrayItem(i));
+    } else {
+        streams.push_back(contents);
     }
-    if (!streams)
+    if (!std::all_of(streams.begin(), streams.end(), [](QPDFObjectHandle& s) { return s.isStream(); }))
         return Error("a lecture page's content can't be read");
+    CappedContent content(budget);
+    std::string failure;
     try {
-        Pl_Buffer buffer("lecture page content");
-        QPDFPageObjectHelper(page).pipeContents(&buffer);
-        auto bytes = buffer.getBufferSharedPointer();
-        return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+        for (auto& stream : streams) {
+            if (!content.bytes.empty() && content.bytes.back() != '\n')
+                content.write(reinterpret_cast<const unsigned char*>("\n"), 1);
+            // Quiet, and no second attempt without the filters: a failure is an error here.
+            if (!stream.pipeStreamData(&content, 0, qpdf_dl_specialized, true, false)) {
+                failure = "a lecture page's content can't be read";
+                break;
+            }
+        }
     } catch (const std::exception& error) {
-        return Error(std::string("a lecture page's content can't be read: ") + error.what());
+        failure = std::string("a lecture page's content can't be read: ") + error.what();
     }
+    // The library may report the bound's exception as a decoding failure.
+    if (auto refused = content.refusal())
+        return Error(*refused);
+    if (!failure.empty())
+        return Error(failure);
+    budget.left -= content.bytes.size();
+    return std::move(content.bytes);
 }
 
 } // namespace
@@ -89,7 +167,7 @@ void compress_stream_data(QPDFObjectHandle stream, const std::string& bytes)
     }
 }
 
-Result<LectureForm> build_lecture_form(QPDF& document, QPDFObjectHandle page)
+Result<LectureForm> build_lecture_form(QPDF& target, QPDFObjectHandle page, ContentBudget& budget, size_t max_objects)
 {
     auto [x0, y0, x1, y1] = TRY(page_box(page));
     double w = x1 - x0;
@@ -122,15 +200,16 @@ Result<LectureForm> build_lecture_form(QPDF& document, QPDFObjectHandle page)
         return Error("a lecture page has no size");
 
     QPDFObjectHandle resources = TRY(form_resources(page));
-    std::string content = TRY(page_content(page));
+    TRY(check_form_reach(resources, max_objects));
+    std::string content = TRY(page_content(page, budget));
 
-    QPDFObjectHandle form = QPDFObjectHandle::newStream(&document);
+    QPDFObjectHandle form = QPDFObjectHandle::newStream(&target);
     QPDFObjectHandle dictionary = form.getDict();
     dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
     dictionary.replaceKey("/BBox", reals({ x0, y0, x1, y1 }));
     dictionary.replaceKey("/Matrix", matrix);
-    dictionary.replaceKey("/Resources", resources);
+    dictionary.replaceKey("/Resources", import_into(target, resources));
     compress_stream_data(form, content);
     built.form = form;
     return built;

@@ -2,6 +2,7 @@
 
 #include "src/media/media_store.h"
 #include "src/pdfstamp/lecture_form.h"
+#include "src/platform/large_stack.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -12,10 +13,15 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tn::pdfstamp {
 
 namespace {
+
+// Room for the library's copying along a chain of as many objects as a form
+// may reach, sanitizer frames included.
+constexpr size_t kStampStack = size_t(256) << 20;
 
 // A loaded lecture PDF. The QPDF reads its bytes lazily and the forms copied
 // out of it are fetched from it when the printed document is written, so
@@ -41,7 +47,8 @@ void append_fixed(std::string& out, double value, int digits)
     out.append(buffer, error == std::errc() ? end : buffer);
 }
 
-Result<LectureDocument*> lecture_document(std::map<std::string, LectureDocument>& documents, const std::string& key)
+Result<LectureDocument*> lecture_document(
+    std::map<std::string, LectureDocument>& documents, const std::string& key, const StampLimits& limits)
 {
     if (auto found = documents.find(key); found != documents.end())
         return &found->second;
@@ -56,6 +63,8 @@ Result<LectureDocument*> lecture_document(std::map<std::string, LectureDocument>
     if (lecture.pdf->isEncrypted())
         return Error("a lecture PDF is encrypted");
     try {
+        // The library walks the page tree recursively: measured first.
+        TRY(check_page_tree(*lecture.pdf, limits.page_tree_depth));
         lecture.pages = lecture.pdf->getAllPages();
     } catch (const std::exception& error) {
         return Error(std::string("read a lecture PDF: ") + error.what());
@@ -95,7 +104,8 @@ void add_page_xobject(QPDFObjectHandle page, const std::string& name, QPDFObject
 
 // The stamping proper; qpdf reports failures of object work by throwing,
 // which the caller turns into the error.
-Result<std::string> stamp_into(QPDF& printed, const std::string& pdf, const std::vector<app::Stamp>& stamps)
+Result<std::string> stamp_into(
+    QPDF& printed, const std::string& pdf, const std::vector<app::Stamp>& stamps, const StampLimits& limits)
 {
     std::vector<QPDFObjectHandle> sheets;
     try {
@@ -111,6 +121,7 @@ Result<std::string> stamp_into(QPDF& printed, const std::string& pdf, const std:
 
     std::map<std::string, LectureDocument> documents;
     std::map<std::pair<std::string, uint32_t>, LectureForm> forms;
+    ContentBudget budget { limits.page_content, limits.export_content };
     for (const auto& [sheet, sheet_stamps] : by_sheet) {
         if (sheet >= sheets.size())
             return Error("no printed page " + std::to_string(sheet + 1));
@@ -123,13 +134,11 @@ Result<std::string> stamp_into(QPDF& printed, const std::string& pdf, const std:
                 return Error("a lecture page's box is not a number");
             auto known = forms.find({ stamp.key, stamp.page });
             if (known == forms.end()) {
-                LectureDocument* lecture = TRY(lecture_document(documents, stamp.key));
+                LectureDocument* lecture = TRY(lecture_document(documents, stamp.key, limits));
                 if (stamp.page == 0 || stamp.page > lecture->pages.size())
                     return Error(stamp.key + " has no page " + std::to_string(stamp.page));
-                LectureForm form = TRY(build_lecture_form(*lecture->pdf, lecture->pages[stamp.page - 1]));
-                // Takes the form and everything it reaches, numbered anew; the
-                // lecture's catalog, page tree and annotations stay behind.
-                form.form = printed.copyForeignObject(form.form);
+                LectureForm form
+                    = TRY(build_lecture_form(printed, lecture->pages[stamp.page - 1], budget, limits.form_objects));
                 known = forms.emplace(std::make_pair(stamp.key, stamp.page), form).first;
             }
             std::string name = "TNS" + std::to_string(i);
@@ -219,12 +228,26 @@ std::string stamp_operators(
 
 Result<std::string> stamp_lecture_pages(const std::string& pdf, const std::vector<app::Stamp>& stamps)
 {
-    auto printed = quiet_qpdf();
-    try {
-        return stamp_into(*printed, pdf, stamps);
-    } catch (const std::exception& error) {
-        return Error(error.what());
-    }
+    return stamp_lecture_pages(pdf, stamps, StampLimits {});
+}
+
+Result<std::string> stamp_lecture_pages(
+    const std::string& pdf, const std::vector<app::Stamp>& stamps, const StampLimits& limits)
+{
+    std::optional<Result<std::string>> result;
+    // The library's copying recurses once per object of a chain, which the
+    // object bound keeps within this stack whatever thread calls.
+    bool ran = platform::run_on_large_stack(kStampStack, [&] {
+        auto printed = quiet_qpdf();
+        try {
+            result.emplace(stamp_into(*printed, pdf, stamps, limits));
+        } catch (const std::exception& error) {
+            result.emplace(Error(error.what()));
+        }
+    });
+    if (!ran)
+        return Error("no thread for the stamping");
+    return std::move(*result);
 }
 
 } // namespace tn::pdfstamp

@@ -6,6 +6,7 @@
 
 #include "records/app/args.h"
 #include "records/result.h"
+#include "src/pdfstamp/lecture_limits.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -17,7 +18,10 @@
 namespace tn::pdfstamp {
 
 // The whole stamped PDF, or why it could not be made (nothing partial).
+// Lecture PDFs past the default StampLimits are refused.
 Result<std::string> stamp_lecture_pages(const std::string& pdf, const std::vector<app::Stamp>& stamps);
+Result<std::string> stamp_lecture_pages(
+    const std::string& pdf, const std::vector<app::Stamp>& stamps, const StampLimits& limits);
 
 // A page's effective box [x0, y0, x1, y1], ordered: CropBox, else MediaBox,
 // each inherited up the page tree.

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Lecture pages through tn-invoke with the real headless Chromium on
 # 127.0.0.1: stamped as vector pages beneath the ink, and printed as
-# pictures when the lecture PDF is encrypted.
+# pictures when the lecture PDF is encrypted or of a shape the stamping
+# refuses.
 set -u
 tool="$1"
 root="$2"
+# "hostile" runs only the hostile lectures, which take a browser print and a
+# second one as pictures each.
+part="${3:-pages}"
 bundle=""
 for folder in "$root/build-e2e/print" "$root/ui/dist-print"; do
   if [ -f "$folder/print.html" ]; then bundle="$folder"; break; fi
@@ -43,6 +47,7 @@ PY
 }
 python3 "$root/tests/fixtures/lecture/make_week_note.py" "$D/n"
 
+if [ "$part" = pages ]; then
 # 1. The slides as vector pages, the ink on top of them.
 out=$(export_note "$D/n/Week 1.note" "$D/out/Week 1.pdf")
 expect "answer" "ok null" "$out"
@@ -68,6 +73,27 @@ test "$(pdfimages -list "$D/out/locked.pdf" | wc -l)" -gt 2 || { echo "FAIL slid
 # The slide's words stay findable through the picture's transparent text
 # layer; its own Helvetica text does not come along.
 lacks "no slide font" "Helvetica" "$(pdffonts "$D/out/locked.pdf")"
+fi
+
+# 3. Hostile lectures: each refused by the stamping, printed as pictures, and
+# the export still writes its file.
+if [ "$part" = hostile ]; then
+python3 "$root/tests/fixtures/lecture/make_hostile_lectures.py" "$D/hostile"
+for shape in deep-tree:"a lecture PDF's page tree is too deep" object-chain:"a lecture page uses too many objects" \
+  huge-content:"a lecture page's content is too large" no-size:"page has no MediaBox"; do
+  name="${shape%%:*}"
+  python3 "$root/tests/fixtures/lecture/make_week_note.py" "$D/n" "$D/hostile/$name.pdf"
+  started=$(date +%s)
+  out=$(export_note "$D/n/$name.note" "$D/out/$name.pdf")
+  echo "$name: exported in $(($(date +%s) - started)) s"
+  expect "$name answer" "ok null" "$out"
+  expect "$name standard error" \
+    "tessarine-render: lecture pages: ${shape#*:}; printing the lecture pages as pictures" "$(cat "$D/stderr")"
+  test -s "$D/out/$name.pdf" || { echo "FAIL $name: no file"; failures=$((failures + 1)); }
+  test "$(pdfimages -list "$D/out/$name.pdf" 2>/dev/null | wc -l)" -gt 2 \
+    || { echo "FAIL $name: slides not pictures"; failures=$((failures + 1)); }
+done
+fi
 
 if [ $failures -ne 0 ]; then exit 1; fi
 echo "lecture pages through tn-invoke as expected"

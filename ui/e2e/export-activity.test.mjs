@@ -6,7 +6,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import {
@@ -21,42 +21,13 @@ import {
   waitForAppFrame,
   writeSettings,
 } from "./harness.mjs";
+import { destText, makeNote, ok, openTab, textObject } from "./noteExports.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const slides = join(here, "..", "..", "tests", "fixtures", "export", "lecture", "slides.pdf");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 /** Pages of the lecture PDF the slow note shows: enough to take many seconds to export. */
 const LECTURE_PAGES = 1200;
-
-function ok(reply, what) {
-  if ("err" in reply) throw new Error(`${what}: ${reply.err}`);
-  return reply.ok;
-}
-
-const textObject = (id, text) => ({
-  id,
-  type: "text",
-  x: 40,
-  y: 40,
-  z: 1,
-  width: 400,
-  blocks: [{ kind: "p", runs: [{ text }] }],
-});
-
-/** A note of the notebook named `title` holding `objects`, written as a note archive with `media` files. */
-function makeNote(dirs, nb, title, objects, media = {}) {
-  const made = ok(tnInvoke(dirs, "create_note", { notebookPath: nb }), "create_note");
-  const path = ok(tnInvoke(dirs, "rename_note", { path: made.path, newTitle: title }), "rename_note");
-  const loaded = ok(tnInvoke(dirs, "load_note", { path }), "load_note");
-  const doc = { ...loaded.doc, canvas: { ...(loaded.doc.canvas ?? {}), objects } };
-  const stage = join(dirs.root, "stage", title);
-  mkdirSync(join(stage, "media"), { recursive: true });
-  writeFileSync(join(stage, "note.json"), JSON.stringify(doc));
-  for (const [name, bytes] of Object.entries(media)) writeFileSync(join(stage, name), bytes);
-  execFileSync("rm", ["-f", path]);
-  execFileSync("zip", ["-q", "-X", path, "note.json", ...Object.keys(media)], { cwd: stage });
-  return path;
-}
 
 /** A notebook "Biology" on Home with three short notes and a lecture of many PDF pages. */
 function makeNotebook(dirs) {
@@ -90,15 +61,6 @@ function makeNotebook(dirs) {
   ok(tnInvoke(dirs, "add_to_home", { paths: [nb], makeNotebook: false }), "add_to_home");
   return { nb, notes };
 }
-
-async function openTab(driver, tab) {
-  const el = await driver.findElement(By.css(`.rb-tab[data-tab="${tab}"]`));
-  if ((await el.getAttribute("aria-selected")) !== "true") await el.click();
-  await driver.wait(until.elementLocated(By.css(`.rb-section[data-tab="${tab}"]`)), 5000);
-}
-
-const destText = (driver) =>
-  driver.executeScript("return document.querySelector('.modal .export-dest')?.textContent ?? null");
 
 const barText = (driver) =>
   driver.executeScript("return document.querySelector('.export-selection-bar span')?.textContent ?? null");

@@ -398,6 +398,7 @@ export function PdfView({
     obj.pending ? "is-ghost" : "",
     obj.locked ? "locked" : "",
     shift ? "shift" : "",
+    stamp ? "stamped" : "",
   ]
     .filter(Boolean)
     .join(" ");
