@@ -229,13 +229,14 @@ const signInPage = `<!doctype html><html><body><h1>Welcome back</h1>
 
 /// What the AI notebook fixture keeps on the server, so that it outlives a
 /// reload of its page (and a restart of the application): whether the send
-/// button is held disabled, the next answer's Markdown, the file name the
-/// answer's citation opens, the Audio Overviews made (each ready
+/// button is held disabled, whether Copy does nothing, the next answer's
+/// Markdown, the file name the answer's citation opens, the Audio Overviews made (each ready
 /// `readyAfterMs` after Generate) and the bytes a Download serves as
 /// audio/mp4. Tests change these members as they go.
 function gnbFixture() {
   return {
     holdSend: false,
+    copyDoesNothing: false,
     answer: "",
     cited: "",
     readyAfterMs: 4000,
@@ -253,7 +254,13 @@ function answerGnb(gnb, method, path, body, response) {
     const overviews = gnb.overviews
       .filter((o) => o.notebook === notebook)
       .map((o) => ({ id: o.id, title: o.title, ready: now - o.started >= gnb.readyAfterMs }));
-    return json({ holdSend: gnb.holdSend, answer: gnb.answer, cited: gnb.cited, overviews });
+    return json({
+      holdSend: gnb.holdSend,
+      copyDoesNothing: gnb.copyDoesNothing,
+      answer: gnb.answer,
+      cited: gnb.cited,
+      overviews,
+    });
   }
   if (url.pathname === "/gnb/generate" && method === "POST") {
     let asked = {};

@@ -23,8 +23,10 @@ import {
   startApp,
   tnInvoke,
   until,
+  screenPoint,
   waitForAppFrame,
   writeSettings,
+  xdotool,
 } from "./harness.mjs";
 import { CURRENT_SECTION, PORTAL_PAGE } from "./moodleSite.mjs";
 
@@ -146,20 +148,6 @@ test("a lecture notebook's Moodle pane picks its course, opens the current week 
     await sites.stop();
   }
 });
-
-const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
-
-/** The page's point (x, y) on the screen: the main window's client origin (from the X server) plus the point. */
-async function screenPoint(driver, x, y) {
-  const [w, h] = await driver.executeScript("return [window.innerWidth, window.innerHeight]");
-  const shells = xdotool("search", "--onlyvisible", "--name", ".", "getwindowgeometry", "--shell", "%@");
-  const windows = shells
-    .split(/\n(?=WINDOW=)/)
-    .map((block) => Object.fromEntries(block.split("\n").map((l) => l.split("="))));
-  const main = windows.find((win) => Number(win.WIDTH) === w && Number(win.HEIGHT) === h);
-  assert.ok(main, `the main window among ${shells}`);
-  return [Math.round(Number(main.X) + x), Math.round(Number(main.Y) + y)];
-}
 
 test("a file name dragged onto the canvas lands there; released over the pane nothing is added", async () => {
   const sites = await startChatSites();

@@ -8,13 +8,12 @@
 // campus portal that navigates to the message address stores nothing.
 
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { eventually, FIXTURE_PDF, startChatSites } from "./chatSites.mjs";
-import { invokeFromPage, recordEvents, seenEvents, startApp, waitForAppFrame } from "./harness.mjs";
+import { invokeFromPage, recordEvents, seenEvents, startApp, waitForAppFrame, xdotool } from "./harness.mjs";
 
 const FILES = "https://moodle.uni.test/fixture/files/page";
 
@@ -92,7 +91,9 @@ test("a frame of a course page that navigates to the message address is never he
     const portal = "https://campus.uni.test/portal/co_loc_wbpi.list";
     assert.deepEqual(await show(driver, portal), { ok: true });
     const finished = (url) => async () =>
-      (await seenEvents(driver, "moodle-msg")).find((e) => e.type === "page" && e.phase === "finished" && e.url === url);
+      (await seenEvents(driver, "moodle-msg")).find(
+        (e) => e.type === "page" && e.phase === "finished" && e.url === url,
+      );
     await eventually(finished(portal));
     assert.deepEqual(await evalInPane(driver, `location.assign("https://moodle.uni.test/fixture/framed")`), {
       ok: null,
@@ -116,7 +117,6 @@ test("a frame of a course page that navigates to the message address is never he
   }
 });
 
-const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const chips = () => {
   try {
     return xdotool("search", "--class", "TessarineDragChip");
