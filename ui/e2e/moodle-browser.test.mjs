@@ -111,7 +111,8 @@ test("a lecture notebook's Moodle pane picks its course, opens the current week 
       JSON.stringify(options),
     );
 
-    // "Add to note" beside the lecture PDF in the page.
+    // "Add to note" beside the lecture PDF in the page: the file is fetched
+    // and offered; it goes on the note when the user presses our button.
     assert.deepEqual(
       await evalInPane(
         driver,
@@ -119,8 +120,13 @@ test("a lecture notebook's Moodle pane picks its course, opens the current week 
       ),
       { ok: null },
     );
+    await eventually(async () => (await status(driver)) === "Downloaded Lecture 3.");
+    assert.equal((await driver.findElements(By.css(".pdf-obj"))).length, 0, "nothing on the note by the page alone");
+    const offer = await driver.findElement(
+      By.xpath(`//div[contains(@class,"moodle-download")]//button[.="Add to note"]`),
+    );
+    await offer.click();
     await driver.wait(until.elementLocated(By.css(".pdf-obj")), 20000, "the PDF on the note");
-    await eventually(async () => (await status(driver)) === "Added Lecture 3 to the note.");
     const log = JSON.parse(await driver.executeScript(`return localStorage.getItem("tn.moodle.log")`));
     assert.equal(log.length, 1);
     assert.equal(log[0].name, "Lecture 3");
