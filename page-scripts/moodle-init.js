@@ -3,7 +3,6 @@
 // schemes cannot be fetched, and window.tessarinePost sends page messages.
 (function () {
   "use strict";
-  var MESSAGE_HOST = "__TN_MESSAGE_HOST__";
   var OWN_SCHEMES = ["tessarine:", "tnmedia:"];
 
   try {
@@ -93,23 +92,13 @@
             clearInterval(poll);
             clearTimeout(timer);
           };
+          // The top frame's channel is the only road: no address carries a
+          // message, since any frame could navigate to it.
           try {
-            var channel = window.chrome && window.chrome.webview;
-            if (channel && typeof channel.postMessage === "function") {
-              channel.postMessage("TN1" + text);
-              return;
-            }
-          } catch (e) {}
-          try {
-            location.assign(
-              "https://" +
-                MESSAGE_HOST +
-                "/moodle-msg?d=" +
-                encodeURIComponent(text),
-            );
+            window.chrome.webview.postMessage("TN1" + text);
           } catch (e) {
             stop();
-            reject(e);
+            reject(new Error("Moodle pane did not answer"));
           }
         });
       });

@@ -4,6 +4,7 @@
 #include "src/chat_model/bridge.h"
 #include "src/chat_model/sites.h"
 #include "src/gnotebook/account.h"
+#include "src/gnotebook/pane_rules.h"
 
 #include <chrono>
 #include <cmath>
@@ -74,6 +75,11 @@ Result<bool> assistant_show(platform::AppHandle* app, const std::filesystem::pat
             (void)views->load(label, address);
         return false;
     };
+    // The notebook pane stays on its web app: what it sends and stores must reach no other host.
+    if (label == assistant_label("notebook")) {
+        spec.on_navigation = gnotebook::gnb_navigation_filter;
+        spec.on_new_window = gnotebook::gnb_new_window;
+    }
     spec.on_load = [app, host](platform::LoadPhase phase, const std::string& address) {
         emit_assistant_event(app, host, phase == platform::LoadPhase::Started ? "loading" : "loaded", address);
     };

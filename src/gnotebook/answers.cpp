@@ -3,7 +3,10 @@
 #include "records/json/writer.h"
 #include "records/text/white_space.h"
 #include "src/gnotebook/frame.h"
+#include "src/gnotebook/pane_rules.h"
 #include "src/platform/clipboard.h"
+
+#include <random>
 
 namespace tn::gnotebook {
 
@@ -16,18 +19,41 @@ std::string text_or_empty(const json::Value& value)
     return value.is_string() ? value.as_string() : std::string();
 }
 
-// The clipboard after the page's Copy: what it holds when that is more than
-// white space. The page puts the answer's Markdown on the system clipboard,
-// which the program reads itself: the page may not be allowed to read it.
-std::optional<std::string> copied_text()
+// The page's Copy puts the answer's Markdown on the system clipboard, which
+// the program reads itself: the page may not be allowed to read it. Before
+// the click a marker of this call takes the clipboard's place, so only a
+// text the page put there afterwards counts; a Copy that did nothing leaves
+// the marker, never the user's own text. What the user had goes back.
+Result<std::optional<std::string>> copied_by_page(const WebView& pane, const json::Value& copy)
 {
     auto clipboard = platform::clipboard();
     if (!clipboard)
-        return std::nullopt;
-    auto text = clipboard->read_clipboard_text();
-    if (!text || text::trim_white_space(*text).empty())
-        return std::nullopt;
-    return text;
+        return std::optional<std::string>();
+    std::optional<std::string> before = clipboard->read_clipboard_text();
+    std::random_device random;
+    std::string marker = "tessarine-copy-" + std::to_string(random()) + "-" + std::to_string(random());
+    if (!clipboard->set_clipboard_text(marker))
+        return std::optional<std::string>();
+    auto put_back = [&] { (void)clipboard->set_clipboard_text(before.value_or("")); };
+    if (auto clicked = gnb_click(pane, copy); !clicked) {
+        put_back();
+        return clicked.error();
+    }
+    std::optional<std::string> copied;
+    auto deadline = chat_model::clock()->now() + 2s;
+    for (;;) {
+        chat_model::pause_for(100ms);
+        auto text = clipboard->read_clipboard_text();
+        if (text && *text != marker) {
+            if (!text::trim_white_space(*text).empty())
+                copied = std::move(text);
+            break;
+        }
+        if (chat_model::clock()->now() >= deadline)
+            break;
+    }
+    put_back();
+    return copied;
 }
 
 } // namespace
@@ -36,6 +62,7 @@ Result<void> gnb_ask(const std::string& text)
 {
     WebView pane = TRY(gnb_pane_or_error());
     PageGate::Hold hold(page_gate());
+    TRY(gnb_pane_on_site());
     TRY(gnb_show_tab(pane, Tab::Chat));
     TRY(answered_ok(TRY(gnb_eval(pane, "type(" + json::write_compact(json::Value(text)) + ")"))));
     auto deadline = chat_model::clock()->now() + 5s;
@@ -65,10 +92,8 @@ Result<std::string> gnb_last_answer()
     TRY(gnb_show_tab(pane, Tab::Chat));
     json::Value copy = TRY(gnb_eval(pane, "copyLast()"));
     if (is_true(copy.find("ok"))) {
-        TRY(gnb_click(pane, copy));
-        chat_model::pause_for(400ms);
-        if (auto text = copied_text())
-            return std::move(*text);
+        if (auto copied = TRY(copied_by_page(pane, copy)))
+            return std::move(*copied);
     }
     std::string plain = text_or_empty(TRY(gnb_eval(pane, "plainLast()")));
     if (plain.empty())

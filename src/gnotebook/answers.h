@@ -20,7 +20,8 @@ Result<void> gnb_ask(const std::string& text);
 // The page's "reply()" object as it came: count, done, busy.
 Result<json::Value> gnb_reply();
 
-// The last answer: what the page's Copy puts on the system clipboard, or
+// The last answer: what the page's Copy puts on the system clipboard (only
+// a text put there after the click; the user's clipboard is given back), or
 // the answer's rendered text when that gives nothing.
 Result<std::string> gnb_last_answer();
 

@@ -3,6 +3,7 @@
 #include "config/chat_sites.h"
 #include "records/text/ascii.h"
 #include "src/gnotebook/library_text.h"
+#include "src/gnotebook/pane_rules.h"
 
 #include <cmath>
 
@@ -35,6 +36,7 @@ Result<ReadyPane> gnb_pane_ready()
     auto pane = gnb_pane();
     if (!pane)
         return Error(std::string(kPaneMissing));
+    TRY(gnb_pane_on_site());
     json::Value state = TRY(gnb_eval(*pane, "state()"));
     const json::Value* id = state.find("id");
     if (!id || !id->is_string())

@@ -32,6 +32,8 @@ std::optional<WebView> gnb_pane();
 // The pane, or "Open the Gemini Notebook pane first.".
 Result<WebView> gnb_pane_or_error();
 
+// The pane on the web app with a notebook open; the pane's committed page is
+// checked first (`gnb_pane_on_site`).
 struct ReadyPane {
     WebView pane;
     std::string id; // the AI notebook's id, from the page address

@@ -4,6 +4,7 @@
 #include "src/gnotebook/account.h"
 #include "src/gnotebook/address.h"
 #include "src/gnotebook/frame.h"
+#include "src/gnotebook/pane_rules.h"
 #include "src/naming/note_naming.h"
 #include "src/naming/text_case.h"
 #include "src/notebook/notebook_folder.h"
@@ -147,6 +148,7 @@ Result<json::Value> gnb_remember(const std::string& note_path, bool also)
     auto pane = gnb_pane();
     if (!pane)
         return Error(std::string(kPaneMissing));
+    TRY(gnb_pane_on_site());
     json::Value state = TRY(gnb_eval(*pane, "state()"));
     auto url = text_member(state, "url");
     auto canonical = url ? canonical_notebook_url(*url) : std::nullopt;
@@ -227,7 +229,7 @@ Result<bool> gnb_sync(const std::string& note_path)
 {
     auto folder = note_notebook_dir(note_path);
     auto pane = gnb_pane();
-    if (!folder || !pane)
+    if (!folder || !pane || !gnb_pane_on_site())
         return false;
     json::Value state = TRY(gnb_eval(*pane, "state()"));
     auto url = text_member(state, "url");

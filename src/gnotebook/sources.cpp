@@ -2,6 +2,7 @@
 
 #include "records/json/writer.h"
 #include "src/gnotebook/cancel_flag.h"
+#include "src/gnotebook/pane_rules.h"
 
 #include <algorithm>
 
@@ -175,6 +176,8 @@ Result<UploadCounts> gnb_upload_sources(platform::AppHandle* app, const WebView&
             staged.push_back(TRY(gnb_staging_dir(plan[i].file, plan[i].name)).string());
             names.push_back(plan[i].name);
         }
+        // The page may have moved since the command began: files go to the web app alone.
+        TRY(gnb_pane_on_site());
         if (!TRY(chat_model::set_file_input_files(pane, staged, "window.__tnFile")))
             return Error("Gemini Notebook did not take the files.");
         BatchWait wait = TRY(wait_for_batch(pane, names, before));

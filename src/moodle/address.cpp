@@ -119,6 +119,11 @@ bool is_site_address(const Address& address, const MoodleSiteConfig& site)
     return host_is_or_under(host, site.university_domain) || host_is_or_under(host, site.federation_domain);
 }
 
+bool is_pane_address(const Address& address, const MoodleSiteConfig& site)
+{
+    return address.scheme == "https" && is_site_address(address, site);
+}
+
 bool is_https_on(const Address& address, std::string_view host)
 {
     return address.scheme == "https" && address.host == host;

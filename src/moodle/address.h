@@ -33,6 +33,9 @@ bool is_moodle_login_page(const Address& address, const MoodleSiteConfig& site =
 bool is_sign_in_page(const Address& address, const MoodleSiteConfig& site = moodle_site());
 bool is_framework_address(const Address& address);
 bool is_site_address(const Address& address, const MoodleSiteConfig& site = moodle_site());
+// A site address over https: the only pages the pane shows. A plain-http page
+// could be anyone's on the way, and would speak as the site.
+bool is_pane_address(const Address& address, const MoodleSiteConfig& site = moodle_site());
 // https on exactly `host`: where a secret may be handed to a page.
 bool is_https_on(const Address& address, std::string_view host);
 std::string site_link_or_empty(const std::optional<std::string>& link);

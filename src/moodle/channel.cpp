@@ -8,7 +8,6 @@
 #include "src/moodle/pane.h"
 #include "src/moodle/session.h"
 #include "src/platform/child_webviews.h"
-#include "src/totp/form_query.h"
 #include "src/totp/totp.h"
 
 #include <condition_variable>
@@ -141,20 +140,6 @@ void totp_secret(const json::Value& message)
 
 } // namespace
 
-std::optional<std::string> moodle_message_from_url(const Address& address)
-{
-    if (address.host != moodle_site().message_host || address.path != "/moodle-msg")
-        return std::nullopt;
-    for (auto& [name, value] : totp::form_pairs(address.query)) {
-        if (name != "d")
-            continue;
-        if (value.size() > kMaxMessageBytes)
-            return std::nullopt;
-        return value;
-    }
-    return std::nullopt;
-}
-
 void queue_page_message(std::string text, std::string sender_address)
 {
     Queue& q = queue();
@@ -197,7 +182,7 @@ std::optional<uint64_t> moodle_handle_message(const std::string& text, const std
     if (type == "login-required") {
         // The course lister reports it from Moodle pages and sign-in pages alike.
         auto sender = parse_address(sender_address);
-        if (sender && is_site_address(sender.value()))
+        if (sender && is_pane_address(sender.value()))
             handle_site_message(type, message);
         return ack;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The page message channel of the Moodle pane: texts from the pane's top
-// frame ("TN1" stripped) or from a message address are queued with the
-// address the pane showed at receipt; one worker hands them, in order, to
+// frame ("TN1" stripped) are queued with the address the pane showed at
+// receipt; one worker hands them, in order, to
 // moodle_handle_message and writes the acknowledgement into the page.
 
 #include "src/moodle/address.h"
@@ -15,9 +15,6 @@ namespace tn::moodle {
 
 inline constexpr size_t kMaxMessageBytes = 262'144;
 inline constexpr size_t kMaxWaitingMessages = 256;
-
-// The "d" value of https://<message_host>/moodle-msg?d=...
-std::optional<std::string> moodle_message_from_url(const Address& address);
 
 // Never blocks; beyond kMaxWaitingMessages waiting texts a new one is dropped.
 void queue_page_message(std::string text, std::string sender_address);

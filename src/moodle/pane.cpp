@@ -41,7 +41,7 @@ json::Value message(std::initializer_list<json::Object::Member> members)
 
 std::string moodle_init_script()
 {
-    return text::replace_all(std::string(moodle_init_text()), "__TN_MESSAGE_HOST__", moodle_site().message_host);
+    return std::string(moodle_init_text());
 }
 
 std::string login_hook_script()
@@ -56,7 +56,7 @@ std::string login_hook_script()
 std::string moodle_start_address(const std::string& requested)
 {
     auto address = parse_address(requested);
-    if (address && is_site_address(address.value()))
+    if (address && is_pane_address(address.value()))
         return address.value().normal;
     return moodle_site().default_start_address;
 }
@@ -122,7 +122,7 @@ Result<void> moodle_bounds(const Bounds& bounds)
 Result<void> moodle_nav(const std::string& url)
 {
     Address address = TRY(parse_address(url));
-    if (!is_site_address(address))
+    if (!is_pane_address(address))
         return moodle_open_external(address.normal);
     std::shared_ptr<platform::ChildWebViews> views = platform::child_webviews();
     if (!views || !views->exists(kPaneLabel))
@@ -214,21 +214,20 @@ bool evaluate_with_secret(const std::string& script, const std::string& host)
     return ran && ran.value();
 }
 
+// The engine does not tell a frame's navigation from the page's, so an
+// address never carries a page message: messages come only through the top
+// frame's script-message channel (on_page_message).
 bool moodle_navigation_filter(const platform::NavigationRequest& request)
 {
     auto address = parse_address(request.address);
     if (!address)
         return false;
-    if (auto text = moodle_message_from_url(address.value())) {
-        queue_page_message(std::move(*text), request.committed_address);
-        return false;
-    }
     if (address.value().host == moodle_site().message_host || is_framework_address(address.value()))
         return false;
     if (address.value().scheme == "about")
         return true;
     if (address.value().scheme == "http" || address.value().scheme == "https") {
-        if (is_site_address(address.value()))
+        if (is_pane_address(address.value()))
             return true;
         // Frames of outside sites are not shown; only what the user clicked goes to the browser.
         if (request.user_gesture)
@@ -243,9 +242,9 @@ bool moodle_new_window(const std::string& text)
     auto address = parse_address(text);
     if (!address)
         return false;
-    if (auto message = moodle_message_from_url(address.value())) {
-        queue_page_message(std::move(*message), pane_committed_address().value_or(""));
-    } else if (is_site_address(address.value())) {
+    if (address.value().host == moodle_site().message_host) {
+        // Nothing: no message travels by address.
+    } else if (is_pane_address(address.value())) {
         std::string normal = address.value().normal;
         try {
             std::thread([normal] {
@@ -290,7 +289,7 @@ void moodle_login_hook(const std::string& text)
     std::shared_ptr<platform::ChildWebViews> views = platform::child_webviews();
     if (!views)
         return;
-    if (is_site_address(address)) {
+    if (is_pane_address(address)) {
         (void)views->evaluate(kPaneLabel, login_hook_script());
         // Setup keys are looked for only on the campus portal over https, while setup is on.
         if (s.totp_setup_mode && address.scheme == "https" && address.host == site.campus_portal_host)

@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading a picture or text from the system clipboard, and putting files on it.
+// Reading a picture or text from the system clipboard, and putting files or text on it.
 
 #include "records/result.h"
 
@@ -32,6 +32,11 @@ public:
     // ("x-special/gnome-copied-files") and as plain text, one path a line.
     // Fails with the clipboard's own text when it cannot be taken.
     virtual Result<void> set_clipboard_files(const std::vector<std::string>& paths) = 0;
+
+    // Puts the text (UTF-8) on the clipboard, as what was there is given
+    // back after the program read a page's copy. Fails with the clipboard's
+    // own text when it cannot be taken.
+    virtual Result<void> set_clipboard_text(const std::string& text) = 0;
 };
 
 // The installed implementation (see installed.h), or null when none is

@@ -41,6 +41,7 @@ public:
     std::optional<std::string> read_clipboard_png() override { return picture; }
     std::optional<std::string> read_clipboard_text() override { return std::nullopt; }
     Result<void> set_clipboard_files(const std::vector<std::string>&) override { return Error("not used here"); }
+    Result<void> set_clipboard_text(const std::string&) override { return Error("not used here"); }
     std::optional<std::string> picture;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// A clipboard that keeps the files the code under test puts on it, and can
-// tell a test the moment it happens.
+// A clipboard that keeps the files and texts the code under test puts on it,
+// and can tell a test the moment files are put.
 
 #include "src/platform/clipboard.h"
 
@@ -23,8 +23,15 @@ public:
             on_set();
         return {};
     }
+    Result<void> set_clipboard_text(const std::string& value) override
+    {
+        text = value;
+        texts_set.push_back(value);
+        return {};
+    }
     std::vector<std::string> files;
     std::optional<std::string> text; // what a text read finds
+    std::vector<std::string> texts_set;
     std::function<void()> on_set;
 };
 

@@ -1,11 +1,59 @@
 #include "src/gnotebook/address.h"
 
 #include "records/json/reader.h"
+#include "src/gnotebook/pane_rules.h"
+#include "src/platform/installed.h"
+#include "src/platform/opener.h"
 
 #include <gtest/gtest.h>
 
 namespace tn::gnotebook {
 namespace {
+
+class RecordingOpener final : public platform::Opener {
+public:
+    Result<void> open_file(const std::filesystem::path&) override { return {}; }
+    Result<void> show_file(const std::filesystem::path&) override { return {}; }
+    Result<void> open_address(const std::string& address) override
+    {
+        opened.push_back(address);
+        return {};
+    }
+    std::vector<std::string> opened;
+};
+
+TEST(GnbPaneRules, ThePaneStaysOnTheWebAppAndItsSignIn)
+{
+    auto opener = std::make_shared<RecordingOpener>();
+    platform::ScopedInstall<platform::Opener> installed(opener);
+    struct Case {
+        const char* address;
+        bool gesture;
+        bool allowed;
+    };
+    const Case cases[] {
+        { "https://notebooklm.google.com/notebook/x", false, true },
+        { "https://accounts.google.com/ServiceLogin", false, true },
+        { "https://myaccount.google.com/", true, true },
+        { "about:blank", false, true },
+        { "blob:https://notebooklm.google.com/5f1c", false, true },
+        { "http://notebooklm.google.com/notebook/x", false, false },
+        { "https://notebooklm.google.com.example.org/", false, false },
+        { "https://claude.ai/framed", false, false },
+        { "https://claude.ai/clicked", true, false },
+        { "file:///etc/passwd", true, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gnb_navigation_filter({ c.address, c.gesture, false, "" }), c.allowed) << c.address;
+    EXPECT_EQ(opener->opened, std::vector<std::string> { "https://claude.ai/clicked" });
+    EXPECT_FALSE(gnb_new_window("https://claude.ai/popup"));
+    EXPECT_FALSE(gnb_new_window("about:blank"));
+    EXPECT_EQ(opener->opened, (std::vector<std::string> { "https://claude.ai/clicked", "https://claude.ai/popup" }));
+    EXPECT_TRUE(on_notebook_site("https://notebooklm.google.com/"));
+    EXPECT_FALSE(on_notebook_site("https://accounts.google.com/"));
+    EXPECT_EQ(off_site_text(),
+        "The Gemini Notebook pane is not showing notebooklm.google.com. Open your notebook there first.");
+}
 
 TEST(GnbAddress, CanonicalNotebookAddresses)
 {

@@ -5,6 +5,8 @@
 #include "gnotebook/scripted_page.h"
 #include "src/gnotebook/audio.h"
 #include "src/gnotebook/frame.h"
+#include "src/gnotebook/pane_rules.h"
+#include "src/gnotebook/uploads.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,17 @@ TEST_F(GnbPage, AskFailures)
     }
 }
 
+TEST_F(GnbPage, APaneThatLeftTheWebAppTakesNoQuestionAndNoUpload)
+{
+    answer([](const std::string&) { return parsed(R"({"ok":true})"); });
+    for (const char* address : { "https://claude.ai/new", "https://accounts.google.com/x", "about:blank" }) {
+        m_fake.views->set_address("ask-notebook", address);
+        EXPECT_EQ(gnb_ask("q").error().text(), off_site_text()) << address;
+        EXPECT_EQ(gnb_add_notes(nullptr, {}).error().text(), off_site_text()) << address;
+    }
+    EXPECT_TRUE(m_page.calls().empty());
+}
+
 TEST_F(GnbPage, ReplyIsThePagesObjectUnchanged)
 {
     answer([](const std::string& call) {
@@ -120,16 +133,16 @@ TEST_F(GnbPage, ReplyIsThePagesObjectUnchanged)
     EXPECT_EQ(m_page.calls(), std::vector<std::string> { "reply()" });
 }
 
-TEST_F(GnbPage, LastAnswerTakesTheCopiedTextElseTheRenderedOne)
+TEST_F(GnbPage, LastAnswerTakesOnlyWhatCopyPutOnTheClipboardAndGivesTheUsersBack)
 {
     struct Case {
-        std::optional<std::string> clipboard;
+        std::optional<std::string> copied; // what the page's Copy puts there; nothing: Copy does nothing
         std::string answer;
     };
     const Case cases[] {
         { "\n\n# Answer\n\n", "\n\n# Answer\n\n" }, // kept exactly, blank lines and all
-        { "  ", "Rendered answer" },
-        { std::nullopt, "Rendered answer" },
+        { "  ", "Rendered answer" }, { std::nullopt, "Rendered answer" }, // never the user's own text
+        { "users own text", "users own text" }, // the same text, copied anew, is the answer
     };
     answer([](const std::string& call) {
         if (call == "copyLast()")
@@ -137,14 +150,20 @@ TEST_F(GnbPage, LastAnswerTakesTheCopiedTextElseTheRenderedOne)
         return call == "plainLast()" ? json::Value("Rendered answer") : json::Value();
     });
     for (const Case& c : cases) {
-        m_clipboard->text = c.clipboard;
-        auto start = elapsed();
+        m_clipboard->text = "users own text";
+        m_clipboard->texts_set.clear();
+        m_page.clicked = [&] {
+            if (c.copied)
+                m_clipboard->text = c.copied;
+        };
         auto last = gnb_last_answer();
         ASSERT_TRUE(last) << last.error().text();
         EXPECT_EQ(*last, c.answer);
-        EXPECT_GE(elapsed() - start, 400ms);
+        EXPECT_EQ(m_clipboard->text, "users own text");
+        ASSERT_EQ(m_clipboard->texts_set.size(), 2u);
+        EXPECT_TRUE(m_clipboard->texts_set[0].starts_with("tessarine-copy-")) << m_clipboard->texts_set[0];
     }
-    EXPECT_EQ(m_page.clicks(), 3u);
+    EXPECT_EQ(m_page.clicks(), 4u);
 }
 
 TEST_F(GnbPage, NoAnswerMeansNoClick)

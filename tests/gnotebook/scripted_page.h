@@ -19,14 +19,19 @@ namespace tn::testing {
 class ScriptedPage {
 public:
     std::function<json::Value(const std::string& call)> answer;
+    // What a click does to the page's world (a Copy putting text on the clipboard).
+    std::function<void()> clicked;
 
     FakeChildWebViews::Page handler()
     {
         return [this](const FakeChildWebViews::Call& call) -> std::optional<Result<json::Value>> {
             std::scoped_lock lock(m_mutex);
             if (call.method == "Input.dispatchMouseEvent") {
-                if (call.params.find("type")->as_string() == "mousePressed")
+                if (call.params.find("type")->as_string() == "mousePressed") {
                     m_calls.push_back("click " + number(*call.params.find("x")) + "," + number(*call.params.find("y")));
+                    if (clicked)
+                        clicked();
+                }
                 return Result<json::Value>(json::parse("{}").value());
             }
             if (call.method != "Runtime.evaluate")

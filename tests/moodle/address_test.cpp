@@ -62,27 +62,6 @@ TEST(MoodleAddress, RulesTellThePagesApart)
         "https://moodle.university.example/course/view.php?id=3");
 }
 
-TEST(MoodleAddress, MessageAddressesGiveTheirFirstD)
-{
-    const std::string base = "https://tessarine-msg.local/moodle-msg?";
-    std::string limit(kMaxMessageBytes, 'a');
-    struct Case {
-        std::string query;
-        std::optional<std::string> message;
-    };
-    const Case cases[] = {
-        { "d1=x&d=%7B%7D&d=zz", "{}" },
-        { "d=a+b", "a b" },
-        { "x=1", std::nullopt },
-        { "d=" + limit, limit },
-        { "d=" + limit + "a&d=short", std::nullopt },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(moodle_message_from_url(parsed(base + c.query)), c.message) << c.query.substr(0, 40);
-    EXPECT_FALSE(moodle_message_from_url(parsed("https://tessarine-msg.local/other?d=x")));
-    EXPECT_FALSE(moodle_message_from_url(parsed("https://moodle.university.example/moodle-msg?d=x")));
-}
-
 TEST(MoodleAddress, OutsideLinksGoToTheBrowserByArgumentVector)
 {
     auto opener = std::make_shared<RecordingOpener>();
@@ -127,12 +106,16 @@ TEST(MoodleAddress, NavigationFilterKeepsThePaneOnTheSites)
         { "file:///etc/passwd", true, false },
         { "tessarine://app/index.html", true, false },
         { "https://tessarine-msg.local/moodle-msg?x=1", true, false },
+        { "http://moodle.university.example/course/view.php?id=1", false, false },
+        { "http://moodle.university.example/clicked", true, false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(moodle_navigation_filter({ c.address, c.gesture, false, "" }), c.allowed) << c.address;
-    EXPECT_EQ(opener->opened, (std::vector<std::string> { "https://example.org/clicked" }));
+    EXPECT_EQ(opener->opened,
+        (std::vector<std::string> { "https://example.org/clicked", "http://moodle.university.example/clicked" }));
     EXPECT_FALSE(moodle_new_window("https://example.org/popup"));
     EXPECT_EQ(opener->opened.back(), "https://example.org/popup");
+    EXPECT_EQ(moodle_start_address("http://moodle.university.example/my/"), moodle_site().default_start_address);
 }
 
 TEST(MoodlePane, CommandsWithoutAPaneDoNothingAndLimitScripts)
@@ -163,7 +146,7 @@ TEST(MoodlePane, ShowMakesTheViewOnceWithItsMinimumSize)
     EXPECT_EQ(view.rect.w, 200);
     EXPECT_EQ(view.rect.h, 120);
     EXPECT_TRUE(view.spec.on_page_message && view.spec.on_navigation);
-    EXPECT_NE(view.spec.init_script.find("tessarine-msg.local"), std::string::npos);
+    EXPECT_EQ(view.spec.init_script.find("moodle-msg"), std::string::npos) << "no message travels by address";
     EXPECT_EQ(std::filesystem::status(root / "browser" / "moodle").permissions() & std::filesystem::perms::all,
         std::filesystem::perms::owner_all);
 

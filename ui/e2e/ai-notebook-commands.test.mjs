@@ -2,12 +2,14 @@
 // application against the fixture of its web app (notebook.test, served by
 // chatSites.mjs from tests/fixtures/gnb): a question reaches the page as
 // typed, the answer comes back as the Markdown the page's Copy puts on the
-// clipboard, a citation opens its source, a held send button is reported,
+// clipboard (the user's own clipboard given back, and never taken for the
+// answer when Copy does nothing), a citation opens its source, a held send button is reported,
 // the customize dialog is read and set, and a finished overview's Download
 // lands in the media store with one "gnb-download".
 // Needs the end-to-end build (see ai-notebook.test.mjs).
 
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -47,8 +49,22 @@ test("questions, answers, the Audio Overview dialog and a podcast download", asy
       const reply = await ok("gnb_reply");
       return reply.count === 1 && reply.done === true && reply.busy !== true;
     });
+    // The user's own clipboard text: given back after the page's Copy, and
+    // never taken for the answer when Copy does nothing.
+    const mine = "private: my bank PIN is 0000";
+    execFileSync("xclip", ["-selection", "clipboard", "-i"], { input: mine, stdio: ["pipe", "ignore", "ignore"] });
+    const clipboard = () => execFileSync("xclip", ["-selection", "clipboard", "-o"], { encoding: "utf8" });
+    assert.equal(clipboard(), mine);
     assert.equal(await ok("gnb_last_answer"), "**Momentum** is conserved in every collision.");
     assert.equal(reports("copy").length, 1);
+    assert.equal(clipboard(), mine);
+    sites.options.gnb.copyDoesNothing = true;
+    await pause(700);
+    const rendered = await ok("gnb_last_answer");
+    assert.equal(reports("copy").length, 2);
+    assert.match(rendered, /^Momentum is conserved in every collision\./);
+    assert.equal(clipboard(), mine);
+    sites.options.gnb.copyDoesNothing = false;
 
     sites.options.gnb.cited = "Lecture 3.pdf";
     assert.equal(await ok("gnb_show_source"), "Lecture 3.pdf");

@@ -93,9 +93,8 @@ fetch("/report", { method: "POST", headers: { "content-type": "application/json"
 </script></body></html>`;
 
 // The university's sign-in service: a user and password form, then a code
-// page (one input, Back before Verify). Every form sent is kept as a report;
-// a page over http reports what its fields hold a while after loading.
-const idpPage = (secure) => `<!doctype html><html><body><h1>Sign in</h1>
+// page (one input, Back before Verify). Every form sent is kept as a report.
+const idpPage = `<!doctype html><html><body><h1>Sign in</h1>
 <form method="post" action="/idp/profile/SAML2/Redirect/SSO?execution=e1s1">
   <input type="text" name="j_username" style="width:200px;height:24px">
   <input type="password" name="j_password" style="width:200px;height:24px">
@@ -103,7 +102,6 @@ const idpPage = (secure) => `<!doctype html><html><body><h1>Sign in</h1>
 </form>
 <script>
 window.__tessarineFillLogin = undefined;
-${secure ? "" : `setTimeout(() => fetch("/report", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ event: "plain-idp", user: document.forms[0].j_username.value, pass: document.forms[0].j_password.value }) }), 2500);`}
 </script></body></html>`;
 
 const codePage = `<!doctype html><html><body><h1>Second factor</h1>
@@ -127,8 +125,53 @@ Object.defineProperty(window, "__tessarineFillLogin", {
 tessarinePost({ type: "login-rejected", msg: "Wrong password" }).then(() => report({ event: "trap-posted" }));
 </script></body></html>`;
 
+// A course page holding a sandboxed frame of the campus portal. The frame
+// sends a PDF for the note and one as a source by navigating itself to the
+// message address, then tells the page, which sends its own PDF through the
+// channel: only the page's may arrive.
+const transferScript = `
+const transfer = (name, text, more) => [
+  { type: "pdf-begin", name, ...more },
+  { type: "pdf-chunk", i: 0, b64: btoa(text) },
+  { type: "pdf-end", count: 1 },
+];`;
+
+const moodleFramedPage = `<!doctype html><html><body><h1>Course 7</h1><script>${transferScript}
+const report = (body) => fetch("/report", { method: "POST", keepalive: true, headers: { "content-type": "application/json" }, body: JSON.stringify(body) });
+addEventListener("message", async (e) => {
+  if (e.data !== "frame-done") return;
+  for (const m of transfer("top.pdf", "%PDF-1.4 top %%EOF", { insert: true })) await tessarinePost(m);
+  report({ event: "top-sent" });
+});
+const frame = document.createElement("iframe");
+frame.sandbox = "allow-scripts";
+frame.src = "https://campus.uni.test/fixture/msgframe";
+document.body.append(frame);
+</script></body></html>`;
+
+const moodleMessageFrame = `<!doctype html><html><body><script>${transferScript}
+const messages = [
+  ...transfer("framed.pdf", "%PDF-1.4 framed %%EOF", { insert: true }),
+  ...transfer("sourced.pdf", "%PDF-1.4 sourced %%EOF", { source: true }),
+].map((m, n) => ({ tessarine: "moodle", ack: n + 1, ...m }));
+(async () => {
+  let tried = 0;
+  for (const m of messages) {
+    try {
+      location.assign("https://tessarine-msg.local/moodle-msg?d=" + encodeURIComponent(JSON.stringify(m)));
+      tried += 1;
+    } catch (e) {}
+    await new Promise((r) => setTimeout(r, 300));
+  }
+  await fetch("https://campus.uni.test/report", { method: "POST", mode: "no-cors", body: JSON.stringify({ event: "frame-tried", tried }) });
+  parent.postMessage("frame-done", "*");
+})();
+</script></body></html>`;
+
 function moodlePage(path) {
   if (path.startsWith("/fixture/channel")) return moodleChannelPage;
+  if (path.startsWith("/fixture/framed")) return moodleFramedPage;
+  if (path.startsWith("/fixture/msgframe")) return moodleMessageFrame;
   if (path.startsWith("/fixture/frame")) return moodleFramePage;
   if (path.startsWith("/fixture/trap")) return moodleTrapPage;
   return `<!doctype html><html><body><h1>Fixture Moodle</h1></body></html>`;
@@ -174,7 +217,7 @@ function answerUniversity({ host, path, method, body, secure, headers, reports, 
       if (path.endsWith("e1s1") && options.codes) return redirect("/idp/profile/SAML2/Redirect/SSO?execution=e1s2");
       return redirect("https://moodle.uni.test/my/");
     }
-    return page(path.endsWith("e1s2") ? codePage : idpPage(secure));
+    return page(path.endsWith("e1s2") ? codePage : idpPage);
   }
   if (host === "moodle.uni.test" && path.startsWith("/fixture/files/")) return answerFile(path, headers, response);
   if (host === "moodle.uni.test" && path === "/my/courses.php") return redirect("/login/index.php");
@@ -187,13 +230,14 @@ const signInPage = `<!doctype html><html><body><h1>Welcome back</h1>
 
 /// What the AI notebook fixture keeps on the server, so that it outlives a
 /// reload of its page (and a restart of the application): whether the send
-/// button is held disabled, the next answer's Markdown, the file name the
-/// answer's citation opens, the Audio Overviews made (each ready
+/// button is held disabled, whether Copy does nothing, the next answer's
+/// Markdown, the file name the answer's citation opens, the Audio Overviews made (each ready
 /// `readyAfterMs` after Generate) and the bytes a Download serves as
 /// audio/mp4. Tests change these members as they go.
 function gnbFixture() {
   return {
     holdSend: false,
+    copyDoesNothing: false,
     answer: "",
     cited: "",
     readyAfterMs: 4000,
@@ -211,7 +255,13 @@ function answerGnb(gnb, method, path, body, response) {
     const overviews = gnb.overviews
       .filter((o) => o.notebook === notebook)
       .map((o) => ({ id: o.id, title: o.title, ready: now - o.started >= gnb.readyAfterMs }));
-    return json({ holdSend: gnb.holdSend, answer: gnb.answer, cited: gnb.cited, overviews });
+    return json({
+      holdSend: gnb.holdSend,
+      copyDoesNothing: gnb.copyDoesNothing,
+      answer: gnb.answer,
+      cited: gnb.cited,
+      overviews,
+    });
   }
   if (url.pathname === "/gnb/generate" && method === "POST") {
     let asked = {};
@@ -322,8 +372,8 @@ export async function startChatSites() {
     },
     (request, response) => answer(request, response, true),
   );
-  // Plain http reaches only the university's hosts, whose pages test what
-  // an unencrypted sign-in page is (not) given.
+  // Plain http reaches only the university's hosts, so that a request the
+  // Moodle pane must never make would be seen.
   const proxy = createServer((request, response) => {
     if (/^http:\/\/[a-z.]*\.uni\.test[:/]/.test(request.url ?? "")) answer(request, response, false);
     else response.writeHead(403).end("only tunnels");

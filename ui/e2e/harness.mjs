@@ -1,7 +1,7 @@
 // Starts the real executable under WebKitWebDriver with fresh user folders and
 // hands the test a selenium driver. Later suites reuse these helpers.
 
-import { spawn, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { createServer as createHttpServer } from "node:http";
 import { createServer } from "node:net";
@@ -312,4 +312,18 @@ export async function servePage(html) {
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   return { url: `http://127.0.0.1:${server.address().port}/`, stop: () => new Promise((done) => server.close(done)) };
+}
+
+export const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+
+/** The page's point (x, y) on the screen: the main window's client origin (from the X server) plus the point. */
+export async function screenPoint(driver, x, y) {
+  const [w, h] = await driver.executeScript("return [window.innerWidth, window.innerHeight]");
+  const shells = xdotool("search", "--onlyvisible", "--name", ".", "getwindowgeometry", "--shell", "%@");
+  const windows = shells
+    .split(/\n(?=WINDOW=)/)
+    .map((block) => Object.fromEntries(block.split("\n").map((l) => l.split("="))));
+  const main = windows.find((win) => Number(win.WIDTH) === w && Number(win.HEIGHT) === h);
+  if (!main) throw new Error(`no main window among ${shells}`);
+  return [Math.round(Number(main.X) + x), Math.round(Number(main.Y) + y)];
 }

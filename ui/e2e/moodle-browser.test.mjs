@@ -23,8 +23,10 @@ import {
   startApp,
   tnInvoke,
   until,
+  screenPoint,
   waitForAppFrame,
   writeSettings,
+  xdotool,
 } from "./harness.mjs";
 import { CURRENT_SECTION, PORTAL_PAGE } from "./moodleSite.mjs";
 
@@ -109,7 +111,8 @@ test("a lecture notebook's Moodle pane picks its course, opens the current week 
       JSON.stringify(options),
     );
 
-    // "Add to note" beside the lecture PDF in the page.
+    // "Add to note" beside the lecture PDF in the page: the file is fetched
+    // and offered; it goes on the note when the user presses our button.
     assert.deepEqual(
       await evalInPane(
         driver,
@@ -117,8 +120,13 @@ test("a lecture notebook's Moodle pane picks its course, opens the current week 
       ),
       { ok: null },
     );
+    await eventually(async () => (await status(driver)) === "Downloaded Lecture 3.");
+    assert.equal((await driver.findElements(By.css(".pdf-obj"))).length, 0, "nothing on the note by the page alone");
+    const offer = await driver.findElement(
+      By.xpath(`//div[contains(@class,"moodle-download")]//button[.="Add to note"]`),
+    );
+    await offer.click();
     await driver.wait(until.elementLocated(By.css(".pdf-obj")), 20000, "the PDF on the note");
-    await eventually(async () => (await status(driver)) === "Added Lecture 3 to the note.");
     const log = JSON.parse(await driver.executeScript(`return localStorage.getItem("tn.moodle.log")`));
     assert.equal(log.length, 1);
     assert.equal(log[0].name, "Lecture 3");
@@ -146,20 +154,6 @@ test("a lecture notebook's Moodle pane picks its course, opens the current week 
     await sites.stop();
   }
 });
-
-const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
-
-/** The page's point (x, y) on the screen: the main window's client origin (from the X server) plus the point. */
-async function screenPoint(driver, x, y) {
-  const [w, h] = await driver.executeScript("return [window.innerWidth, window.innerHeight]");
-  const shells = xdotool("search", "--onlyvisible", "--name", ".", "getwindowgeometry", "--shell", "%@");
-  const windows = shells
-    .split(/\n(?=WINDOW=)/)
-    .map((block) => Object.fromEntries(block.split("\n").map((l) => l.split("="))));
-  const main = windows.find((win) => Number(win.WIDTH) === w && Number(win.HEIGHT) === h);
-  assert.ok(main, `the main window among ${shells}`);
-  return [Math.round(Number(main.X) + x), Math.round(Number(main.Y) + y)];
-}
 
 test("a file name dragged onto the canvas lands there; released over the pane nothing is added", async () => {
   const sites = await startChatSites();

@@ -4,16 +4,16 @@
 // with the cleaned name; an HTML page served as a PDF is refused and
 // removed; a ZIP is left to the engine's own download folder. A file drag
 // posted from the page shows the chip while button 1 is held (xdotool),
-// reports moves, and one end at the release.
+// reports moves, and one end at the release. A sandboxed frame of the
+// campus portal that navigates to the message address stores nothing.
 
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { eventually, FIXTURE_PDF, startChatSites } from "./chatSites.mjs";
-import { invokeFromPage, recordEvents, seenEvents, startApp, waitForAppFrame } from "./harness.mjs";
+import { invokeFromPage, recordEvents, seenEvents, startApp, waitForAppFrame, xdotool } from "./harness.mjs";
 
 const FILES = "https://moodle.uni.test/fixture/files/page";
 
@@ -80,7 +80,43 @@ test("a course page's PDF download is stored, a fake PDF refused, a ZIP left alo
   }
 });
 
-const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+test("a frame of a course page that navigates to the message address is never heard", async () => {
+  const sites = await startChatSites();
+  const app = await startApp();
+  try {
+    const { driver, dirs } = app;
+    await waitForAppFrame(driver);
+    await recordEvents(driver);
+    // The campus portal first, so that the test certificate is taken for its host.
+    const portal = "https://campus.uni.test/portal/co_loc_wbpi.list";
+    assert.deepEqual(await show(driver, portal), { ok: true });
+    const finished = (url) => async () =>
+      (await seenEvents(driver, "moodle-msg")).find(
+        (e) => e.type === "page" && e.phase === "finished" && e.url === url,
+      );
+    await eventually(finished(portal));
+    assert.deepEqual(await evalInPane(driver, `location.assign("https://moodle.uni.test/fixture/framed")`), {
+      ok: null,
+    });
+    const tried = await eventually(() => sites.reports.find((r) => r.event === "frame-tried"));
+    assert.equal(tried.tried, 6, "every navigation of the frame was asked for");
+    await eventually(() => sites.reports.find((r) => r.event === "top-sent"));
+    // The page's own PDF arrives through the channel; the frame's never do.
+    const downloads = await eventually(async () => {
+      const seen = await seenEvents(driver, "moodle-download");
+      return seen.length > 0 && seen;
+    });
+    await new Promise((r) => setTimeout(r, 1000));
+    const names = (await seenEvents(driver, "moodle-download")).map((d) => [d.name, d.state, d.insert, d.source]);
+    assert.deepEqual(names, [["top.pdf", "completed", true, false]], JSON.stringify(downloads));
+    assert.deepEqual(readdirSync(join(dirs.localAppData, "Tessarine", "cache", "media")).length, 1);
+    assert.equal(sites.requests.filter((r) => r.host === "tessarine-msg.local").length, 0);
+  } finally {
+    await app.stop();
+    await sites.stop();
+  }
+});
+
 const chips = () => {
   try {
     return xdotool("search", "--class", "TessarineDragChip");

@@ -4,14 +4,15 @@
 // ours (an object, a string without "TN1", anything from a frame of another
 // origin) change nothing, and the pane's profile keeps its cookie across a
 // restart. A sign-in typed on the sign-in service is saved and, after a
-// restart, given to that service alone, followed by the authenticator's code.
+// restart, given to that service alone, followed by the authenticator's code;
+// a plain-http page of the site goes to the browser, never into the pane.
 // Needs the end-to-end build: scripts/test configures it with the
 // fixture site file tests/fixtures/moodle/site.json, the proxy and the test
 // certificate.
 
 import assert from "node:assert/strict";
 import { createHmac } from "node:crypto";
-import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -92,6 +93,12 @@ test("a sign-in typed on the sign-in service is saved and given back to it alone
   const xdg = mkdtempSync(join(tmpdir(), "tn-e2e-xdg-"));
   const previousXdg = process.env.XDG_DATA_HOME;
   process.env.XDG_DATA_HOME = xdg;
+  // A stand-in for xdg-open, first on PATH: it notes what the browser was given.
+  const opener = { bin: join(xdg, "bin"), log: join(xdg, "opened.txt") };
+  mkdirSync(opener.bin);
+  writeFileSync(join(opener.bin, "xdg-open"), `#!/bin/sh\necho "$@" >> "${opener.log}"\n`, { mode: 0o755 });
+  const previousPath = process.env.PATH;
+  process.env.PATH = `${opener.bin}:${previousPath}`;
   let app = await startApp();
   try {
     const { driver, dirs } = app;
@@ -120,10 +127,11 @@ test("a sign-in typed on the sign-in service is saved and given back to it alone
       ok: null,
     });
     await eventually(() => sites.reports.find((r) => r.event === "trap-posted"));
+    // A plain-http page of the site never opens in the pane: it goes to the browser.
     const plainIdp = IDP.replace("https:", "http:");
     assert.deepEqual(await invokeFromPage(driver, "moodle_nav", { url: plainIdp }), { ok: null });
-    const plain = await eventually(() => sites.reports.find((r) => r.event === "plain-idp"));
-    assert.deepEqual([plain.user, plain.pass], ["", ""]);
+    await eventually(() => existsSync(opener.log) && readFileSync(opener.log, "utf8").includes(plainIdp));
+    assert.equal(sites.requests.filter((r) => !r.secure).length, 0);
     assert.equal(sites.reports.filter((r) => r.event === "trap").length, 0);
     assert.equal(idpPosts(sites).length, 1);
 
@@ -148,6 +156,7 @@ test("a sign-in typed on the sign-in service is saved and given back to it alone
   } finally {
     await app.stop();
     await sites.stop();
+    process.env.PATH = previousPath;
     if (previousXdg === undefined) delete process.env.XDG_DATA_HOME;
     else process.env.XDG_DATA_HOME = previousXdg;
     rmSync(xdg, { recursive: true, force: true });

@@ -466,6 +466,11 @@ export function MoodlePane(props: MoodlePaneProps) {
     [coursesArrived, pageFinished, setStatus],
   );
 
+  // Tokens of the files our own tool bar asked the page to fetch for the note.
+  // A file the page marks for the note or as a source by itself is only
+  // offered: it goes on only when the user presses a button of ours.
+  const asked = useRef(new Set<number>());
+
   const insert = useCallback((file: MoodleFile) => {
     if (propsRef.current.insertFile(file)) return true;
     if (propsRef.current.floating) propsRef.current.onToast?.("Open the note to add this file.");
@@ -508,14 +513,16 @@ export function MoodlePane(props: MoodlePaneProps) {
           size: Number(d.size) || 0,
           name: typeof d.name === "string" && d.name !== "" ? d.name : "file.pdf",
         };
-        if (d.source) {
-          asSource(file);
-        } else if (d.insert) {
+        const ours = token > 0 && asked.current.delete(token);
+        if (d.insert && !d.source) {
+          // A ghost is ours too: its file goes on only where the user drops it.
           const live = token > 0 && ghost_current()?.token === token;
           if (ghost_file(token, file)) {
             if (live) setStatus("Added " + file.name + " to the note.");
             return;
           }
+        }
+        if (d.insert && !d.source && ours) {
           insert(file);
           setStatus("Added " + file.name + " to the note.");
         } else {
@@ -526,9 +533,12 @@ export function MoodlePane(props: MoodlePaneProps) {
       }
       const message = typeof d.message === "string" && d.message !== "" ? d.message : "";
       setStatus(message || "Couldn't save " + (d.name || "the PDF") + ".");
-      if (token > 0) ghost_fail(token);
+      if (token > 0) {
+        ghost_fail(token);
+        asked.current.delete(token);
+      }
     },
-    [addRecent, asSource, insert, setStatus],
+    [addRecent, insert, setStatus],
   );
 
   useEffect(() => {
@@ -609,7 +619,9 @@ export function MoodlePane(props: MoodlePaneProps) {
             type="button"
             onClick={() => {
               setStatus("Adding to the note…");
-              void runScript(addAddressScript(SITE_ARGS, currentAddress, fileNameOf(currentAddress), 0));
+              const token = crypto.getRandomValues(new Uint32Array(1))[0] + 1;
+              asked.current.add(token);
+              void runScript(addAddressScript(SITE_ARGS, currentAddress, fileNameOf(currentAddress), token));
             }}
           >
             Add to note

@@ -152,18 +152,49 @@ describe("page messages", () => {
     });
     expect(readRecent().map((e) => e.key)).toEqual(["media/a.pdf"]);
     expect(view.container.textContent).toContain("Downloaded A.pdf");
-    await emit("moodle-download", {
-      state: "completed",
-      key: "media/b.pdf",
-      mime: "application/pdf",
-      size: 5,
-      name: "",
-      insert: true,
-      token: 0,
-    });
-    expect(inserted).toEqual([{ key: "media/b.pdf", mime: "application/pdf", size: 5, name: "file.pdf" }]);
     await emit("moodle-download", { state: "error", key: "", name: "", message: "" });
     expect(view.container.querySelector(".moodle-status")!.textContent).toBe("Couldn't save the PDF.");
+  });
+
+  it("a file the page alone marks for the note or as a source is only offered, until a button of ours", async () => {
+    const inserted: unknown[] = [];
+    const view = mount({ insertFile: (f) => (inserted.push(f), true) });
+    await settle(120);
+    const file = (key: string, more: object) =>
+      emit("moodle-download", { state: "completed", key, mime: "application/pdf", size: 5, name: "", ...more });
+    await file("media/b.pdf", { insert: true, token: 0 });
+    await file("media/c.pdf", { insert: true, token: 77 });
+    await file("media/d.pdf", { source: true, token: 0 });
+    expect(inserted).toEqual([]);
+    expect(commands().filter((c) => c.startsWith("gnb_"))).toEqual([]);
+    expect(readRecent().map((e) => e.key)).toEqual(["media/d.pdf", "media/c.pdf", "media/b.pdf"]);
+    const banner = view.container.querySelector(".moodle-download")!;
+    expect(banner.textContent).toContain("Downloaded file.pdf");
+    act(() =>
+      Array.from(banner.querySelectorAll("button"))
+        .find((b) => b.textContent === "Add to note")!
+        .click(),
+    );
+    expect(inserted).toMatchObject([{ key: "media/d.pdf", mime: "application/pdf", size: 5, name: "file.pdf" }]);
+  });
+
+  it("the tool bar's Add to note asks with a token of its own, and that file goes on the note", async () => {
+    answers.moodle_show = true;
+    const inserted: unknown[] = [];
+    const view = mount({ insertFile: (f) => (inserted.push(f), true) });
+    await settle(120);
+    await emit("moodle-msg", { type: "page", phase: "finished", url: site.startAddress.replace(/\/[^/]*$/, "/f.pdf") });
+    const add = Array.from(view.container.querySelectorAll("button")).find((b) => b.textContent === "Add to note")!;
+    act(() => add.click());
+    await settle();
+    const script = invokeMock.mock.calls.filter(([c]) => c === "moodle_eval").pop()![1] as { script: string };
+    const token = Number(/"token":(\d+)/.exec(script.script)![1]);
+    expect(token).toBeGreaterThan(0);
+    const done = { state: "completed", key: "media/e.pdf", mime: "application/pdf", size: 5, name: "E.pdf" };
+    await emit("moodle-download", { ...done, insert: true, token });
+    expect(inserted).toEqual([{ key: "media/e.pdf", mime: "application/pdf", size: 5, name: "E.pdf" }]);
+    await emit("moodle-download", { ...done, key: "media/f.pdf", insert: true, token });
+    expect(inserted).toHaveLength(1);
   });
 });
 

@@ -1,4 +1,4 @@
-// The system clipboard through GTK: its picture and text read, files offered. The work
+// The system clipboard through GTK: its picture and text read, files and text offered. The work
 // is done on the main loop, where GTK's clipboard lives; a worker that asks
 // waits briefly.
 
@@ -6,6 +6,7 @@
 #include "src/platform/installed.h"
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <gtk/gtk.h>
 #include <memory>
@@ -120,6 +121,26 @@ bool offer_files(std::unique_ptr<OfferedFiles> offered)
     return taken;
 }
 
+// Runs the work on the main loop (at once when already there) and waits up
+// to 5 s for its answer; false when it did not come.
+bool on_main_loop(std::function<bool()> work)
+{
+    if (g_main_context_is_owner(g_main_context_default()))
+        return work();
+    using Job = std::pair<std::function<bool()>, std::shared_ptr<std::promise<bool>>>;
+    auto done = std::make_shared<std::promise<bool>>();
+    auto future = done->get_future();
+    g_main_context_invoke(
+        nullptr,
+        [](gpointer data) -> gboolean {
+            std::unique_ptr<Job> job(static_cast<Job*>(data));
+            job->second->set_value(job->first());
+            return G_SOURCE_REMOVE;
+        },
+        new Job(std::move(work), done));
+    return future.wait_for(std::chrono::seconds(5)) == std::future_status::ready && future.get();
+}
+
 class GtkClipboardReader final : public Clipboard {
 public:
     std::optional<std::string> read_clipboard_png() override
@@ -149,25 +170,20 @@ public:
             offered->copied_files += "\n" + offered->uris.back();
             offered->plain += (offered->plain.empty() ? "" : "\n") + path;
         }
-        if (g_main_context_is_owner(g_main_context_default())) {
-            if (!offer_files(std::move(offered)))
-                return Error("the clipboard could not be taken");
-            return {};
-        }
-        auto done = std::make_shared<std::promise<bool>>();
-        auto future = done->get_future();
-        auto* job = new std::pair<std::unique_ptr<OfferedFiles>, std::shared_ptr<std::promise<bool>>>(
-            std::move(offered), done);
-        g_main_context_invoke(
-            nullptr,
-            [](gpointer data) -> gboolean {
-                std::unique_ptr<std::pair<std::unique_ptr<OfferedFiles>, std::shared_ptr<std::promise<bool>>>> job(
-                    static_cast<std::pair<std::unique_ptr<OfferedFiles>, std::shared_ptr<std::promise<bool>>>*>(data));
-                job->second->set_value(offer_files(std::move(job->first)));
-                return G_SOURCE_REMOVE;
-            },
-            job);
-        if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready || !future.get())
+        auto* data = offered.release();
+        if (!on_main_loop([data] { return offer_files(std::unique_ptr<OfferedFiles>(data)); }))
+            return Error("the clipboard could not be taken");
+        return {};
+    }
+
+    Result<void> set_clipboard_text(const std::string& text) override
+    {
+        bool set = on_main_loop([text] {
+            gtk_clipboard_set_text(
+                gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
+            return true;
+        });
+        if (!set)
             return Error("the clipboard could not be taken");
         return {};
     }

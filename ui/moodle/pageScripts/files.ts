@@ -326,7 +326,7 @@ export function addAddressMain(P: typeof fileParts, A: AddArgs): void {
       const bytes = new Uint8Array(await reply.arrayBuffer());
       if (bytes.length > 41943040) return void (await fail("That file is larger than 40 MB."));
       if (bytes.length < 5) return void (await fail("The file was empty."));
-      await P.send(bytes, { name: A.name || "file", insert: true });
+      await P.send(bytes, { name: A.name || "file", insert: true, token: A.token });
     } catch (error) {
       try {
         await fail(String((error as Error)?.message ?? error).slice(0, 300));
