@@ -105,7 +105,7 @@ describe("a sync conflict between two clones", () => {
     let row = await driver.wait(until.elementLocated(By.css(".sync-conflict")), 30000);
     assert.match(await row.getText(), /lecture/);
     const objects = await row.findElement(By.css(".sync-conflict-objects"));
-    assert.equal(await objects.getText(), "Changed on both computers: p1");
+    assert.equal(await objects.getText(), "Changed on both computers: 1 item on the page");
 
     await (await buttonIn(driver, row, "Open their version")).click();
     // A copy inside the git folder, opened on its own (it belongs to no notebook).
