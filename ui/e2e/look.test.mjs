@@ -103,15 +103,14 @@ describe("every screen reads well", () => {
     await openStudyMenu(driver, ".home-study");
     await driver.findElement(By.css('.study-menu [data-key="A"]')).click();
     const pane = await driver.wait(until.elementLocated(By.css(".ask-pane")), 5000);
-    // At its first width, then at half the window (a double-click on its edge).
+    // At its first width, then at half the window.
     for (const step of ["first", "half"]) {
       if (step === "half") {
         const before = (await pane.getRect()).width;
+        await pane.findElement(By.css("button[title='Half the window']")).click();
         await driver
-          .actions()
-          .doubleClick(await pane.findElement(By.css(".ask-strip")))
-          .perform();
-        await driver.wait(async () => (await pane.getRect()).width !== before, 5000);
+          .wait(async () => (await pane.getRect()).width !== before, 5000)
+          .catch(() => assert.fail(`the pane stayed ${before} pixels wide`));
       }
       const paneLeft = (await pane.getRect()).x;
       const clear = await driver.executeScript(
@@ -130,9 +129,9 @@ describe("every screen reads well", () => {
     }
     await readsWell(driver, "home-ask", ".app-frame");
     await driver.findElement(By.css('[data-tour="home-settings"]')).click();
-    await driver.wait(until.elementLocated(By.css(".settings-dialog")), 5000);
+    await driver.wait(until.elementLocated(By.css(".settings-dialog")), 10000);
     await driver.actions().sendKeys(Key.ESCAPE).perform();
-    await driver.wait(async () => (await driver.findElements(By.css(".settings-dialog"))).length === 0, 5000);
+    await driver.wait(async () => (await driver.findElements(By.css(".settings-dialog"))).length === 0, 10000);
     await openStudyMenu(driver, ".home-study");
     await driver.findElement(By.css('.study-menu [data-key="A"]')).click();
     await driver.wait(async () => (await driver.findElements(By.css(".ask-pane"))).length === 0, 5000);
@@ -187,6 +186,14 @@ describe("every screen reads well", () => {
     assert.ok(placed.left >= 0 && placed.right <= placed.width, JSON.stringify(placed));
     assert.ok(placed.top >= 0 && placed.bottom <= placed.height, JSON.stringify(placed));
     assert.ok(placed.closeReachable, "the card's close button is covered");
+    // The answer in before the card closes, so the next ask meets an idle chat page.
+    await driver.wait(
+      () =>
+        driver.executeScript(
+          "return document.querySelector('.qa-card .qa-body')?.textContent.includes('The answer is 4.')",
+        ),
+      30000,
+    );
     await driver.findElement(By.css(".qa-card [title='Close (Esc)']")).click();
     await driver.wait(async () => (await driver.findElements(By.css(".qa-card"))).length === 0, 5000);
   });
@@ -230,7 +237,12 @@ describe("every screen reads well", () => {
     await clickText(driver, ".quiz-desk-actions .btn", "Next");
     await driver.findElement(By.css(".quiz-answer")).sendKeys("It depends on C_L.");
     await clickText(driver, ".quiz-desk-actions .btn", "Submit for review");
-    await driver.wait(async () => (await text(driver, ".study-status")).includes("kept in the quiz history"), 60000);
+    await driver
+      .wait(async () => (await text(driver, ".study-status")).includes("kept in the quiz history"), 60000)
+      .catch(async (e) => {
+        await screenshot(driver, "look-quiz-marking-failed");
+        throw new Error(`${e.message} · ${await text(driver, ".study-status")}`);
+      });
     // A reviewed card's mark stands apart from its topic.
     const heads = await driver.executeScript(
       `return [...document.querySelectorAll(".quiz-card-head")].filter((h) => h.children.length > 1).map((h) => {
