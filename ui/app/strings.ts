@@ -273,7 +273,7 @@ export interface StringTable {
   readonly gitSyncKeepTheirs: string;
   readonly gitSyncOpenNote: string;
   readonly gitSyncOpenTheirs: string;
-  readonly gitSyncConflictObjects: (ids: string) => string;
+  readonly gitSyncConflictObjects: (count: number) => string;
   readonly gitSyncConflictLater: string;
   readonly gitSyncRemote: (address: string) => string;
   readonly gitSyncLast: (time: string) => string;
@@ -519,7 +519,8 @@ export const strings: StringTable = Object.freeze({
   gitSyncKeepTheirs: "Keep theirs",
   gitSyncOpenNote: "Open note",
   gitSyncOpenTheirs: "Open their version",
-  gitSyncConflictObjects: (ids: string) => `Changed on both computers: ${ids}`,
+  gitSyncConflictObjects: (count: number) =>
+    "Changed on both computers: " + (count === 1 ? "1 item on the page" : count + " items on the page"),
   gitSyncConflictLater: "Later",
   gitSyncRemote: (address: string) => "Remote: " + address,
   gitSyncLast: (time: string) => "Last synced " + time,

@@ -16,6 +16,7 @@ import {
   clampMove,
   clampSize,
   defaultSpot,
+  placeBesideAnchor,
   DEFAULT_W,
   forgetSize,
   MARKER,
@@ -51,8 +52,7 @@ function firstPlace(seed: CardSeed, index: number, askWidth: number): Place {
   const size = storedSize();
   const w = size?.w ?? DEFAULT_W;
   if (seed.anchor) {
-    const x = seed.anchor.x + seed.anchor.w + 14;
-    const y = Math.max(8, Math.min(seed.anchor.y, window.innerHeight - Math.min(size?.h ?? 300, 320) - 8));
+    const { x, y } = placeBesideAnchor(seed.anchor, { w, h: size?.h ?? 300 }, win(askWidth));
     if (seed.area && seed.area.w > 0) {
       const pin = pinRelation({ x, y, w, h: size?.h ?? 300 }, !!size, seed.anchor, seed.anchor.w / seed.area.w);
       return { pinned: true, ...pin };
@@ -102,8 +102,7 @@ export function QuickAskCard(p: CardProps) {
     firstAnchor.current = p.seed.anchor;
     const r = box.current?.getBoundingClientRect();
     const size = { w: r?.width || 400, h: r?.height || 300 };
-    const y = Math.max(8, Math.min(p.seed.anchor.y, window.innerHeight - Math.min(size.h, 320) - 8));
-    const spot = { x: p.seed.anchor.x + p.seed.anchor.w + 14, y, ...size };
+    const spot = { ...placeBesideAnchor(p.seed.anchor, size, win(pRef.current.askWidth)), ...size };
     if (p.seed.area && p.seed.area.w > 0)
       setPlace({ pinned: true, ...pinRelation(spot, false, p.seed.anchor, p.seed.anchor.w / p.seed.area.w) });
     else setPlace({ pinned: false, ...spot, h: null });

@@ -14,6 +14,7 @@ import {
   defaultSpot,
   forgetSize,
   pinnedRect,
+  placeBesideAnchor,
   pinRelation,
   readTextZoom,
   storedSize,
@@ -41,6 +42,30 @@ describe("card placement", () => {
       { x: 1128, y: 148 },
     ]);
     expect(defaultSpot(40, { width: 800, height: 600, askWidth: 0 })).toEqual({ x: 8, y: 440 });
+  });
+
+  it("places a card beside its anchor and always inside the window", () => {
+    const card = { w: 400, h: 300 };
+    const cases: {
+      anchor: { x: number; y: number; w: number; h: number };
+      askWidth: number;
+      at: { x: number; y: number };
+    }[] = [
+      // Room on the right: right of the anchor, 14 pixels off.
+      { anchor: { x: 100, y: 200, w: 300, h: 100 }, askWidth: 0, at: { x: 414, y: 200 } },
+      // Near the right edge: left of the anchor instead.
+      { anchor: { x: 1000, y: 200, w: 240, h: 100 }, askWidth: 0, at: { x: 586, y: 200 } },
+      // The docked Ask pane counts as the edge.
+      { anchor: { x: 800, y: 200, w: 200, h: 100 }, askWidth: 461, at: { x: 386, y: 200 } },
+      // No room either side: against the right edge; a low anchor keeps the card in the window's height.
+      { anchor: { x: 200, y: 950, w: 1300, h: 40 }, askWidth: 0, at: { x: 1196, y: 692 } },
+    ];
+    for (const c of cases) {
+      const at = placeBesideAnchor(c.anchor, card, { ...win, askWidth: c.askWidth });
+      expect(at).toEqual(c.at);
+      expect(at.x).toBeGreaterThanOrEqual(4);
+      expect(at.x + card.w).toBeLessThanOrEqual(win.width - c.askWidth - 4);
+    }
   });
 
   it("keeps a sound stored size only, and forgets it on request", () => {

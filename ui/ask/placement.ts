@@ -37,10 +37,20 @@ export function storedSize(): { w: number; h: number } | null {
 export const storeSize = (w: number, h: number) => writeStore(SIZE_KEY, JSON.stringify({ w, h }));
 export const forgetSize = () => writeStore(SIZE_KEY, null);
 
-/** Right of its anchor, kept inside the window's height. */
-export function placeBesideAnchor(anchor: Rect, cardH: number, win: Win): { x: number; y: number } {
-  const y = Math.max(8, Math.min(anchor.y, win.height - Math.min(cardH, 320) - 8));
-  return { x: anchor.x + anchor.w + 14, y };
+/**
+ * Right of its anchor, kept inside the window's height. A card that would
+ * reach past the window's right edge (or under the Ask pane) goes left of
+ * the anchor instead, and where neither side has room it stands against the
+ * right edge: a card is never placed where its close button can't be reached.
+ */
+export function placeBesideAnchor(anchor: Rect, card: { w: number; h: number }, win: Win): { x: number; y: number } {
+  const y = Math.max(8, Math.min(anchor.y, win.height - Math.min(card.h, 320) - 8));
+  const maxRight = win.width - win.askWidth - 4;
+  const right = anchor.x + anchor.w + 14;
+  if (right + card.w <= maxRight) return { x: right, y };
+  const left = anchor.x - 14 - card.w;
+  if (left >= 4) return { x: left, y };
+  return { x: Math.max(4, maxRight - card.w), y };
 }
 
 /** Anchor-less cards step 28 pixels left and down from the default spot. */

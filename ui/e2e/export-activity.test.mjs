@@ -28,6 +28,8 @@ const slides = join(here, "..", "..", "tests", "fixtures", "export", "lecture", 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 /** Pages of the lecture PDF the slow note shows: enough to take many seconds to export. */
 const LECTURE_PAGES = 1200;
+/** Pages of the shorter deck: an export that runs a few seconds, then finishes. */
+const DECK_PAGES = 90;
 
 /** A notebook "Biology" on Home with three short notes and a lecture of many PDF pages. */
 function makeNotebook(dirs) {
@@ -41,23 +43,30 @@ function makeNotebook(dirs) {
     ["Genes", "Genes are read into proteins"],
   ])
     notes[title] = makeNote(dirs, nb, title, [textObject("t1", text)]);
-  const big = join(dirs.root, "lecture.pdf");
-  execFileSync("qpdf", ["--empty", "--pages", ...Array(LECTURE_PAGES / 3).fill(slides), "--", big]);
-  const deck = {
-    id: "deck",
-    type: "pdf",
-    x: 0,
-    y: 120,
-    z: 0,
-    media: "media/lecture.pdf",
-    pages: Array.from({ length: LECTURE_PAGES }, (_, i) => i + 1),
-    aspects: Array(LECTURE_PAGES).fill(0.7067),
-    layout: "vertical",
-    pageWidth: 600,
+  const deck = (pages) => {
+    const pdf = join(dirs.root, `lecture-${pages}.pdf`);
+    execFileSync("qpdf", ["--empty", "--pages", ...Array(pages / 3).fill(slides), "--", pdf]);
+    const object = {
+      id: "deck",
+      type: "pdf",
+      x: 0,
+      y: 120,
+      z: 0,
+      media: "media/lecture.pdf",
+      pages: Array.from({ length: pages }, (_, i) => i + 1),
+      aspects: Array(pages).fill(0.7067),
+      layout: "vertical",
+      pageWidth: 600,
+    };
+    return [object, { "media/lecture.pdf": readFileSync(pdf) }];
   };
-  notes.Lecture = makeNote(dirs, nb, "Lecture", [textObject("t1", "Week 3 lecture"), deck], {
-    "media/lecture.pdf": readFileSync(big),
-  });
+  for (const [title, pages] of [
+    ["Lecture", LECTURE_PAGES],
+    ["Slides", DECK_PAGES],
+  ]) {
+    const [object, media] = deck(pages);
+    notes[title] = makeNote(dirs, nb, title, [textObject("t1", "Week 3 lecture"), object], media);
+  }
   ok(tnInvoke(dirs, "add_to_home", { paths: [nb], makeNotebook: false }), "add_to_home");
   return { nb, notes };
 }
@@ -94,12 +103,41 @@ async function waitForEntry(driver, title, state, want = {}) {
   }, 30000);
 }
 
+/**
+ * Whether the indicator's ring turns: two looks at its rotation 250 ms apart
+ * differ. Null when no indicator shows.
+ */
+function ringTurning(driver) {
+  return driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    const turn = () => { const r = document.querySelector(".activity-ring"); return r ? getComputedStyle(r).transform : null; };
+    const first = turn();
+    setTimeout(() => { const second = turn(); done(first === null || second === null ? null : first !== second); }, 250);`);
+}
+
+/** Within 2 s of the work's end the indicator stands still (it is shown: its pop-up is open). */
+async function settlesStill(driver) {
+  await driver.wait(async () => (await ringTurning(driver)) === false, 2000, "the ring still turns");
+}
+
 /** Presses Cancel on the running entry, waits for it to end cancelled, and lists the folder. */
 async function cancelEntry(driver, title, folder) {
   await driver.findElement(By.css('.activity-row[data-state="running"] button[aria-label="Cancel"]')).click();
   await waitForEntry(driver, title, "done", { text: "Cancelled", cancel: false });
+  await settlesStill(driver);
   await sleep(500);
   return readdirSync(folder).sort();
+}
+
+/** Opens the note at `path` and exports it as a PDF through "Export note" to `file`. */
+async function exportPdf(driver, path, file) {
+  await driver.executeScript("document.activeElement?.blur()");
+  await driver.findElement(By.css(`.nl-row[data-path="${path}"]`)).click();
+  await driver.wait(until.elementLocated(By.css(".nb-canvas .pdf-obj")), 20000);
+  await openTab(driver, "File");
+  await driver.findElement(By.css('[data-command="export"]')).click();
+  await clickText(driver, ".export-card", "PDF");
+  assert.equal(await destText(driver), file);
+  await clickText(driver, ".modal .btn.primary", "Export");
 }
 
 describe("exports from a notebook", () => {
@@ -128,15 +166,16 @@ describe("exports from a notebook", () => {
     const { driver } = app;
     await openTab(driver, "File");
     await driver.findElement(By.css('[data-command="export-multiple"]')).click();
-    await driver.wait(async () => (await barText(driver)) === "4 / 4 selected", 5000);
+    await driver.wait(async () => (await barText(driver)) === "5 / 5 selected", 5000);
     await tick(driver, book.notes.Lecture);
-    await driver.wait(async () => (await barText(driver)) === "3 / 4 selected", 5000);
+    await driver.wait(async () => (await barText(driver)) === "4 / 5 selected", 5000);
     await clickText(driver, ".export-selection-bar .btn", "None");
-    await driver.wait(async () => (await barText(driver)) === "0 / 4 selected", 5000);
+    await driver.wait(async () => (await barText(driver)) === "0 / 5 selected", 5000);
     assert.equal(await driver.findElement(By.css(".export-selection-bar .btn.primary")).isEnabled(), false);
     await clickText(driver, ".export-selection-bar .btn", "All");
     await tick(driver, book.notes.Lecture);
-    await driver.wait(async () => (await barText(driver)) === "3 / 4 selected", 5000);
+    await tick(driver, book.notes.Slides);
+    await driver.wait(async () => (await barText(driver)) === "3 / 5 selected", 5000);
     await clickText(driver, ".export-selection-bar .btn", "Export selected…");
 
     const title = await driver.wait(until.elementLocated(By.css(".modal h2, .modal .modal-title")), 5000);
@@ -165,11 +204,11 @@ describe("exports from a notebook", () => {
     // Two notes as separate PDF files: the short one first, then the long lecture.
     await openTab(driver, "File");
     await driver.findElement(By.css('[data-command="export-multiple"]')).click();
-    await driver.wait(async () => (await barText(driver)) === "4 / 4 selected", 5000);
+    await driver.wait(async () => (await barText(driver)) === "5 / 5 selected", 5000);
     await clickText(driver, ".export-selection-bar .btn", "None");
     await tick(driver, book.notes.Cells);
     await tick(driver, book.notes.Lecture);
-    await driver.wait(async () => (await barText(driver)) === "2 / 4 selected", 5000);
+    await driver.wait(async () => (await barText(driver)) === "2 / 5 selected", 5000);
     await clickText(driver, ".export-selection-bar .btn", "Export selected…");
     await clickText(driver, ".export-card", "PDF");
     const separate = await driver.wait(
@@ -186,20 +225,33 @@ describe("exports from a notebook", () => {
       "const c = document.querySelector('.activity-btn circle'); return [c.closest('svg').dataset.ring, c.getAttribute('stroke-dasharray')]",
     );
     assert.deepEqual(ring, ["arc", "50 50"]);
+    assert.equal(await driver.findElement(By.css(".activity-btn .activity-percent")).getText(), "50%");
     await screenshot(driver, "export-progress");
     // The short note was written; nothing of the lecture is left.
     assert.deepEqual(await cancelEntry(driver, "Export · 2 notes", out), ["Biology.md", "Cells.pdf"]);
 
     // One note through "Export note": the entry runs with Cancel, and a cancel leaves nothing.
-    await driver.executeScript("document.activeElement?.blur()");
-    await driver.findElement(By.css(`.nl-row[data-path="${book.notes.Lecture}"]`)).click();
-    await driver.wait(until.elementLocated(By.css(".nb-canvas .pdf-obj")), 20000);
-    await openTab(driver, "File");
-    await driver.findElement(By.css('[data-command="export"]')).click();
-    await clickText(driver, ".export-card", "PDF");
-    assert.equal(await destText(driver), join(out, "Lecture.pdf"));
-    await clickText(driver, ".modal .btn.primary", "Export");
+    await exportPdf(driver, book.notes.Lecture, join(out, "Lecture.pdf"));
     await waitForEntry(driver, "Export · Lecture", "running", { text: "Working…", cancel: true });
+    // Without a figure the ring turns while the work runs.
+    assert.equal(await ringTurning(driver), true);
     assert.deepEqual(await cancelEntry(driver, "Export · Lecture", out), ["Biology.md", "Cells.pdf"]);
+  });
+
+  test("an export that finishes leaves the indicator still, with its finished mark", async () => {
+    const { driver } = app;
+    await exportPdf(driver, book.notes.Slides, join(out, "Slides.pdf"));
+    await waitForEntry(driver, "Export · Slides", "running", { text: "Working…" });
+    assert.equal(await ringTurning(driver), true);
+    await waitForEntry(driver, "Export · Slides", "done");
+    await settlesStill(driver);
+    assert.ok(existsSync(join(out, "Slides.pdf")));
+    await driver.findElement(By.css(".activity-btn")).click();
+    await driver.wait(async () => (await driver.findElements(By.css(".activity-pop"))).length === 0, 5000);
+    // Closed, a finished export that ran for seconds keeps its still ring and mark until seen; seen, it goes.
+    const shown = await driver.executeScript(
+      "const r = document.querySelector('.activity-ring'); return r ? [r.dataset.ring, document.querySelector('.activity-mark')?.dataset.mark ?? null] : null",
+    );
+    assert.ok(shown === null || (shown[0] === "still" && shown[1] === null), JSON.stringify(shown));
   });
 });

@@ -547,8 +547,7 @@ export function StudyDesk(props: StudyDeskProps) {
                       checked={n.checked}
                       onChange={(e) => setChecked(new Set([n.path]), e.target.checked)}
                     />
-                    <span className="study-note-icon" aria-hidden="true" />{" "}
-                    <span className="study-note-title">{n.title}</span>
+                    <NoteIcon /> <span className="study-note-title">{n.title}</span>
                     {n.notebook ? <span className="muted"> · {n.notebook}</span> : null}
                   </label>
                   <span className="study-note-why muted">
@@ -687,5 +686,14 @@ function ResultView(p: {
         <pre className="study-result-text">{p.result}</pre>
       )}
     </div>
+  );
+}
+
+/** A page with a folded corner: the note beside its check box, drawn so it never reads as a second box. */
+function NoteIcon() {
+  return (
+    <svg className="study-note-icon" width="10" height="12" viewBox="0 0 10 12" aria-hidden="true">
+      <path d="M1 0.5h5.5L9 3v8.5H1z M6.5 0.5V3H9 M3 6h4 M3 8.5h4" fill="none" stroke="currentColor" />
+    </svg>
   );
 }

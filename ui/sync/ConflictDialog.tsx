@@ -6,7 +6,7 @@ import { useState } from "react";
 import { api, type GitConflict } from "../app/api";
 import { Modal } from "../app/dialogs/Modal";
 import { strings } from "../app/strings";
-import { conflictDisplayName, conflictObjects, conflictTimes } from "./syncText";
+import { conflictDisplayName, conflictObjectCount, conflictTimes } from "./syncText";
 import { errorText } from "../common/errors";
 
 export interface ConflictDialogProps {
@@ -50,7 +50,7 @@ export function ConflictDialog({ conflicts, detail = "", onClose, openNote }: Co
       title={strings.gitSyncConflictTitle}
       onClose={onClose}
       actions={
-        <button type="button" onClick={onClose}>
+        <button type="button" className="btn" onClick={onClose}>
           {strings.gitSyncConflictLater}
         </button>
       }
@@ -59,7 +59,7 @@ export function ConflictDialog({ conflicts, detail = "", onClose, openNote }: Co
       <ul className="sync-conflicts" style={{ maxHeight: "50vh", overflowY: "auto" }}>
         {conflicts.map((conflict) => {
           const shown = conflictDisplayName(conflict);
-          const objects = conflictObjects(detail, conflict.name);
+          const objects = conflictObjectCount(detail, conflict.name);
           return (
             <li key={conflict.path} className="sync-conflict">
               <div>
@@ -67,17 +67,30 @@ export function ConflictDialog({ conflicts, detail = "", onClose, openNote }: Co
                 {shown.folders ? <small className="sync-conflict-folders"> {shown.folders}</small> : null}
               </div>
               <div className="sync-conflict-times">{conflictTimes(conflict)}</div>
-              {objects ? <div className="sync-conflict-objects">{strings.gitSyncConflictObjects(objects)}</div> : null}
+              {objects > 0 ? (
+                <div className="sync-conflict-objects">{strings.gitSyncConflictObjects(objects)}</div>
+              ) : null}
               <div className="sync-conflict-actions">
-                <button type="button" disabled={resolving !== null} onClick={() => void keep(conflict, "mine")}>
+                <button
+                  type="button"
+                  className="btn"
+                  disabled={resolving !== null}
+                  onClick={() => void keep(conflict, "mine")}
+                >
                   {strings.gitSyncKeepMine}
                 </button>
-                <button type="button" disabled={resolving !== null} onClick={() => void keep(conflict, "theirs")}>
+                <button
+                  type="button"
+                  className="btn"
+                  disabled={resolving !== null}
+                  onClick={() => void keep(conflict, "theirs")}
+                >
                   {strings.gitSyncKeepTheirs}
                 </button>
                 {conflict.is_note ? (
                   <button
                     type="button"
+                    className="btn"
                     onClick={() => {
                       onClose();
                       openNote(conflict.path);
@@ -87,7 +100,7 @@ export function ConflictDialog({ conflicts, detail = "", onClose, openNote }: Co
                   </button>
                 ) : null}
                 {conflict.is_note ? (
-                  <button type="button" onClick={() => void openTheirs(conflict)}>
+                  <button type="button" className="btn" onClick={() => void openTheirs(conflict)}>
                     {strings.gitSyncOpenTheirs}
                   </button>
                 ) : null}

@@ -103,7 +103,7 @@ export function SyncSettingsSection({ settings, onSave, pickFolder }: SyncSettin
         <div className="sync-box">
           <div className="sync-folder">
             <span title={folder || undefined}>{folder || strings.gitSyncNoFolder}</span>
-            <button type="button" onClick={() => void change()}>
+            <button type="button" className="btn" onClick={() => void change()}>
               {folder ? strings.gitSyncChange : strings.gitSyncPick}
             </button>
           </div>
@@ -115,11 +115,16 @@ export function SyncSettingsSection({ settings, onSave, pickFolder }: SyncSettin
               {line}
             </span>
             {status?.state === "error" && status.code === "too-big" ? (
-              <button type="button" onClick={() => void api.gitSyncUndoBig().catch(() => undefined)}>
+              <button type="button" className="btn" onClick={() => void api.gitSyncUndoBig().catch(() => undefined)}>
                 Undo the unpushed commit
               </button>
             ) : null}
-            <button type="button" disabled={!canSync} onClick={() => void api.gitSyncRun().catch(() => undefined)}>
+            <button
+              type="button"
+              className="btn"
+              disabled={!canSync}
+              onClick={() => void api.gitSyncRun().catch(() => undefined)}
+            >
               {strings.gitSyncNow}
             </button>
           </div>

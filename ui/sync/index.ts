@@ -1,6 +1,7 @@
 // The sync panel's pieces. Importing this module registers the watcher as the
 // frame's "syncIndicator" screen.
 
+import "./sync.css";
 import { registerScreen } from "../app/screens";
 import { SyncWatcher } from "./SyncWatcher";
 

@@ -50,10 +50,16 @@ export function conflictTimes(conflict: GitConflict): string {
 }
 
 /**
- * The object ids the merge found changed on both sides of one file, from the
- * status detail ("<name>: 1 object(s) changed on both sides (t4)"); "" when it names none.
+ * How many objects of one file's page the merge found changed on both sides,
+ * from the status detail ("<name>: 2 object(s) changed on both sides (t4, t9)");
+ * 0 when it names none. The ids themselves mean nothing to the user.
  */
-export function conflictObjects(detail: string, name: string): string {
+export function conflictObjectCount(detail: string, name: string): number {
+  const ids = conflictObjects(detail, name);
+  return ids ? ids.split(",").filter((id) => id.trim()).length : 0;
+}
+
+function conflictObjects(detail: string, name: string): string {
   const start = detail.indexOf(`${name}: `);
   if (start < 0) return "";
   const open = detail.indexOf(" changed on both sides (", start);

@@ -98,7 +98,7 @@ describe("the conflict dialog", () => {
     view.unmount();
   });
 
-  it("shows the objects changed on both sides and opens the other computer's version", async () => {
+  it("counts the objects changed on both sides, never naming their ids, and opens the other computer's version", async () => {
     const copy = "/n/.git/tessarine-versions/Lecture (their edits).note";
     vi.mocked(invoke).mockImplementation((async (command: string) =>
       command === "git_sync_incoming_version" ? copy : null) as never);
@@ -113,7 +113,9 @@ describe("the conflict dialog", () => {
       />,
     );
     const rows = view.container.ownerDocument.querySelectorAll(".sync-conflict");
-    expect(rows[0].querySelector(".sync-conflict-objects")?.textContent).toBe("Changed on both computers: t4, t9");
+    expect(rows[0].querySelector(".sync-conflict-objects")?.textContent).toBe(
+      "Changed on both computers: 2 items on the page",
+    );
     expect(rows[1].querySelector(".sync-conflict-objects")).toBeNull();
     click(buttonByText(rows[0], "Open their version"));
     expect(vi.mocked(invoke)).toHaveBeenCalledWith("git_sync_incoming_version", {

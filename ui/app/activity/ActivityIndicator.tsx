@@ -6,9 +6,10 @@ import { useEffect, useRef, useState } from "react";
 import { useOutsideClose } from "../../common/useOutsideClose";
 import { useCoverNativeViews } from "../dialogs/coverNativeViews";
 import { activityList as sharedList, type ActivityEntry, type ActivityKind, type ActivityList } from "./activityList";
-import { indicatorView, stateText } from "./indicatorView";
+import { indicatorView, stateText, type Mark } from "./indicatorView";
 
 const KIND_ICONS: Record<ActivityKind, string> = { ai: "✦", sync: "⟳", export: "⇩" };
+const MARKS: Record<NonNullable<Mark>, string> = { done: "✓", error: "!", warn: "!" };
 
 function formatTime(ms: number): string {
   return new Date(ms).toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" });
@@ -42,7 +43,7 @@ export function ActivityIndicator({ list = sharedList }: { list?: ActivityList }
   useCoverNativeViews(open, ".activity-pop");
 
   if (!view.shown) return null;
-  const ringValue = view.ring.kind === "arc" ? view.ring.value : 28;
+  const ringValue = view.ring.kind === "arc" ? view.ring.value : view.ring.kind === "spin" ? 28 : 100;
   return (
     <div className="activity" ref={root}>
       <button
@@ -60,7 +61,16 @@ export function ActivityIndicator({ list = sharedList }: { list?: ActivityList }
         >
           <circle cx="18" cy="18" r="15.9155" pathLength="100" strokeDasharray={`${ringValue} ${100 - ringValue}`} />
         </svg>
-        <span className="activity-icon">{view.icon ? KIND_ICONS[view.icon] : ""}</span>
+        {view.percent !== null ? (
+          <span className="activity-percent">{view.percent + "%"}</span>
+        ) : (
+          <span className="activity-icon">{view.icon ? KIND_ICONS[view.icon] : ""}</span>
+        )}
+        {view.mark ? (
+          <span className="activity-mark" data-mark={view.mark} aria-hidden="true">
+            {MARKS[view.mark]}
+          </span>
+        ) : null}
         {view.badge !== null ? <span className="activity-badge">{view.badge}</span> : null}
       </button>
       {open ? (

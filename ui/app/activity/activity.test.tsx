@@ -46,6 +46,7 @@ describe("the activity list", () => {
     expect(indicatorView(list.list(), Date.now(), false).ring).toEqual({ kind: "arc", value: 4 });
     feedRenderDownload(list, { state: "running", percent: 50 });
     expect(list.list()[0]).toMatchObject({ detail: "50%", progress: 0.5 });
+    expect(indicatorView(list.list(), Date.now(), false)).toMatchObject({ percent: 50, mark: null });
     feedRenderDownload(list, { state: "error", percent: 50 });
     expect(list.list()[0]).toMatchObject({
       state: "error",
@@ -103,6 +104,53 @@ describe("the activity list", () => {
     const button = view.container.querySelector(".activity-btn");
     expect(button?.getAttribute("data-state")).toBe("running");
     expect(button?.getAttribute("title")).toBe("1 running: Slow");
+    view.unmount();
+  });
+
+  it("turns the ring only while something runs, and marks how it ended", () => {
+    const cases: { end: (list: ReturnType<typeof createActivityList>) => void; state: string; mark: string | null }[] =
+      [
+        { end: (l) => l.finishActivity("x"), state: "done", mark: "done" },
+        { end: (l) => l.finishActivity("x", { detail: "Cancelled" }), state: "done", mark: "done" },
+        { end: (l) => l.failActivity("x", "Couldn't write the file."), state: "error", mark: "error" },
+        { end: (l) => l.warnActivity("x", "Two pages were skipped."), state: "warn", mark: "warn" },
+      ];
+    for (const c of cases) {
+      const list = createActivityList();
+      list.startActivity("x", { kind: "export", title: "Export" });
+      vi.advanceTimersByTime(5000);
+      expect(indicatorView(list.list(), Date.now(), false)).toMatchObject({ ring: { kind: "spin" }, mark: null });
+      c.end(list);
+      expect(indicatorView(list.list(), Date.now(), false)).toMatchObject({
+        shown: true,
+        state: c.state,
+        ring: { kind: "still" },
+        percent: null,
+        mark: c.mark,
+      });
+      // Seen, with the pop-up open: still, and no mark.
+      list.markActivitiesSeen();
+      expect(indicatorView(list.list(), Date.now(), true)).toMatchObject({ ring: { kind: "still" }, mark: null });
+    }
+  });
+
+  it("draws a still ring with the mark once the work ends, and the percentage while it reports one", () => {
+    const list = createActivityList();
+    const view = render(<ActivityIndicator list={list} />);
+    act(() => list.startActivity("x", { kind: "export", title: "Export" }));
+    act(() => void vi.advanceTimersByTime(700));
+    const ring = () => view.container.querySelector(".activity-ring");
+    expect(ring()?.classList.contains("spin")).toBe(true);
+    expect(view.container.querySelector(".activity-percent")).toBeNull();
+    act(() => list.updateActivity("x", { progress: 0.375 }));
+    expect(view.container.querySelector(".activity-percent")?.textContent).toBe("38%");
+    expect(ring()?.classList.contains("spin")).toBe(false);
+    act(() => void vi.advanceTimersByTime(5000));
+    act(() => list.finishActivity("x"));
+    expect(ring()?.classList.contains("spin")).toBe(false);
+    expect(ring()?.getAttribute("data-ring")).toBe("still");
+    expect(view.container.querySelector(".activity-mark")?.getAttribute("data-mark")).toBe("done");
+    expect(view.container.querySelector(".activity-percent")).toBeNull();
     view.unmount();
   });
 });

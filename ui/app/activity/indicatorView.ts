@@ -5,7 +5,14 @@ import type { ActivityEntry, ActivityKind } from "./activityList";
 /** Work shorter than this never shows; it would only flicker. */
 export const VISIBLE_AFTER_MS = 600;
 
-export type Ring = { kind: "arc"; value: number } | { kind: "spin" };
+/**
+ * The ring around the icon: an arc of the reported progress, a turning arc
+ * while work runs without a figure, and a still full ring once nothing runs.
+ */
+export type Ring = { kind: "arc"; value: number } | { kind: "spin" } | { kind: "still" };
+
+/** The mark beside the icon once nothing runs: finished, failed or needs a look. */
+export type Mark = "done" | "error" | "warn" | null;
 
 export interface IndicatorView {
   shown: boolean;
@@ -13,6 +20,9 @@ export interface IndicatorView {
   label: string;
   icon: ActivityKind | null;
   ring: Ring;
+  /** The running entry's progress as a whole percentage, when it reports one. */
+  percent: number | null;
+  mark: Mark;
   badge: number | null;
   /** When to look again, in ms, because a running entry is about to become visible. */
   recheckIn: number | null;
@@ -52,11 +62,17 @@ export function indicatorView(entries: readonly ActivityEntry[], now: number, po
   const shown = running.length > 0 || entries.some(keepsIndicator) || popOpen;
   const icon = running[0]?.kind ?? entries[0]?.kind ?? null;
   const single = running.length === 1 ? running[0] : undefined;
+  const progress = single && typeof single.progress === "number" ? single.progress : null;
   const ring: Ring =
-    single && typeof single.progress === "number"
-      ? { kind: "arc", value: Math.max(4, single.progress * 100) }
-      : { kind: "spin" };
-  return { shown, state, label, icon, ring, badge: running.length > 1 ? running.length : null, recheckIn };
+    progress !== null
+      ? { kind: "arc", value: Math.max(4, progress * 100) }
+      : running.length > 0
+        ? { kind: "spin" }
+        : { kind: "still" };
+  const percent = progress !== null ? Math.round(Math.min(1, Math.max(0, progress)) * 100) : null;
+  const mark: Mark = state === "running" || state === "idle" ? null : state;
+  const badge = running.length > 1 ? running.length : null;
+  return { shown, state, label, icon, ring, percent, mark, badge, recheckIn };
 }
 
 /** The state text of a row of the pop-up. */
