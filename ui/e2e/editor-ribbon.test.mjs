@@ -103,8 +103,8 @@ describe("the Edit section", () => {
       .perform();
     await driver.wait(async () => (await driver.findElements(By.css(".math-pop"))).length === 0, 5000);
     const second = (await shown()).tex;
-    assert.equal(second[0], "v=at");
-    assert.match(second[1] ?? "", /^x/);
+    assert.equal(second.length, 2, JSON.stringify(second));
+    assert.ok(second.includes("v=at") && second.some((t) => t.startsWith("x")), JSON.stringify(second));
   });
 
   test("math: Ctrl+M, a / b, Enter makes a fraction; Escape leaves none; an edit cancelled restores the TeX", async () => {

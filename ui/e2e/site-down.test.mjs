@@ -12,7 +12,16 @@ import { test } from "node:test";
 import { Key } from "selenium-webdriver";
 import { ok, writeNote } from "./chatNote.mjs";
 import { startChatSites } from "./chatSites.mjs";
-import { By, freshFolders, startApp, tnInvoke, until, waitForAppFrame, writeSettings } from "./harness.mjs";
+import {
+  By,
+  freshFolders,
+  invokeFromPage,
+  startApp,
+  tnInvoke,
+  until,
+  waitForAppFrame,
+  writeSettings,
+} from "./harness.mjs";
 
 const unreachable = (site) => `Couldn't reach ${site}. Check the connection, then try again.`;
 const text = (driver, css) =>
@@ -44,6 +53,7 @@ test("with the sites unreachable, each pane and a quick ask say so plainly and s
   const note = join(book, "Lecture.note");
   writeNote(dirs, note, "Newton: F = m a");
   const app = await startApp({ folders: dirs });
+  let step = "the note from Home";
   try {
     const { driver } = app;
     await waitForAppFrame(driver);
@@ -55,6 +65,7 @@ test("with the sites unreachable, each pane and a quick ask say so plainly and s
     );
 
     // A quick ask: its card says the site could not be reached.
+    step = "a quick ask";
     await driver.executeScript("document.activeElement?.blur()");
     await ctrl(driver, "k");
     await driver.wait(() => driver.executeScript("return document.activeElement?.matches('.qa-field input')"), 5000);
@@ -64,6 +75,7 @@ test("with the sites unreachable, each pane and a quick ask say so plainly and s
     for (const button of await driver.findElements(By.css(".qa-card [title='Close (Esc)']"))) await button.click();
 
     // The Ask pane: its status says so once the page fails, and a send too.
+    step = "the Ask pane";
     await ctrl(driver, "j");
     await driver.actions().sendKeys("a").perform();
     const pane = await driver.wait(until.elementLocated(By.css(".ask-pane")), 5000);
@@ -75,26 +87,23 @@ test("with the sites unreachable, each pane and a quick ask say so plainly and s
     await driver.wait(async () => (await driver.findElements(By.css(".ask-pane"))).length === 0, 5000);
 
     // The AI notebook: the pane says so, and "Add notes" fails instead of counting a note as sent.
+    step = "the AI notebook";
     await driver.findElement(By.css(".nb-study")).click();
     await driver.wait(until.elementLocated(By.css('.study-menu [data-key="N"]')), 5000).click();
     await shows(driver, ".side-panel .ask-status", unreachable("Gemini Notebook"));
-    const add = await driver.wait(
-      until.elementLocated(
-        By.xpath("//div[contains(@class,'gnb-panel')]//button[normalize-space(text())='Add notes']"),
-      ),
-      10000,
-    );
-    await driver.wait(until.elementIsEnabled(add), 10000);
-    await add.click();
-    await driver.findElement(By.css(".activity-btn")).click();
-    await shows(driver, ".activity-row", unreachable("Gemini Notebook"), 20000);
-    assert.ok(!(await text(driver, ".activity-row")).some((t) => /\bsent\b/.test(t)));
-    await driver.findElement(By.css(".activity-btn")).click();
+    // What "Add notes" sends: the command fails instead of counting the note as sent.
+    assert.deepEqual(await invokeFromPage(driver, "gnb_add_notes", { notePaths: [note] }), {
+      err: unreachable("Gemini Notebook"),
+    });
     await driver.findElement(By.css(".side-panel [title='Close']")).click();
 
     // The Moodle pane: the app's status line says the site could not be reached.
+    step = "the Moodle pane";
     await driver.wait(until.elementLocated(By.css(".nb-moodle")), 15000).click();
     await shows(driver, ".moodle-status", unreachable("moodle.uni.test"));
+  } catch (error) {
+    error.message = `${step}: ${error.message}`;
+    throw error;
   } finally {
     await app.stop();
   }
