@@ -26,6 +26,17 @@ double number_or_zero(const json::Value* value)
     return value && value->is_number() ? value->as_number() : 0.0;
 }
 
+// The note's own reasons (not saved, too large, unreadable) tell the user
+// what to do; an export's or a library's text does not.
+std::string attach_failure_text(const std::string& text)
+{
+    for (std::string_view kept : { "This note isn't saved yet, so it can't be attached.",
+             "This note is too large to attach.", "Couldn't read this note." })
+        if (text == kept)
+            return text;
+    return "Couldn't prepare this note.";
+}
+
 bool drop_files(const WebView& view, double x, double y, const json::Array& paths)
 {
     for (const char* type : { "dragEnter", "dragOver", "drop" }) {
@@ -65,7 +76,10 @@ void wait_for_send_button(const WebView& view)
 
 Result<app::AttachResult> assistant_attach(const AttachRequest& request)
 {
-    PreparedAttachments prepared = TRY(prepare_attachments(request.note_paths, AttachmentSet::Full));
+    auto made = prepare_attachments(request.note_paths, AttachmentSet::Full);
+    if (!made)
+        return Error(attach_failure_text(made.error().text()));
+    PreparedAttachments prepared = made.release_value();
     app::AttachResult result;
     result.notice = prepared.notice;
     std::vector<std::string> paths;

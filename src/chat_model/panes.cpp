@@ -2,6 +2,7 @@
 
 #include "records/app/answers.h"
 #include "src/chat_model/bridge.h"
+#include "src/chat_model/page_loads.h"
 #include "src/chat_model/sites.h"
 #include "src/gnotebook/account.h"
 #include "src/gnotebook/pane_rules.h"
@@ -80,8 +81,12 @@ Result<bool> assistant_show(platform::AppHandle* app, const std::filesystem::pat
         spec.on_navigation = gnotebook::gnb_navigation_filter;
         spec.on_new_window = gnotebook::gnb_new_window;
     }
-    spec.on_load = [app, host](platform::LoadPhase phase, const std::string& address) {
-        emit_assistant_event(app, host, phase == platform::LoadPhase::Started ? "loading" : "loaded", address);
+    spec.on_load = [app, host, label](platform::LoadPhase phase, const std::string& address) {
+        note_page_load(label, phase);
+        const char* kind = phase == platform::LoadPhase::Started ? "loading"
+            : phase == platform::LoadPhase::Failed               ? "failed"
+                                                                 : "loaded";
+        emit_assistant_event(app, host, kind, address);
     };
     TRY(views->create(spec));
     // A new run of the notebook pane follows the page's account afresh.

@@ -5,6 +5,7 @@
 #include "records/json/writer.h"
 #include "records/text/white_space.h"
 #include "src/chat_model/bridge.h"
+#include "src/chat_model/page_loads.h"
 #include "src/chat_model/page_scripts.h"
 #include "src/chat_model/picker.h"
 #include "src/chat_model/prepare.h"
@@ -381,6 +382,20 @@ void poll_reply(const Run& run)
     write_event(run.app, id, last_text, true, std::nullopt, last_url, last_thinking);
 }
 
+// Waits out the load in flight; a site that could not be reached ends the
+// run at once with "unreachable" rather than a search for a message box on
+// the engine's error page.
+bool unreachable(const Run& run)
+{
+    std::string label = quick_webview_label(run.request.host);
+    wait_for_page_load(label, 8000ms);
+    if (!page_unreachable(label))
+        return false;
+    step(run, "the site could not be reached");
+    emit_quick_event(run.app, run.request.id, "unreachable", std::nullopt);
+    return true;
+}
+
 Result<json::Value> find_box(const Run& run)
 {
     return page_eval(run.view, find_box_script(json::Value(json::Array())));
@@ -459,10 +474,14 @@ Result<void> run_quick_ask(
     append_quick_log(log, std::string("chat view ready (new=") + (created ? "true" : "false") + ")");
     Run run { app, request, ticket, log, view, json::Value() };
 
-    if (request.fresh && !created)
+    // A view whose page could not be reached tries its site again.
+    bool reload = !created && (request.fresh || page_unreachable(label));
+    if (reload)
         TRY(load(label, chat_start_url(request.host)));
-    if (request.fresh || created)
+    if (reload || created)
         pause_for(1200ms);
+    if (unreachable(run))
+        return {};
 
     // Only a conversation of this run's own site is reopened: the address
     // may come from a card saved inside a note.
@@ -479,6 +498,8 @@ Result<void> run_quick_ask(
             TRY(parse_address(*request.resume));
             TRY(load(label, *request.resume));
             pause_for(1800ms);
+            if (unreachable(run))
+                return {};
         }
     }
 
@@ -488,6 +509,8 @@ Result<void> run_quick_ask(
             run.box = std::move(found.value());
             break;
         }
+        if (unreachable(run))
+            return {};
         if (attempt == 6)
             return found.error();
         append_quick_log(log, "page not ready (" + found.error().text() + "), retrying");
@@ -521,6 +544,8 @@ Result<void> run_quick_ask(
     }
 
     if (!true_at(run.box, "found")) {
+        if (unreachable(run))
+            return {};
         auto url = text_at(run.box, "url");
         bool signin = true_at(run.box, "signin") || (url && is_login_url(*url));
         emit_quick_event(app, request.id, signin ? "signin" : "nobox", url);

@@ -5,7 +5,8 @@
 // reopens the card's conversation, applies the model choice, attaches the
 // staged files, types and sends the question, then follows the reply every
 // 350 ms and streams it to the main window as "quick" events. A newer run or
-// quick_stop ends it through the run counter.
+// quick_stop ends it through the run counter. A site the view could not
+// reach ends the run with the code "unreachable".
 
 #include "records/json/value.h"
 #include "records/result.h"

@@ -2,6 +2,7 @@
 
 #include "records/text/ascii.h"
 #include "src/chat_model/bridge.h"
+#include "src/chat_model/page_loads.h"
 #include "src/chat_model/page_scripts.h"
 #include "src/chat_model/panes.h"
 #include "src/chat_model/sites.h"
@@ -73,6 +74,7 @@ Result<QuickView> quick_chat_webview(const std::filesystem::path& app_root, std:
             return main_window_missing_error();
         platform::ChildViewSpec spec = TRY(chat_webview_builder(app_root, key, label, quick_start_address(key)));
         spec.on_new_window = [](const std::string&) { return false; };
+        spec.on_load = [label](platform::LoadPhase phase, const std::string&) { note_page_load(label, phase); };
         spec.rect = { -6000, -6000, 900, 1000 };
         auto created = views->create(spec);
         if (created)

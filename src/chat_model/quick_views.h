@@ -29,7 +29,7 @@ struct QuickView {
 };
 
 // The key's quick view, made now when missing (at (-6000, -6000), 900 x
-// 1000, pop-ups refused, no page-load events).
+// 1000, pop-ups refused; its loads are recorded for `page_load`, no events).
 Result<QuickView> quick_chat_webview(const std::filesystem::path& app_root, std::string_view key);
 
 // Marks a quick view in use for the life of the object: a release that

@@ -2,6 +2,7 @@
 
 #include "config/chat_sites.h"
 #include "records/text/ascii.h"
+#include "src/chat_model/page_loads.h"
 #include "src/gnotebook/library_text.h"
 #include "src/gnotebook/pane_rules.h"
 
@@ -36,6 +37,9 @@ Result<ReadyPane> gnb_pane_ready()
     auto pane = gnb_pane();
     if (!pane)
         return Error(std::string(kPaneMissing));
+    // The engine's error page keeps the notebook's address; nothing sent there arrives.
+    if (chat_model::page_unreachable(kPaneLabel))
+        return Error(chat_model::unreachable_text("Gemini Notebook"));
     TRY(gnb_pane_on_site());
     json::Value state = TRY(gnb_eval(*pane, "state()"));
     const json::Value* id = state.find("id");

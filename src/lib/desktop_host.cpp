@@ -535,7 +535,12 @@ void DesktopHost::page_ended(const char* why)
         return;
     }
     std::fprintf(stderr, "warning: the page's web process %s; loading the page again\n", why);
-    webkit_web_view_load_uri(m_widgets->view, page_uri().c_str());
+    // The page keeps the place it shows in its address's fragment: loaded
+    // again with it, the page opens where the user was.
+    std::string page = page_uri();
+    const char* shown = webkit_web_view_get_uri(m_widgets->view);
+    std::string again = shown && std::string_view(shown).starts_with(page + "#") ? std::string(shown) : page;
+    webkit_web_view_load_uri(m_widgets->view, again.c_str());
 }
 
 int DesktopHost::run()

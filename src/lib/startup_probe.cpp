@@ -25,7 +25,8 @@ void report_paint(GObject* view, GAsyncResult* result, gpointer)
         g_error_free(error);
     auto now
         = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-    std::printf("first-paint-at-ms %lld\n", static_cast<long long>(now.count()));
+    const char* address = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
+    std::printf("first-paint-at-ms %lld %s\n", static_cast<long long>(now.count()), address ? address : "");
     std::fflush(stdout);
 }
 

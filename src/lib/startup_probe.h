@@ -4,7 +4,7 @@
 // TESSARINE_STARTUP_PROBE=1 in the environment, the first paint of each load
 // of the view's page (the start, and a reload after its web process ended) is
 // reported on standard output as "first-paint-at-ms <milliseconds since
-// 1970>". Without the variable nothing happens.
+// 1970> <the page's address>". Without the variable nothing happens.
 
 typedef struct _WebKitWebView WebKitWebView;
 

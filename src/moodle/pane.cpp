@@ -263,8 +263,11 @@ bool moodle_new_window(const std::string& text)
 void moodle_page_load(platform::LoadPhase phase, const std::string& text)
 {
     bool finished = phase == platform::LoadPhase::Finished;
-    emit_moodle_msg(message({ { "type", json::Value("page") },
-        { "phase", json::Value(finished ? "finished" : "started") }, { "url", json::Value(text) } }));
+    const char* name = finished ? "finished" : phase == platform::LoadPhase::Failed ? "failed" : "started";
+    emit_moodle_msg(
+        message({ { "type", json::Value("page") }, { "phase", json::Value(name) }, { "url", json::Value(text) } }));
+    if (phase == platform::LoadPhase::Failed)
+        return;
     if (finished) {
         moodle_login_hook(text);
         return;

@@ -40,7 +40,9 @@ struct ViewGeometry {
     uint32_t h = 0;
 };
 
-enum class LoadPhase { Started, Finished };
+// Failed: the page could not be loaded (the site was not reached, the
+// connection broke); Finished still follows it.
+enum class LoadPhase { Started, Failed, Finished };
 
 // A navigation of the view's page about to start (a link, a script, a
 // server's redirect), as `on_navigation` sees it.
@@ -86,7 +88,7 @@ struct ChildViewSpec {
     // the toolkit's thread; true lets the page open it in a window of its
     // own, false refuses it. Unset: refused.
     std::function<bool(const std::string& address)> on_new_window;
-    // A page of the view starts or finishes loading. Runs on the toolkit's thread.
+    // A page of the view starts, fails or finishes loading. Runs on the toolkit's thread.
     std::function<void(LoadPhase phase, const std::string& address)> on_load;
     // Decides each navigation of the view's frames before it starts; true
     // lets it go on. Runs on the toolkit's thread. Unset: every one goes on.

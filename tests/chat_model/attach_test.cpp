@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace tn::chat_model {
 namespace {
 
@@ -194,6 +196,18 @@ TEST_F(Attach, NotesThatCannotBePreparedEndTheCommand)
 {
     EXPECT_EQ(result({ "claude", { (m_folder.path() / "none.note").string() }, "", true }),
         "error: This note isn't saved yet, so it can't be attached.");
+    std::filesystem::path damaged = m_folder.path() / "notes" / "Damaged.note";
+    std::ofstream(damaged, std::ios::binary) << "not a zip archive";
+    EXPECT_EQ(result({ "claude", { damaged.string() }, "", true }), "error: Couldn't read this note.");
+    EXPECT_TRUE(m_fake.views->devtools().empty());
+}
+
+TEST_F(Attach, AnExportThatFailsSaysTheNoteCouldNotBePrepared)
+{
+    // A file where the cache folder belongs: the attachment folder cannot be made.
+    std::filesystem::create_directories(m_folder.path() / "la" / "Tessarine");
+    std::ofstream(m_folder.path() / "la" / "Tessarine" / "cache", std::ios::binary) << "in the way";
+    EXPECT_EQ(result(with_note()), "error: Couldn't prepare this note.");
     EXPECT_TRUE(m_fake.views->devtools().empty());
 }
 

@@ -141,6 +141,32 @@ TEST_F(QuickAsk, ALoginWallOrAMissingBoxIsOneErrorEvent)
     EXPECT_EQ(m_bridge.count("type"), 0u);
 }
 
+TEST_F(QuickAsk, ASiteTheViewCouldNotReachEndsTheRunAtOnceAndIsTriedAgainNextTime)
+{
+    ASSERT_TRUE(quick_chat_webview(m_folder.path(), "claude"));
+    auto loads = m_fake.views->view("quick-claude").spec.on_load;
+    ASSERT_TRUE(loads);
+    auto page_loads = [&](std::initializer_list<platform::LoadPhase> phases) {
+        for (platform::LoadPhase phase : phases)
+            loads(phase, "https://claude.ai/new");
+    };
+    page_loads({ platform::LoadPhase::Started, platform::LoadPhase::Failed, platform::LoadPhase::Finished });
+    m_fake.views->set_address("quick-claude", "https://claude.ai/chat/earlier");
+    QuickAskRequest again = request();
+    again.fresh = false;
+    ASSERT_TRUE(run(again));
+    EXPECT_EQ(m_app.events(),
+        std::vector<std::string> {
+            R"(quick {"id":7,"text":"","done":true,"error":"unreachable","url":null,"thinking":null})" });
+    EXPECT_EQ(m_bridge.count("find"), 0u);
+    // A run after a failure loads the site again, even when not asked for a new chat.
+    EXPECT_EQ(m_fake.views->view("quick-claude").address, chat_start_url("claude"));
+
+    page_loads({ platform::LoadPhase::Started, platform::LoadPhase::Finished });
+    ASSERT_TRUE(run(request()));
+    EXPECT_NE(last_event().find(R"("text":"4","done":true,"error":null)"), std::string::npos);
+}
+
 TEST_F(QuickAsk, ThePageGetsSixChancesToAnswerTheSearch)
 {
     int failures = 5;

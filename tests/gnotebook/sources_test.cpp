@@ -2,6 +2,7 @@
 
 #include "chat_model/fake_clock.h"
 #include "gnotebook/fake_notebook_page.h"
+#include "src/chat_model/page_loads.h"
 #include "src/gnotebook/cancel_flag.h"
 #include "src/gnotebook/uploads.h"
 #include "src/media/media_registry.h"
@@ -156,6 +157,30 @@ TEST_F(GnbSources, AMissingMediumStopsBeforeAnythingIsSent)
     EXPECT_TRUE(m_page.batches.empty());
     std::ifstream in(gnb_record_path("nb1"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+}
+
+TEST_F(GnbSources, APaneThatCouldNotReachTheSiteSendsNothing)
+{
+    // The engine's error page keeps the notebook's address; the page library would answer there.
+    chat_model::note_page_load("ask-notebook", platform::LoadPhase::Started);
+    chat_model::note_page_load("ask-notebook", platform::LoadPhase::Failed);
+    chat_model::note_page_load("ask-notebook", platform::LoadPhase::Finished);
+    size_t exported = 0;
+    auto exporter = [&](const std::string&) -> Result<ExportedNote> {
+        ++exported;
+        return Error("not reached");
+    };
+    auto added = gnb_add_notes(&m_app, { (m_folder / "Week 1.note").string() }, exporter);
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error().text(), "Couldn't reach Gemini Notebook. Check the connection, then try again.");
+    EXPECT_EQ(exported, 0u);
+    EXPECT_TRUE(m_page.calls.empty());
+
+    // Once a load of the pane reaches the site, the page is asked again.
+    chat_model::note_page_load("ask-notebook", platform::LoadPhase::Started);
+    chat_model::note_page_load("ask-notebook", platform::LoadPhase::Finished);
+    (void)gnb_add_notes(&m_app, {}, exporter);
+    EXPECT_FALSE(m_page.calls.empty());
 }
 
 TEST_F(GnbSources, PageWorkOfTwoCommandsDoesNotInterleave)

@@ -24,7 +24,8 @@ import { useToasts } from "./dialogs/toasts";
 import { appWindow } from "./framework";
 import { ShortcutsSheet } from "./keys/ShortcutsSheet";
 import { RecoveryPrompt } from "./recovery/RecoveryPrompt";
-import { HOME, historyReducer, START_HISTORY, type ViewLocation } from "./root/navigation";
+import { HOME, historyReducer, type ViewLocation } from "./root/navigation";
+import { keepInAddress, startHistory } from "./root/pageAddress";
 import { openArgumentList, openPathRequest } from "./root/openRequests";
 import { applyPlacement, placementToApply, PLACEMENT_SAVE_DELAY_MS, readPlacement } from "./root/placement";
 import { Mount } from "./root/Mount";
@@ -62,7 +63,7 @@ export function AppRoot() {
   const alive = useMounted();
   const [settings, setSettings] = useState<Settings | null>(null);
   const [settingsError, setSettingsError] = useState<string | null>(null);
-  const [history, dispatch] = useReducer(historyReducer, START_HISTORY);
+  const [history, dispatch] = useReducer(historyReducer, window.location.hash, startHistory);
   const [homeTiles, setHomeTiles] = useState<readonly HomeTile[]>([]);
   const [homeReload, setHomeReload] = useState(0);
   const [toasts, showToast] = useToasts();
@@ -83,6 +84,7 @@ export function AppRoot() {
   const panes = useSidePanes();
 
   const go = useCallback((to: ViewLocation) => dispatch({ type: "go", to }), []);
+  useEffect(() => keepInAddress(location), [location]);
 
   const refreshHome = useCallback(() => {
     setHomeReload((n) => n + 1);

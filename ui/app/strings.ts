@@ -151,6 +151,9 @@ export interface StringTable {
   readonly moodleForgetDone: string;
   readonly moodleNoSavedLogin: string;
   readonly moodleSignIn: string;
+  readonly siteUnreachable: (site: string) => string;
+  readonly noteDamaged: (title: string) => string;
+  readonly noteUnreadable: (title: string) => string;
   readonly moodleSigningIn: string;
   readonly moodleMfaPrompt: string;
   readonly moodleMfaRetry: string;
@@ -393,6 +396,9 @@ export const strings: StringTable = Object.freeze({
   moodleForgetDone: "Saved Moodle sign-in removed.",
   moodleNoSavedLogin: "No Moodle sign-in is saved on this computer.",
   moodleSignIn: "Sign in to Orvel Moodle in this pane.",
+  siteUnreachable: (site: string) => `Couldn't reach ${site}. Check the connection, then try again.`,
+  noteDamaged: (title: string) => `“${title}” could not be opened: the file looks damaged. It is kept as it is.`,
+  noteUnreadable: (title: string) => `“${title}” could not be opened: the file can't be read. It is kept as it is.`,
   moodleSigningIn: "Signing in…",
   moodleMfaPrompt: "Enter the 6-digit code from your authenticator app",
   moodleMfaRetry: "That code wasn't accepted. Try the next one",

@@ -5,6 +5,7 @@
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { api } from "../app/api";
 import { useCoverNativeViews } from "../app/dialogs/coverNativeViews";
+import { strings } from "../app/strings";
 import type { AskPaneProps } from "../app/screens";
 import { sendWindowEvent } from "../app/windowEvents";
 import { AreaHighlight } from "./AreaHighlight";
@@ -67,6 +68,8 @@ export function AskPane(p: AskPaneProps) {
   const [composer, setComposer] = useState(() => readStore("tn.ask.composer") !== "closed");
   const slot = useRef<HTMLDivElement>(null);
   const statusTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  // The pane's latest load could not reach the site: its page is the engine's error page.
+  const unreachable = useRef(false);
   const pRef = useRef(p);
   pRef.current = p;
   const label = hostLabel(host);
@@ -93,8 +96,17 @@ export function AskPane(p: AskPaneProps) {
       },
       onShowFailed: (error) => say({ tone: "warn", text: error }),
       onEvent: (event) => {
-        if (event.kind === "loading") return setLoading(true);
+        if (event.kind === "loading") {
+          if (unreachable.current) say(null);
+          unreachable.current = false;
+          return setLoading(true);
+        }
         setLoading(false);
+        if (event.kind === "failed") {
+          unreachable.current = true;
+          return say({ tone: "warn", text: strings.siteUnreachable(label) });
+        }
+        if (unreachable.current) return;
         if (!fromStudy && notes.length === 1) storeConvo(notes[0], host, event.detail);
         if (isSignInAddress(event.detail, [siteHosts().google_sign_in ?? ""])) {
           say({ tone: "info", text: `Sign in to ${label} once. The login stays on this computer.` });
@@ -123,6 +135,7 @@ export function AskPane(p: AskPaneProps) {
     setChosenHost(next);
     pRef.current.onHost(next);
     say(null);
+    unreachable.current = false;
     setLoading(false);
     setSentWith(false);
     setAttach(true);
@@ -152,7 +165,11 @@ export function AskPane(p: AskPaneProps) {
       const message = paneMessage(text, pill || null, withNotes);
       const answer = await api.assistantAttach(host, paths, message, true);
       const notice = answer.notice ? " " + answer.notice : "";
-      if (!answer.found_box) return say({ tone: "warn", text: `Sign in to ${label}, then send again.${notice}` });
+      if (!answer.found_box)
+        return say({
+          tone: "warn",
+          text: unreachable.current ? strings.siteUnreachable(label) : `Sign in to ${label}, then send again.${notice}`,
+        });
       setPill("");
       if (text === question && !fromStudy) setQuestion("");
       if (withNotes && answer.attached && answer.files.length) {

@@ -3,6 +3,7 @@
 
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { api } from "../app/api";
+import { strings } from "../app/strings";
 import type { SidePanelProps } from "../app/screens";
 import { clampBounds, isSignInAddress, readBounds, type Bounds } from "./askPaneLogic";
 import { siteHosts } from "./chatAddress";
@@ -42,8 +43,12 @@ export function SidePanel({ host, ...p }: SidePanelProps & { host: PanelHost }) 
       onShown: (created) => created && setLoading(true),
       onShowFailed: (e) => setError(e),
       onEvent: (event) => {
-        if (event.kind === "loading") return setLoading(true);
+        if (event.kind === "loading") {
+          setError(null);
+          return setLoading(true);
+        }
         setLoading(false);
+        if (event.kind === "failed") return setError(strings.siteUnreachable(label));
         setSignIn(isSignInAddress(event.detail, ["ServiceLogin", siteHosts().google_sign_in ?? ""]));
       },
     },

@@ -4,6 +4,7 @@
 // chats), kept in the page's local storage under "tn." keys.
 
 import { api, listenBackend, type QuickEvent } from "../app/api";
+import { strings } from "../app/strings";
 
 export type ChatHost = "claude" | "chatgpt" | "gemini";
 export const HOSTS: readonly ChatHost[] = ["claude", "chatgpt", "gemini"];
@@ -215,6 +216,7 @@ export function quickErrorMessage(code: string, hostName: ChatHost): string {
     return `Sign in to ${host} once in the Ask pane (Study → Ask in pane, or Ctrl+J then A); quick questions use the same login.`;
   if (code === "noupload")
     return `${host} isn't taking pictures right now, so nothing was sent. You've probably reached its daily upload limit; open ${host} in the Ask pane (Study → Ask in pane) to check, or switch to another model.`;
+  if (code === "unreachable") return strings.siteUnreachable(host);
   if (code === "nobox") return `${host}'s page didn't show a message box. Open the Ask panel to see why.`;
   if (code === "noreply") return `${host} didn't answer. Open the Ask panel to see what happened.`;
   if (code.startsWith("pageerror:")) {

@@ -14,6 +14,19 @@ async function mathFieldReady(driver) {
   await driver.wait(async () => driver.executeScript("return document.activeElement?.tagName === 'MATH-FIELD'"), 5000);
 }
 
+/// Opens an empty note and clicks a new text window onto its paper; answers the paper's rectangle.
+async function newTextWindow(driver) {
+  await openNote(driver);
+  const r = await driver.findElement(By.css(".canvas-wrap")).getRect();
+  await driver
+    .actions()
+    .move({ x: Math.round(r.x + 200), y: Math.round(r.y + 150) })
+    .click()
+    .perform();
+  await driver.wait(until.elementLocated(By.css(".text-window .content:focus")), 5000);
+  return r;
+}
+
 describe("the Edit section", () => {
   let app;
   before(async () => {
@@ -54,16 +67,49 @@ describe("the Edit section", () => {
     );
   });
 
-  test("math: Ctrl+M, a / b, Enter makes a fraction; Escape leaves none; an edit cancelled restores the TeX", async () => {
+  // Runs before any other formula of this start, so MathLive is loaded
+  // while the keys arrive, as on a student's first formula.
+  test("∑ then typing at once: every key lands in the formula; a press outside keeps it", async () => {
     const { driver } = app;
-    await openNote(driver);
-    const r = await driver.findElement(By.css(".canvas-wrap")).getRect();
+    const r = await newTextWindow(driver);
+    await driver.actions().sendKeys("Formula: ").perform();
+    const sum = await driver.findElement(By.css('.edit-ribbon [title="Insert math (Ctrl+M)"]'));
+    await driver.actions().click(sum).sendKeys("v=at", Key.ENTER).perform();
+    await driver.wait(async () => (await driver.findElements(By.css(".math-pop"))).length === 0, 10000);
+    const shown = () =>
+      driver.executeScript(`const c = document.querySelector('.text-window .content');
+        return { tex: [...c.querySelectorAll('span.tn-math')].map((s) => s.dataset.tex),
+          text: (() => { const k = c.cloneNode(true); k.querySelectorAll('span.tn-math').forEach((m) => m.replaceWith('[math]')); return k.textContent; })() }`);
+    const first = await shown();
+    assert.deepEqual(first.tex, ["v=at"]);
+    assert.match(first.text.replace(/\u00a0/g, " "), /^Formula: \[math\] ?$/);
+
+    // Shift+Enter does not finish; a press on the paper outside does, keeping what was typed.
+    await driver.actions().click(sum).perform();
+    await mathFieldReady(driver);
+    assert.equal(
+      await driver.executeScript(
+        "return !!document.querySelector('.math-pop math-field').shadowRoot.getElementById('tn-math-caret')",
+      ),
+      true,
+    );
+    await driver.actions().sendKeys("x").keyDown(Key.SHIFT).sendKeys(Key.ENTER).keyUp(Key.SHIFT).perform();
+    assert.equal((await driver.findElements(By.css(".math-pop"))).length, 1);
     await driver
       .actions()
-      .move({ x: Math.round(r.x + 200), y: Math.round(r.y + 150) })
-      .click()
+      .move({ x: Math.round(r.x + r.width - 60), y: Math.round(r.y + r.height - 60) })
+      .press()
+      .release()
       .perform();
-    await driver.wait(until.elementLocated(By.css(".text-window .content:focus")), 5000);
+    await driver.wait(async () => (await driver.findElements(By.css(".math-pop"))).length === 0, 5000);
+    const second = (await shown()).tex;
+    assert.equal(second.length, 2, JSON.stringify(second));
+    assert.ok(second.includes("v=at") && second.some((t) => t.startsWith("x")), JSON.stringify(second));
+  });
+
+  test("math: Ctrl+M, a / b, Enter makes a fraction; Escape leaves none; an edit cancelled restores the TeX", async () => {
+    const { driver } = app;
+    await newTextWindow(driver);
     await driver.actions().sendKeys("x ").perform();
     const texes = () =>
       driver.executeScript(

@@ -381,10 +381,10 @@ test("the welcome tour points at a notebook's Moodle button, which the notebook 
     await driver.wait(
       async () =>
         (await driver.executeScript(`return document.querySelector(".tour-text")?.textContent ?? ""`)).includes(
-          "Moodle",
+          "To keep this button, turn on the Moodle course browser in Settings, Study.",
         ),
       5000,
-      "the step's card beside the button",
+      "the step's card beside the button, saying how to keep it",
     );
     await press("Done");
     await driver.wait(

@@ -1,4 +1,5 @@
-// A page whose web process dies heals: the window loads it again, a close
+// A page whose web process dies heals: the window loads it again on the
+// note that was open (the page keeps its place in its address), a close
 // then ends the program through the page's own close flow, a close that a
 // hung page cannot take up still ends the program, and the next start opens
 // a working window. The program runs on its own (a test driver ends its
@@ -11,7 +12,19 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { appEnv, binary, endProcessesUsing, freshFolders, scaled } from "./harness.mjs";
+import {
+  appEnv,
+  binary,
+  By,
+  endProcessesUsing,
+  freshFolders,
+  scaled,
+  startApp,
+  tnInvoke,
+  until,
+  waitForAppFrame,
+  writeSettings as writeTestSettings,
+} from "./harness.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -52,9 +65,9 @@ function webProcessOf(program) {
 }
 
 /** Starts the program with its paint probe; resolves once its page has painted. */
-async function start(dirs) {
+async function start(dirs, args = []) {
   const started = Date.now();
-  const child = spawn(binary, [], {
+  const child = spawn(binary, args, {
     env: { ...appEnv(dirs), TESSARINE_STARTUP_PROBE: "1" },
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -64,9 +77,12 @@ async function start(dirs) {
   child.stderr.on("data", (d) => (stderr += d));
   let exit = null;
   child.on("exit", (code, signal) => (exit = { code, signal }));
+  const paintLines = () => stdout.split("\n").filter((l) => l.startsWith("first-paint-at-ms"));
   const app = {
     child,
-    paints: () => stdout.split("\n").filter((l) => l.startsWith("first-paint-at-ms")).length,
+    paints: () => paintLines().length,
+    // The address the page was painted at, each time.
+    paintedAt: () => paintLines().map((l) => l.split(" ").slice(2).join(" ")),
     stderr: () => stderr,
     exit: () => exit,
   };
@@ -85,11 +101,14 @@ async function start(dirs) {
 describe("a page whose web process ends", () => {
   test("comes back, then closes; a close a hung page cannot take up ends the program; a new start works", async (t) => {
     const dirs = freshFolders();
-    writeSettings(dirs, { tray: false, update_on_exit: false });
+    writeSettings(dirs, { tray: false, update_on_exit: false, welcome_dismissed: true });
+    const book = tnInvoke(dirs, "create_notebook", { parent: dirs.userProfile, name: "Physics" }).ok;
+    const note = tnInvoke(dirs, "create_note", { notebookPath: book }).ok.path;
     try {
-      // 1. The web process is killed: the page is loaded again and paints,
-      // in a new web process.
-      let app = await start(dirs);
+      // 1. Started on a note. The web process is killed: the page is loaded
+      // again at the address that names that note, and paints, in a new web
+      // process.
+      let app = await start(dirs, [note]);
       const first = webProcessOf(app.child.pid);
       assert.ok(first, "the page has its own web process");
       const killed = Date.now();
@@ -102,6 +121,8 @@ describe("a page whose web process ends", () => {
       assert.match(app.stderr(), /warning: the page's web process crashed; loading the page again/);
       const second = webProcessOf(app.child.pid);
       assert.ok(second && second !== first, "in a new web process");
+      const again = decodeURIComponent(app.paintedAt()[1] ?? "");
+      assert.ok(again.includes(JSON.stringify(note)), `the page came back on the note: ${again}`);
 
       // 2. A close now runs the reloaded page's own close flow: with the
       // tray off the program ends at once, with status 0.
@@ -140,6 +161,34 @@ describe("a page whose web process ends", () => {
     } finally {
       await endProcessesUsing(dirs.appData);
       rmSync(dirs.root, { recursive: true, force: true });
+    }
+  });
+});
+
+describe("the page loaded again at its address", () => {
+  test("opens on the note that was open, not on Home", async () => {
+    const dirs = freshFolders();
+    writeTestSettings(dirs);
+    const book = tnInvoke(dirs, "create_notebook", { parent: dirs.userProfile, name: "Physics" }).ok;
+    const note = tnInvoke(dirs, "create_note", { notebookPath: book }).ok.path;
+    tnInvoke(dirs, "create_note", { notebookPath: book });
+    tnInvoke(dirs, "add_to_home", { paths: [book], makeNotebook: false });
+    const app = await startApp({ folders: dirs });
+    try {
+      const { driver } = app;
+      await waitForAppFrame(driver);
+      await driver.wait(until.elementLocated(By.css(`[data-tile-path="${book}"]`)), 15000).click();
+      await driver.wait(until.elementLocated(By.css(`.nl-row[data-path="${note}"]`)), 20000).click();
+      const selected = () =>
+        driver.executeScript("return document.querySelector('.nl-row.open')?.dataset.path ?? null");
+      await driver.wait(async () => (await selected()) === note, 15000, "the note open");
+      await driver.navigate().refresh();
+      await waitForAppFrame(driver);
+      await driver.wait(until.elementLocated(By.css(".canvas-wrap")), 20000, "the notebook, not Home");
+      await driver.wait(async () => (await selected()) === note, 15000, "the same note open again");
+      assert.equal((await driver.findElements(By.css("[data-tile-path]"))).length, 0, "not Home");
+    } finally {
+      await app.stop();
     }
   });
 });

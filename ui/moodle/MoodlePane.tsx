@@ -115,6 +115,10 @@ export function weekStatus(msg: MoodleMessage): string {
   return msg.confidence === "high" ? "Current week: " + title : "Possible section (low confidence): " + title;
 }
 
+function hostOf(url: unknown): string {
+  return (typeof url === "string" && parseAddress(url)?.hostname) || "";
+}
+
 function onMoodleHost(url: string): boolean {
   const parsed = parseAddress(url);
   return !!parsed && /^https?:$/.test(parsed.protocol) && hostUnder(parsed.hostname, site.moodleDomain);
@@ -127,6 +131,7 @@ export function MoodlePane(props: MoodlePaneProps) {
   const slotRef = useRef<HTMLDivElement | null>(null);
   const [status, setStatusState] = useState("Opening Moodle…");
   const statusRef = useRef(status);
+  const loadFailed = useRef(false);
   const setStatus = useCallback((text: string) => {
     statusRef.current = text;
     setStatusState(text);
@@ -429,7 +434,13 @@ export function MoodlePane(props: MoodlePaneProps) {
       bannersRef.current.onMessage(msg);
       switch (msg.type) {
         case "page":
-          if (msg.phase === "finished" && typeof msg.url === "string") pageFinished(msg.url);
+          // A load that could not reach its site ends on the engine's error page: the status says so instead.
+          if (msg.phase === "failed") {
+            loadFailed.current = true;
+            setStatus(strings.siteUnreachable(hostOf(msg.url) || "Moodle"));
+          } else if (msg.phase === "started") loadFailed.current = false;
+          else if (msg.phase === "finished" && !loadFailed.current && typeof msg.url === "string")
+            pageFinished(msg.url);
           break;
         case "login-required":
           setStatus(strings.moodleSignIn);

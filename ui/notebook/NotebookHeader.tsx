@@ -20,6 +20,8 @@ export interface NotebookHeaderProps {
   onOpenSettings(): void;
   onCalc(): void;
   showMoodle: boolean;
+  /** The Moodle button is there for the welcome tour's step alone. */
+  moodleTourOnly?: boolean;
   onMoodle?(): void;
   /** The ribbon (tabs and rows). */
   ribbon: ReactNode;
@@ -151,6 +153,7 @@ export function NotebookHeader(p: NotebookHeaderProps) {
             type="button"
             className="nb-moodle"
             data-tour="nb-moodle"
+            data-tour-only={p.moodleTourOnly ? "" : undefined}
             title="Orvel Moodle for this course"
             onClick={p.onMoodle}
           >

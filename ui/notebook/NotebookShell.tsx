@@ -331,6 +331,7 @@ export function NotebookShell(props: NotebookShellProps) {
           )
         }
         showMoodle={moodle.shown}
+        moodleTourOnly={moodle.tourOnly}
         onMoodle={moodle.toggle}
         ribbon={
           settings.ribbon_actions_collapsed === true ? <RibbonTabs state={ribbon} /> : <Ribbon {...ribbonProps} />

@@ -30,7 +30,12 @@ function useTourStep(step: string): boolean {
   return at;
 }
 
-export function useMoodleDock(o: MoodleDockOptions): { shown: boolean; toggle: () => void; pane: ReactNode } {
+export function useMoodleDock(o: MoodleDockOptions): {
+  shown: boolean;
+  tourOnly: boolean;
+  toggle: () => void;
+  pane: ReactNode;
+} {
   const suggested = useMoodleSuggested(o.notebookMode, o.path, o.setting);
   const touring = useTourStep("nb-moodle");
   const shown = o.notebookMode && (suggested || touring);
@@ -71,5 +76,6 @@ export function useMoodleDock(o: MoodleDockOptions): { shown: boolean; toggle: (
         }}
       />
     ) : null;
-  return { shown, toggle, pane };
+  // Shown for the tour's step alone: it goes when the tour moves on.
+  return { shown, tourOnly: shown && !suggested, toggle, pane };
 }

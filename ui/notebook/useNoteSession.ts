@@ -20,6 +20,7 @@ import { objectsOf, type Json, type JsonObject } from "../editor/model";
 import { cameraFor, cameraToSend, CAMERA_SAVE_EVERY_MS, noteKey, noteToOpen, remember } from "./cameras";
 import { sortKeyOf, sortNotes } from "./noteList";
 import type { PreviewState } from "./PdfPreview";
+import { noteOpenFailedText } from "./openFailure";
 import { NoteSaver, type LeaveChoice } from "./saving";
 import { onSessionEnd } from "../app/sessionEnd";
 import { savedCardsWith } from "../ask/savedCards";
@@ -251,7 +252,7 @@ export function useNoteSession(deps: NoteSessionDeps) {
       try {
         loaded = await api.loadNote(notePath);
       } catch (error) {
-        toast(errorText(error));
+        toast(noteOpenFailedText(notePath, error));
         return false;
       }
       if (!alive.current) return false;

@@ -64,6 +64,16 @@ void on_load_changed(WebKitWebView* widget, WebKitLoadEvent event, gpointer data
         return;
     if (!view || !view->on_load)
         return;
+    using ErrorPage = WebKitViews::View::ErrorPage;
+    if (view->error_page == ErrorPage::Coming && event == WEBKIT_LOAD_STARTED) {
+        view->error_page = ErrorPage::Loading;
+        return;
+    }
+    if (view->error_page == ErrorPage::Loading) {
+        view->error_page = ErrorPage::None;
+        if (event == WEBKIT_LOAD_FINISHED)
+            return;
+    }
     view->on_load(event == WEBKIT_LOAD_STARTED ? LoadPhase::Started : LoadPhase::Finished, uri ? uri : "");
 }
 
@@ -77,10 +87,27 @@ void on_uri_changed(WebKitWebView* widget, GParamSpec*, gpointer data)
         view->committed = uri ? uri : "";
 }
 
-gboolean on_load_failed(WebKitWebView* widget, WebKitLoadEvent, char*, GError*, gpointer data)
+// A load the page or the user stopped, or one the policy turned away or into
+// a download, is no failure to reach the site.
+bool is_stopped_load(const GError* error)
 {
-    if (WebKitViews::View* view = static_cast<WebKitViews*>(data)->find(GTK_WIDGET(widget)))
-        view->provisional = false;
+    return !error || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
+        || error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR
+        || error->domain == WEBKIT_DOWNLOAD_ERROR;
+}
+
+// The engine shows its own error page; the owner hears of the failure before
+// the load's end, which follows it, and nothing of the error page's own load.
+gboolean on_load_failed(WebKitWebView* widget, WebKitLoadEvent, char* failing_uri, GError* error, gpointer data)
+{
+    WebKitViews::View* view = static_cast<WebKitViews*>(data)->find(GTK_WIDGET(widget));
+    if (!view)
+        return FALSE;
+    view->provisional = false;
+    if (view->on_load && !is_stopped_load(error)) {
+        view->error_page = WebKitViews::View::ErrorPage::Coming;
+        view->on_load(LoadPhase::Failed, failing_uri ? failing_uri : "");
+    }
     return FALSE;
 }
 
@@ -289,7 +316,7 @@ Result<void> WebKitViews::create(const ChildViewSpec& spec)
         webkit_settings_set_enable_developer_extras(settings, FALSE);
         View& view = self->m_views[spec.label];
         view = View { spec.label, widget, spec.rect, false, spec.on_new_window, spec.on_load, spec.on_navigation,
-            spec.on_page_message, "", false, spec.on_download, ++self->m_creations };
+            spec.on_page_message, "", false, View::ErrorPage::None, spec.on_download, ++self->m_creations };
         WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(widget);
         auto add_script = [content](const std::string& source, const char* world) {
             WebKitUserScript* script = world

@@ -56,6 +56,10 @@ public:
         // The document shown now; a load in flight does not change it until committed.
         std::string committed;
         bool provisional = false;
+        // After a reported failure the engine loads its own error page; that
+        // load is no page of the site and is kept from `on_load`.
+        enum class ErrorPage { None, Coming, Loading };
+        ErrorPage error_page = ErrorPage::None;
         std::function<DownloadChoice(const DownloadOffer&)> on_download;
         uint64_t creation = 0;
     };

@@ -194,6 +194,18 @@ describe("api", () => {
 });
 
 describe("frame's direct commands", () => {
+  it("with the api and putMedia, reach every command of the catalogue", () => {
+    const unreached = catalogue
+      .map((e) => e.name)
+      .filter(
+        (name) =>
+          !(name in methodTable) &&
+          !(name in directCommandKeys) &&
+          !(bytesCommands as readonly string[]).includes(name),
+      );
+    expect(unreached).toEqual([]);
+  });
+
   it("send the catalogue's keys", () => {
     for (const [command, keys] of Object.entries(directCommandKeys)) {
       const entry = byName.get(command);

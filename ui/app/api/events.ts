@@ -54,7 +54,7 @@ export interface QuickEvent {
 
 export interface AssistantEvent {
   host: string;
-  kind: "loading" | "loaded";
+  kind: "loading" | "failed" | "loaded";
   detail: string;
 }
 

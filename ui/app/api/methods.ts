@@ -308,6 +308,7 @@ export const methodTable = {
   moodle_bounds: def<(bounds: Bounds) => null>("bounds"),
   moodle_hide: def<() => null>(),
   moodle_nav: def<(url: string) => null>("url"),
+  moodle_open_external: def<(url: string) => null>("url"),
   moodle_back: def<() => null>(),
   moodle_reload: def<() => null>(),
   moodle_eval: def<(script: string) => null>("script"),

@@ -13,9 +13,8 @@ import {
   type PaneWidths,
 } from "./panes";
 import { onWindowEvent } from "../windowEvents";
+import { asHost, chosenHost, setChosenHost } from "../../ask/runner";
 
-export const ASK_HOST_KEY = "tn.ask.host";
-const HOSTS = ["claude", "chatgpt", "gemini"];
 const FLOAT_KEYS = { calendar: "tn.calendar.float", notebook: "tn.notebook.float" } as const;
 const WIDTH_KEYS = { ask: ASK_WIDTH_KEY, calendar: CALENDAR_WIDTH_KEY, notebook: NOTEBOOK_WIDTH_KEY } as const;
 
@@ -33,11 +32,6 @@ function write(key: string, value: string): void {
   } catch {
     // Storage refused: the value holds for this run.
   }
-}
-
-export function chosenHost(): string {
-  const host = read(ASK_HOST_KEY);
-  return host && HOSTS.includes(host) ? host : "claude";
 }
 
 interface PanelState {
@@ -88,7 +82,8 @@ export function useSidePanes() {
     if (askOpen.current) setAskRequest(null);
     else openAsk();
   }, [openAsk]);
-  const setHost = useCallback((host: string) => write(ASK_HOST_KEY, host), []);
+  // The one chosen assistant: the quick-ask field, the cards and the study menu follow it too.
+  const setHost = useCallback((host: string) => setChosenHost(asHost(host)), []);
   const closeCalendar = useCallback(() => setCalendar((c) => (c.open ? { ...c, open: false } : c)), []);
   const closeNotebook = useCallback(() => setNotebook((n) => (n.open ? { ...n, open: false } : n)), []);
 

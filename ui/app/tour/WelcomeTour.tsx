@@ -5,7 +5,7 @@
 
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { sendWindowEvent } from "../windowEvents";
-import { nextShownStep, TOUR_STEPS } from "./tourSteps";
+import { nextShownStep, stepText, TOUR_STEPS } from "./tourSteps";
 
 export interface WelcomeTourProps {
   /** Called once when the tour is skipped or finished. */
@@ -80,7 +80,7 @@ export function WelcomeTour({ onDone }: WelcomeTourProps) {
         style={{ left: box.left - 4, top: box.top - 4, width: box.width + 8, height: box.height + 8 }}
       />
       <div className="tour-card" role="dialog" aria-label="Welcome tour" style={{ left, top, width: CARD_WIDTH }}>
-        <p className="tour-text">{TOUR_STEPS[shown].text}</p>
+        <p className="tour-text">{stepText(TOUR_STEPS[shown], anchorElement(TOUR_STEPS[shown].anchor))}</p>
         <div className="tour-actions">
           <button type="button" className="btn tour-skip" onClick={onDone}>
             Skip tour

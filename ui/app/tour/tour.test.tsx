@@ -95,11 +95,23 @@ describe("welcome tour", () => {
     // The notebook shows its Moodle button while the tour points at it.
     expect(document.documentElement.dataset.tourAt).toBe("nb-moodle");
     expect(document.querySelector(".tour-card")).toBeNull();
-    host.querySelector(".notebook")!.insertAdjacentHTML("beforeend", `<button data-tour="nb-moodle"></button>`);
+    host
+      .querySelector(".notebook")!
+      .insertAdjacentHTML("beforeend", `<button data-tour="nb-moodle" data-tour-only=""></button>`);
     act(() => void vi.advanceTimersByTime(300));
-    expect(document.querySelector(".tour-text")?.textContent).toBe(TOUR_STEPS.at(-1)!.text);
+    // The button goes when the tour ends: the step says how to keep it.
+    expect(document.querySelector(".tour-text")?.textContent).toBe(
+      "Your course's Moodle beside the notes: files you take from it land on the note. To keep this button, turn on the Moodle course browser in Settings, Study.",
+    );
     click(button("Done"));
     expect(onDone).toHaveBeenCalledTimes(1);
+  });
+
+  it("a Moodle button the notebook shows anyway is pointed at with the plain text", () => {
+    page(`<div class="notebook"><button data-tour="nb-moodle"></button></div>`);
+    view = render(<WelcomeTour onDone={vi.fn()} />);
+    expect(document.documentElement.dataset.tourAt).toBe("nb-moodle");
+    expect(document.querySelector(".tour-text")?.textContent).toBe(TOUR_STEPS.at(-1)!.text);
   });
 
   it("Skip ends the tour at once", () => {

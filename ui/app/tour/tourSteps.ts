@@ -11,6 +11,12 @@ export interface TourStep {
    * on the page, and the card waits for the element to appear.
    */
   shownIn?: string;
+  /**
+   * The text instead, when the element is there for the tour alone (it
+   * carries `data-tour-only`) and goes when the tour ends: it says how to
+   * keep it.
+   */
+  textWhileTouring?: string;
 }
 
 export const TOUR_STEPS: readonly TourStep[] = [
@@ -26,10 +32,17 @@ export const TOUR_STEPS: readonly TourStep[] = [
   {
     anchor: "nb-moodle",
     text: "Your course's Moodle beside the notes: files you take from it land on the note.",
+    textWhileTouring:
+      "Your course's Moodle beside the notes: files you take from it land on the note. To keep this button, turn on the Moodle course browser in Settings, Study.",
     // The Moodle button belongs to notebooks, the ones with a note list.
     shownIn: "nb-sidebar",
   },
 ];
+
+/** The step's text for its element as the page shows it. */
+export function stepText(step: TourStep, element: Element | null): string {
+  return step.textWhileTouring && element?.hasAttribute("data-tour-only") ? step.textWhileTouring : step.text;
+}
 
 /**
  * The step to show from `index` on, given which anchors are on the page.

@@ -1,10 +1,20 @@
 // The math editor: a popover (`math-pop`) holding a MathLive field, opened
-// on a math span. Enter (or "Done") writes the TeX into the span, Escape
-// (or "Cancel") puts the old TeX back, or removes a span made for it.
+// on a math span. Enter (or "Done", or a press outside) writes the TeX into
+// the span, Escape (or "Cancel") puts the old TeX back, or removes a span
+// made for it. Keys typed before the field has taken focus go into it.
 
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { renderTex } from "../richtext/math";
 import { updateMathSpan } from "../richtext/mathSpan";
+import {
+  FRACTION,
+  addCaretStyle,
+  isFormulaKey,
+  mathKeyAction,
+  withoutFractionBindings,
+  type KeyLike,
+  type MathKeyAction,
+} from "./mathKeys";
 
 /** The palette: category key, label, and items of TeX with an optional preview. */
 export const MATH_PALETTE: readonly { key: string; label: string; items: readonly (string | [string, string])[] }[] = [
@@ -175,9 +185,15 @@ export interface MathEdit {
 
 interface MathFieldLike extends HTMLElement {
   value: string;
+  mode?: string;
+  keybindings?: readonly { command?: unknown }[];
   insert(tex: string, options?: Record<string, unknown>): boolean;
+  executeCommand?(command: unknown): boolean;
   getValue?(format?: string): string;
 }
+
+// MathLive's own pop-ups (suggestions, environments) stand outside the popover.
+const LIBRARY_POPOVERS = "#mathlive-suggestion-popover, #mathlive-environment-popover, .ML__popover";
 
 let loading: Promise<unknown> | null = null;
 
@@ -197,7 +213,10 @@ export function MathPopover({ edit, onDone }: { edit: MathEdit; onDone(committed
   const done = useRef(onDone);
   done.current = onDone;
 
+  const finished = useRef(false);
   const finish = (commit: boolean) => {
+    if (finished.current) return;
+    finished.current = true;
     const span = edit.span;
     if (commit) {
       const tex = field.current ? fieldTex(field.current.value) : edit.initial;
@@ -205,10 +224,63 @@ export function MathPopover({ edit, onDone }: { edit: MathEdit; onDone(committed
       else updateMathSpan(span, tex);
     } else if (edit.isNew) span.remove();
     else updateMathSpan(span, edit.initial);
+    field.current = null;
     done.current(commit);
   };
   const finishRef = useRef(finish);
   finishRef.current = finish;
+
+  // Runs a key's own action; false when the key is the library's to handle.
+  const act = (action: MathKeyAction | null): boolean => {
+    const mf = field.current;
+    if (!action || !mf) return false;
+    if (action === "fraction") {
+      mf.insert(FRACTION, { selectionMode: "placeholder", focus: true });
+      updateMathSpan(edit.span, fieldTex(mf.value));
+    } else finishRef.current(action === "commit");
+    return true;
+  };
+  const actRef = useRef(act);
+  actRef.current = act;
+
+  // Keys pressed while focus is still outside the field (MathLive loads, the
+  // field takes focus a moment later): each goes into the field, now or once
+  // it is there, so a formula typed straight after opening keeps every key.
+  const early = useRef<KeyLike[]>([]);
+  const typeInto = (mf: MathFieldLike, key: KeyLike) => {
+    if (actRef.current(mathKeyAction(key, mf.mode ?? "math"))) return;
+    mf.focus();
+    if (key.key === "Backspace") mf.executeCommand?.("deleteBackward");
+    else mf.executeCommand?.(["typedText", key.key, { focus: true, feedback: false, simulateKeystroke: true }]);
+    updateMathSpan(edit.span, fieldTex(mf.value));
+  };
+  const typeIntoRef = useRef(typeInto);
+  typeIntoRef.current = typeInto;
+  useLayoutEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const mf = field.current;
+      if (mf && e.composedPath().includes(mf)) return;
+      if (!isFormulaKey(e)) return;
+      e.preventDefault();
+      e.stopPropagation();
+      const key = { key: e.key, shiftKey: e.shiftKey, ctrlKey: false, metaKey: false, altKey: false };
+      if (mf) typeIntoRef.current(mf, key);
+      else early.current.push(key);
+    };
+    // A press outside the popover finishes the edit, keeping what was typed.
+    const onPress = (e: PointerEvent) => {
+      const target = e.target;
+      if (!(target instanceof Node) || popRef.current?.contains(target)) return;
+      if (target instanceof Element && target.closest(LIBRARY_POPOVERS)) return;
+      finishRef.current(true);
+    };
+    window.addEventListener("keydown", onKey, true);
+    document.addEventListener("pointerdown", onPress, true);
+    return () => {
+      window.removeEventListener("keydown", onKey, true);
+      document.removeEventListener("pointerdown", onPress, true);
+    };
+  }, []);
 
   useEffect(() => {
     let gone = false;
@@ -230,15 +302,9 @@ export function MathPopover({ edit, onDone }: { edit: MathEdit; onDone(committed
         mf.addEventListener(
           "keydown",
           (e) => {
-            if (e.key === "Enter") {
-              e.preventDefault();
-              e.stopPropagation();
-              finishRef.current(true);
-            } else if (e.key === "Escape") {
-              e.preventDefault();
-              e.stopPropagation();
-              finishRef.current(false);
-            }
+            if (!actRef.current(mathKeyAction(e, mf.mode ?? "math"))) return;
+            e.preventDefault();
+            e.stopPropagation();
           },
           { capture: true },
         );
@@ -249,11 +315,20 @@ export function MathPopover({ edit, onDone }: { edit: MathEdit; onDone(committed
         } catch {
           // An older field without a menu: nothing to empty.
         }
+        if (mf.keybindings) mf.keybindings = withoutFractionBindings(mf.keybindings);
+        addCaretStyle(mf);
         field.current = mf;
         mf.focus();
+        if (!mf.value) (mf as unknown as { position?: number }).position = 0;
+        const typed = early.current.splice(0);
+        for (const key of typed) {
+          if (!field.current) break;
+          typeIntoRef.current(mf, key);
+        }
         window.setTimeout(() => {
-          if (gone) return;
-          mf.focus();
+          if (gone || !field.current) return;
+          addCaretStyle(mf);
+          if (!mf.contains(document.activeElement) && document.activeElement !== mf) mf.focus();
           if (!mf.value) (mf as unknown as { position?: number }).position = 0;
         }, 30);
       },

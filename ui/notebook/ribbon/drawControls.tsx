@@ -56,6 +56,19 @@ function themeName(p: DrawProps): string {
 }
 
 /**
+ * The history step of a restyle: a change of an arrow's head or body is a
+ * step of its own, apart from colour and width changes, so that undo takes
+ * back one kind at a time.
+ */
+export function restyleLabel(change: StyleChange): "restyle-drawing" | "restyle-arrow" {
+  const arrowOnly =
+    (change.arrowHead !== undefined || change.arrowBody !== undefined) &&
+    change.color === undefined &&
+    change.width === undefined;
+  return arrowOnly ? "restyle-arrow" : "restyle-drawing";
+}
+
+/**
  * Stores new preferences and restyles the selected drawings, or the one
  * just drawn when nothing is selected. A read-only note is left alone.
  */
@@ -64,7 +77,7 @@ export function applyDrawChange(p: DrawProps, next: DrawPrefs, change: StyleChan
   if (!p.note || p.readOnly) return;
   const ids = p.selection.length > 0 ? p.selection : p.state.justDrawn ? [p.state.justDrawn] : [];
   if (ids.length === 0 || !restyleDrawings(objectsOf(p.note), ids, change)) return;
-  p.snapshot("style", 400);
+  p.snapshot(restyleLabel(change), 400);
   p.update((n) => withObjects(n, restyleDrawings(objectsOf(n), ids, change) ?? objectsOf(n)));
 }
 
@@ -74,7 +87,7 @@ export function applyLast(p: DrawProps): void {
   const obj = objectsOf(p.note).find((o) => o.id === id && o.type === "drawing") as DrawingObject | undefined;
   if (!obj) return;
   const change = lastStyle(p.state.tool, p.state.prefs, themeName(p), obj.item);
-  p.snapshot("style");
+  p.snapshot("restyle-drawing", 400);
   p.update((n) => withObjects(n, restyleDrawings(objectsOf(n), [id], change) ?? objectsOf(n)));
 }
 

@@ -275,7 +275,11 @@ describe("style changes reach the note", () => {
     const note = base([drawing("a", stroke()), drawing("b", stroke())]);
     const sel = props(note, ["a"], "b", "b");
     applyDrawChange(sel.p, { ...DEFAULT_DRAW_PREFS, color: "#d64545" }, { color: "#d64545" });
-    expect([colourOf(sel.note, "a"), colourOf(sel.note, "b"), sel.labels]).toEqual(["#d64545", "#000", ["style"]]);
+    expect([colourOf(sel.note, "a"), colourOf(sel.note, "b"), sel.labels]).toEqual([
+      "#d64545",
+      "#000",
+      ["restyle-drawing"],
+    ]);
     expect(sel.saved).toMatchObject({ color: "#d64545" });
 
     const fresh = props(note, [], "b", "b");
@@ -291,6 +295,29 @@ describe("style changes reach the note", () => {
     const { applyLast } = await import("./drawControls");
     const h = props(base([drawing("a", stroke())]), [], null, "a");
     applyLast(h.p);
-    expect([colourOf(h.note, "a"), h.labels]).toEqual(["#23201c", ["style"]]);
+    expect([colourOf(h.note, "a"), h.labels]).toEqual(["#23201c", ["restyle-drawing"]]);
+  });
+
+  it("an arrow's head or body and a colour change are separate undo steps", async () => {
+    const { applyDrawChange, restyleLabel } = await import("./drawControls");
+    const { EditHistory } = await import("../../editor/history");
+    expect(
+      [{ arrowHead: "open" }, { arrowBody: "double" }, { color: "#d64545" }, { width: 3 }].map(restyleLabel),
+    ).toEqual(["restyle-arrow", "restyle-arrow", "restyle-drawing", "restyle-drawing"]);
+
+    // Two quick changes of different kinds each leave a step to undo.
+    let note = base([drawing("a", stroke())]);
+    const history = new EditHistory({ current: () => note.doc, restore: () => undefined }, () => 1000);
+    const p = {
+      ...props(note, ["a"], null, null).p,
+      get note() {
+        return note;
+      },
+      snapshot: (label: string, ms?: number) => history.checkpoint(label, ms),
+      update: (fn: (n: NotePayload) => NotePayload) => (note = fn(note)),
+    };
+    applyDrawChange(p, DEFAULT_DRAW_PREFS, { color: "#d64545" });
+    applyDrawChange(p, DEFAULT_DRAW_PREFS, { arrowHead: "open" });
+    expect(history.undoDepth).toBe(2);
   });
 });
