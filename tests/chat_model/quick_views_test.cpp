@@ -1,6 +1,7 @@
 #include "src/chat_model/quick_views.h"
 
 #include "chat_model/fake_clock.h"
+#include "src/chat_model/page_loads.h"
 #include "src/chat_model/page_scripts.h"
 #include "support/fake_child_webviews.h"
 #include "support/temp_folder.h"
@@ -49,7 +50,6 @@ TEST_F(QuickViews, StatusMakesTheHiddenViewAndAnswersWhatThePageSays)
     EXPECT_EQ(view.rect.w, 900);
     EXPECT_EQ(view.rect.h, 1000);
     EXPECT_FALSE(view.spec.on_new_window("https://gemini.google.com/x"));
-    EXPECT_FALSE(view.spec.on_load);
     EXPECT_EQ(m_clock->slept(), 1500ms); // a new view gets time to load
     ASSERT_EQ(m_fake.views->expressions().size(), 1u);
     EXPECT_EQ(m_fake.views->expressions()[0], chat_status_script());
@@ -59,6 +59,14 @@ TEST_F(QuickViews, StatusMakesTheHiddenViewAndAnswersWhatThePageSays)
     ASSERT_TRUE(status);
     EXPECT_EQ(status.value(), "out");
     EXPECT_EQ(m_clock->slept(), 1500ms); // the view was there already
+
+    // The hidden view's loads are recorded, so a run can tell a site it could not reach.
+    ASSERT_TRUE(view.spec.on_load);
+    view.spec.on_load(platform::LoadPhase::Failed, view.spec.address);
+    EXPECT_TRUE(page_unreachable("quick-gemini"));
+    view.spec.on_load(platform::LoadPhase::Started, view.spec.address);
+    view.spec.on_load(platform::LoadPhase::Finished, view.spec.address);
+    EXPECT_FALSE(page_unreachable("quick-gemini"));
 }
 
 TEST_F(QuickViews, AnOpenPaneIsAskedInstead)

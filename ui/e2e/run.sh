@@ -22,7 +22,7 @@ tap="${E2E_TAP:-/dev/null}"
 slowdown="${TN_TEST_SLOWDOWN:-1}"
 timeout $((1200 * slowdown)) node --test --test-concurrency=1 --test-timeout=$((180000 * slowdown)) \
   --test-reporter=spec --test-reporter-destination=stdout \
-  --test-reporter=tap --test-reporter-destination="$tap" e2e/
+  --test-reporter=tap --test-reporter-destination="$tap" e2e/*.test.mjs
 status=$?
 kill "$wm" 2>/dev/null
 wait "$wm" 2>/dev/null
