@@ -2,13 +2,16 @@
 // tests. Reads lines "<command> <json-body>" on standard input and prints, for
 // each, "ok <compact-json>" or "err <json-string>"; events the commands send
 // are printed as "event <name> <compact-json>". Each command is answered
-// before the next line is read, so the output follows the input.
+// before the next line is read, so the output follows the input. With
+// TESSARINE_ROAD_STAGES set, a command that ran a browser print job is
+// followed on standard error by "stages <stage> <ms> ..." (the benchmarks).
 
 #include "records/json/reader.h"
 #include "records/json/writer.h"
 #include "src/commands/dispatcher.h"
 #include "src/commands/registry.h"
 #include "src/render_export/print_browser.h"
+#include "src/render_export/road_stages.h"
 #include "src/runtime/runtime.h"
 #include "src/state/app_paths.h"
 
@@ -80,6 +83,7 @@ int main(int argc, char** argv)
     services.app = &app;
     tn::commands::Dispatcher dispatcher(registry.release_value(), services, tn::runtime::Runtime::process());
 
+    size_t stages_seen = 0;
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.empty())
@@ -107,6 +111,16 @@ int main(int argc, char** argv)
         std::unique_lock lock(mutex);
         done.wait(lock, [&] { return answer.has_value(); });
         print_line((answer->ok ? "ok " : "err ") + answer->json);
+        if (tn::render_export::road_stages_wanted()) {
+            auto recorded = tn::render_export::last_road_stages();
+            if (recorded.count != stages_seen) {
+                std::string stages = "stages jobs " + std::to_string(recorded.count - stages_seen) + " "
+                    + tn::render_export::describe_road_stages(recorded.stages) + "\n";
+                stages_seen = recorded.count;
+                std::fwrite(stages.data(), 1, stages.size(), stderr);
+                std::fflush(stderr);
+            }
+        }
     }
     // A print browser kept for the next export must not outlive the tool.
     tn::render_export::close_kept_browser();

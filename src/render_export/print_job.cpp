@@ -74,7 +74,8 @@ Result<std::string> decoded_data(const json::Value& answer, const char* missing,
 }
 
 // The page and its pictures as the job asked: a PDF or a PNG.
-Result<std::string> produce(PrintJobRequest& request, Tab& tab, const std::vector<app::Stamp>& stamps)
+Result<std::string> produce(
+    PrintJobRequest& request, Tab& tab, const std::vector<app::Stamp>& stamps, StageClock& clock)
 {
     if (const auto* picture = std::get_if<PngOutput>(&request.output)) {
         auto [width, height] = request.viewport.value_or(std::pair { 800.0, 600.0 });
@@ -87,6 +88,7 @@ Result<std::string> produce(PrintJobRequest& request, Tab& tab, const std::vecto
         json::Value shot = TRY(tab.call(5, "Page.captureScreenshot",
             object({ { "format", json::Value("png") }, { "clip", std::move(clip) },
                 { "captureBeyondViewport", json::Value(false) } })));
+        request.stages.print = clock.lap();
         return decoded_data(shot, "Chrome returned no picture", "picture was not base64");
     }
     auto printed = tab.call(3, "Page.printToPDF",
@@ -95,11 +97,14 @@ Result<std::string> produce(PrintJobRequest& request, Tab& tab, const std::vecto
             { "paperHeight", json::Value(request.paper.second) }, { "scale", json::Value(1) },
             { "marginTop", json::Value(0) }, { "marginBottom", json::Value(0) }, { "marginLeft", json::Value(0) },
             { "marginRight", json::Value(0) } }));
+    request.stages.print = clock.lap();
     if (cancelled(request.job))
         return Error(kCancelled);
     if (!printed)
         return printed.release_error();
     std::string pdf = TRY(decoded_data(*printed, "Chrome returned no PDF", "PDF was not base64"));
+    request.stages.decode = clock.lap();
+    request.stages.printed_bytes = pdf.size();
     if (pdf.size() <= 3 || pdf.compare(0, 4, "%PDF") != 0)
         return Error("Chrome did not return a PDF");
     if (!stamps.empty()) {
@@ -107,8 +112,27 @@ Result<std::string> produce(PrintJobRequest& request, Tab& tab, const std::vecto
         if (!stamped)
             return Error("lecture pages: " + stamped.error().text());
         pdf = stamped.release_value();
+        request.stages.stamp = clock.lap();
     }
     return pdf;
+}
+
+// The page's own clock for the benchmarks: when its load event ended, when
+// its last fetch ended and now (the ready mark seen), from its navigation start.
+void read_page_clock(Tab& tab, RoadStages& stages)
+{
+    auto answer = evaluate(tab, 9,
+        "JSON.stringify([(performance.getEntriesByType('navigation')[0] || {}).loadEventEnd || 0,"
+        " Math.max(0, ...performance.getEntriesByType('resource').map((e) => e.responseEnd)), performance.now()])");
+    const json::Value* value = answer ? evaluated_value(*answer) : nullptr;
+    auto times = value && value->is_string() ? json::parse(value->as_string()) : Result<json::Value>(Error(""));
+    if (!times || !times->is_array() || times->as_array().size() != 3)
+        return;
+    const auto& items = times->as_array();
+    auto number = [](const json::Value& item) { return item.is_number() ? item.as_number() : 0.0; };
+    stages.page_loaded = number(items[0]);
+    stages.page_fetched = number(items[1]);
+    stages.page_ready = number(items[2]);
 }
 
 } // namespace
@@ -117,7 +141,11 @@ Result<void> print_job(PrintJobRequest& request)
 {
     if (cancelled(request.job))
         return Error(kCancelled);
+    StageClock clock;
+    int kept = kept_browser_pid();
     PrintBrowser browser = TRY(obtain_print_browser(request.exe, request.job));
+    request.stages.new_browser = browser.pid != kept;
+    request.stages.launch = clock.lap();
     if (request.browser)
         shutdown_print_browser(*request.browser);
     request.browser = browser;
@@ -129,7 +157,9 @@ Result<void> print_job(PrintJobRequest& request)
     json::Value attached = TRY(pipe.call(request.job, pipe.next_id(), "Target.attachToTarget",
         object({ { "targetId", json::Value(target_id) }, { "flatten", json::Value(true) } })));
     Tab tab { pipe, request.job, TRY(text_member(attached, "sessionId", "tab has no DevTools session")) };
+    request.stages.tab = clock.lap();
     TRY(tab.call(1, "Page.navigate", object({ { "url", json::Value(request.page_address) } })));
+    request.stages.navigate = clock.lap();
 
     auto started = std::chrono::steady_clock::now();
     for (uint64_t poll = 11;; ++poll) {
@@ -143,6 +173,9 @@ Result<void> print_job(PrintJobRequest& request)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
+    request.stages.ready = clock.lap();
+    if (road_stages_wanted())
+        read_page_clock(tab, request.stages);
     if (cancelled(request.job))
         return Error(kCancelled);
 
@@ -156,11 +189,13 @@ Result<void> print_job(PrintJobRequest& request)
             return Error("lecture page positions: " + read.error().text());
         stamps = read.release_value();
     }
+    request.stages.positions = clock.lap();
 
-    std::string bytes = TRY(produce(request, tab, stamps));
+    std::string bytes = TRY(produce(request, tab, stamps, clock));
     // The tab goes; the browser stays for the next job. Its answer is not looked at.
     (void)pipe.call(0, pipe.next_id(), "Target.closeTarget", object({ { "targetId", json::Value(target_id) } }), {},
         road_timings().reuse_check);
+    request.stages.close = clock.lap();
 
     fs::path target = std::visit([](const auto& output) { return output.path; }, request.output);
     if (target.has_parent_path()) {
@@ -172,6 +207,8 @@ Result<void> print_job(PrintJobRequest& request)
     // Written beside the target and renamed in: a failed write leaves the earlier file as it was.
     if (auto written = atomic::write_file_atomic(target, bytes, atomic::Backup::No); !written)
         return Error("write " + target.string() + ": " + written.error().whole().text());
+    request.stages.write = clock.lap();
+    request.stages.written_bytes = bytes.size();
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "records/app/args.h"
 #include "records/result.h"
 #include "src/render_export/print_browser.h"
+#include "src/render_export/road_stages.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +39,7 @@ struct PrintJobRequest {
     PrintOutput output;
     std::optional<std::pair<double, double>> viewport; // CSS pixels
     std::pair<double, double> paper { 8.270833333333334, 11.697916666666666 }; // inches
+    RoadStages stages; // out: how long each stage took, as far as the job came
 };
 
 Result<void> print_job(PrintJobRequest& request);

@@ -13,6 +13,7 @@
 #include "src/note/note_archive.h"
 #include "src/note/note_save.h"
 #include "src/render_export/print_server.h"
+#include "src/render_export/road_stages.h"
 
 #include <algorithm>
 #include <ctime>
@@ -137,6 +138,7 @@ Result<void> print_notes_pdf(uint64_t job, const fs::path& bundle, const fs::pat
         double width = 794;
         double height = 1123;
     };
+    StageClock clock;
     std::vector<ReadNote> notes;
     uint64_t total = 0;
     for (const ExportItem& item : items) {
@@ -198,7 +200,9 @@ Result<void> print_notes_pdf(uint64_t job, const fs::path& bundle, const fs::pat
         job_note.payload.doc = std::move(read.document);
         file.notes.push_back(std::move(job_note));
     }
-    return start_print_job(job, bundle, exe, write_print_job_file(file), facts_of(file), PdfOutput { dest }, stamp);
+    std::string document = write_print_job_file(file);
+    PrintJobFacts facts = facts_of(file);
+    return start_print_job(job, bundle, exe, std::move(document), facts, PdfOutput { dest }, stamp, clock.lap());
 }
 
 Result<void> print_area_png(uint64_t job, const fs::path& bundle, const fs::path& exe,

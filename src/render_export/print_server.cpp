@@ -4,6 +4,7 @@
 #include "src/atomic/atomic_write.h"
 #include "src/media/media_store.h"
 #include "src/render_export/export_jobs.h"
+#include "src/render_export/road_stages.h"
 #include "src/render_export/socket_send.h"
 
 #include <arpa/inet.h>
@@ -391,7 +392,7 @@ PrintServer::~PrintServer()
 }
 
 Result<void> start_print_job(uint64_t job, const fs::path& bundle, const fs::path& exe, std::string job_document,
-    const PrintJobFacts& facts, PrintOutput output, bool stamp)
+    const PrintJobFacts& facts, PrintOutput output, bool stamp, RoadStages::Ms prepared)
 {
     PrintJobRequest request;
     request.job = job;
@@ -403,14 +404,21 @@ Result<void> start_print_job(uint64_t job, const fs::path& bundle, const fs::pat
         request.viewport = facts.first_sheet;
         request.paper = { facts.first_sheet->first / 96, facts.first_sheet->second / 96 };
     }
+    StageClock clock;
     auto server = TRY(PrintServer::start(PrintSite { bundle, std::move(job_document), {}, facts.media_keys }));
     request.page_address = server->base_address() + "print.html";
+    RoadStages::Ms serve = clock.lap();
     Result<void> printed = print_job(request);
+    clock.lap();
     if (printed && request.browser)
         keep_print_browser(*request.browser, exe);
     else if (request.browser)
         shutdown_print_browser(*request.browser);
     server->stop();
+    request.stages.prepare = prepared;
+    request.stages.serve = serve;
+    request.stages.finish = clock.lap();
+    record_road_stages(request.stages);
     if (!printed && job != 0 && export_jobs().cancelled_job.load() == job)
         return Error("export cancelled");
     return printed;

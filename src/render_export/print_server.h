@@ -9,6 +9,7 @@
 
 #include "records/result.h"
 #include "src/render_export/print_job.h"
+#include "src/render_export/road_stages.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -89,6 +90,6 @@ struct PrintJobFacts {
 // after success and stops it after a failure; a cancelled job's failure is
 // "export cancelled".
 Result<void> start_print_job(uint64_t job, const std::filesystem::path& bundle, const std::filesystem::path& exe,
-    std::string job_document, const PrintJobFacts& facts, PrintOutput output, bool stamp);
+    std::string job_document, const PrintJobFacts& facts, PrintOutput output, bool stamp, RoadStages::Ms prepared = {});
 
 } // namespace tn::render_export

@@ -8,6 +8,7 @@
 #include "src/picture/picture.h"
 #include "src/render_export/area_shots.h"
 #include "src/render_export/export_jobs.h"
+#include "src/render_export/road_stages.h"
 
 #include <atomic>
 #include <chrono>
@@ -42,10 +43,20 @@ TEST_F(PrintRoadTest, NotesPrintIntoOnePdfWithTheirSheetsHeadersAndNumbers)
     app::ExportMergedArgs args = merged({ first, second }, dest);
     args.title_headers = std::map<std::string, std::string> { { first.string(), "Week 1" } };
 
+    size_t jobs_before = last_road_stages().count;
     ::testing::internal::CaptureStderr();
     auto exported = commands::export_notes_merged_blocking(args);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(exported) << exported.error().text();
+    // The job's stages are on record for the benchmarks: a new browser, the file as written.
+    RecordedStages recorded = last_road_stages();
+    EXPECT_EQ(recorded.count, jobs_before + 1);
+    EXPECT_TRUE(recorded.stages.new_browser);
+    EXPECT_EQ(recorded.stages.written_bytes, fs::file_size(dest));
+    EXPECT_EQ(recorded.stages.printed_bytes, fs::file_size(dest)); // nothing to stamp
+    EXPECT_GT(recorded.stages.launch.count(), 0);
+    EXPECT_GT(recorded.stages.ready.count(), 0);
+    EXPECT_GT(recorded.stages.print.count(), 0);
 
     EXPECT_NE(
         run_tool("qpdf", { "--check", dest.string() }).find("No syntax or stream encoding errors"), std::string::npos);
@@ -77,6 +88,7 @@ TEST_F(PrintRoadTest, NotesPrintIntoOnePdfWithTheirSheetsHeadersAndNumbers)
     fs::path again = m_folder / "out" / "Again.pdf";
     ASSERT_TRUE(commands::export_notes_merged_blocking(merged({ second }, again)));
     EXPECT_EQ(kept_browser_pid(), kept);
+    EXPECT_FALSE(last_road_stages().stages.new_browser);
     close_kept_browser();
     EXPECT_FALSE(process_alive(kept));
 }
