@@ -131,7 +131,17 @@ async function cancelEntry(driver, title, folder) {
 /** Opens the note at `path` and exports it as a PDF through "Export note" to `file`. */
 async function exportPdf(driver, path, file) {
   await driver.executeScript("document.activeElement?.blur()");
-  await driver.findElement(By.css(`.nl-row[data-path="${path}"]`)).click();
+  // The list may still be redrawing after the previous export's activity
+  // changed: a row replaced under the click is looked up again.
+  await driver.wait(async () => {
+    try {
+      await driver.findElement(By.css(`.nl-row[data-path="${path}"]`)).click();
+      return true;
+    } catch (e) {
+      if (e.name === "StaleElementReferenceError") return false;
+      throw e;
+    }
+  }, 10000);
   await driver.wait(until.elementLocated(By.css(".nb-canvas .pdf-obj")), 20000);
   await openTab(driver, "File");
   await driver.findElement(By.css('[data-command="export"]')).click();

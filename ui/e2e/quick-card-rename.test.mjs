@@ -144,10 +144,23 @@ describe("a pinned quick-ask card of a renamed note", () => {
     await driver.executeScript("window.dispatchEvent(new CustomEvent('tn:insert-markdown', { detail: 'A new line' }))");
     const status = () => driver.executeScript("return document.querySelector('.save-status')?.textContent ?? ''");
     await driver.wait(async () => (await status()) === "Unsaved", 5000);
-    await driver.executeScript("document.activeElement?.blur()");
-    await driver.actions().keyDown(Key.CONTROL).sendKeys("s").keyUp(Key.CONTROL).perform();
+    // The restored card writes its re-keyed record into the note a moment
+    // after it opens; a save that came first leaves the note unsaved again,
+    // and the next save takes the record along.
+    const save = async () => {
+      await driver.executeScript("document.activeElement?.blur()");
+      await driver.actions().keyDown(Key.CONTROL).sendKeys("s").keyUp(Key.CONTROL).perform();
+    };
+    await save();
     await driver.wait(
-      () => JSON.stringify(canvasOf(renamed()).objects ?? []).includes("A new line"),
+      async () => {
+        const canvas = canvasOf(renamed());
+        const saved =
+          JSON.stringify(canvas.objects ?? []).includes("A new line") &&
+          (canvas.quickCards ?? []).some((card) => card?.area?.key === renamed());
+        if (!saved && (await status()) === "Unsaved") await save();
+        return saved;
+      },
       10000,
       "the save reached the file",
     );
