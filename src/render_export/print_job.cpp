@@ -48,11 +48,30 @@ struct Tab {
     }
 };
 
-Result<json::Value> evaluate(Tab& tab, uint64_t id, const char* expression)
+Result<json::Value> evaluate(Tab& tab, uint64_t id, const char* expression, bool await_promise = false)
 {
     return tab.call(id, "Runtime.evaluate",
-        object({ { "expression", json::Value(expression) }, { "returnByValue", json::Value(true) } }));
+        object({ { "expression", json::Value(expression) }, { "returnByValue", json::Value(true) },
+            { "awaitPromise", json::Value(await_promise) } }));
 }
+
+// The page's ready mark, or "" after a second without it. The page answers as
+// soon as it sets the mark, so the road waits no longer than the page does;
+// the second bounds each call, so that the road's own limit and a cancel are
+// looked at in between. The blank page before the print page has committed
+// answers "blank" at once: its context ends with the navigation, which would
+// fail a call still waiting in it.
+constexpr const char* kReadyMark = R"((() => new Promise((resolve) => {
+  if (location.href === "about:blank") return resolve("blank");
+  const root = document.documentElement;
+  const mark = () => root.dataset.ready || "";
+  if (mark()) return resolve(mark());
+  const observer = new MutationObserver(() => {
+    if (mark()) { observer.disconnect(); resolve(mark()); }
+  });
+  observer.observe(root, { attributes: true, attributeFilter: ["data-ready"] });
+  setTimeout(() => { observer.disconnect(); resolve(mark()); }, 1000);
+}))())";
 
 Result<std::string> text_member(const json::Value& answer, const char* name, const char* missing)
 {
@@ -167,11 +186,12 @@ Result<void> print_job(PrintJobRequest& request)
             return Error("print page was not ready");
         if (cancelled(request.job))
             return Error(kCancelled);
-        json::Value answer = TRY(evaluate(tab, poll, "document.documentElement.dataset.ready || ''"));
+        json::Value answer = TRY(evaluate(tab, poll, kReadyMark, true));
         const json::Value* ready = evaluated_value(answer);
         if (ready && ready->is_string() && ready->as_string() == "1")
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        if (ready && ready->is_string() && ready->as_string() == "blank")
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     request.stages.ready = clock.lap();
     if (road_stages_wanted())

@@ -28,6 +28,9 @@ import zlib
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "lecture"))
 from pdf_objects import two_slide_lecture  # noqa: E402
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from pdf_pixels import Picture, dark, red, render  # noqa: E402
+
 TOOL, ROOT = sys.argv[1], pathlib.Path(sys.argv[2])
 # Canvas geometry of the note, in CSS pixels.
 PAGE_W = 620
@@ -66,33 +69,6 @@ def write_note(path, lecture_bytes):
         archive.writestr(zipfile.ZipInfo("note.json", (1980, 1, 1, 0, 0, 0)), json.dumps(document), zipfile.ZIP_DEFLATED)
         archive.writestr(zipfile.ZipInfo(key, (1980, 1, 1, 0, 0, 0)), lecture_bytes, zipfile.ZIP_STORED)
         archive.writestr(zipfile.ZipInfo(picture_key, (1980, 1, 1, 0, 0, 0)), picture, zipfile.ZIP_STORED)
-
-
-class Picture:
-    """A PPM file as rows of (r, g, b)."""
-
-    def __init__(self, path):
-        data = pathlib.Path(path).read_bytes()
-        magic, size, depth, pixels = data.split(b"\n", 3)
-        self.w, self.h = map(int, size.split())
-        self.pixels = pixels
-
-    def at(self, x, y):
-        i = (y * self.w + x) * 3
-        return tuple(self.pixels[i:i + 3])
-
-
-def dark(rgb):
-    return sum(rgb) < 3 * 110
-
-
-def red(rgb):
-    return rgb[0] > 180 and rgb[1] < 90 and rgb[2] < 90
-
-
-def render(pdf_path, out_stem, *options):
-    subprocess.run(["pdftoppm", *options, str(pdf_path), str(out_stem)], check=True)
-    return sorted(out_stem.parent.glob(out_stem.name + "*.ppm"))
 
 
 def stamped_boxes(stamped_pdf):

@@ -97,7 +97,7 @@ export async function waitAndReport(env: ReportEnv): Promise<void> {
       env.publish(env.stamps());
       return;
     }
-    await sleep(100);
+    await sleep(20);
   }
   env.publish(null);
 }
