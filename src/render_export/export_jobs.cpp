@@ -108,6 +108,16 @@ Result<PrintTools> find_print_tools()
 
 } // namespace
 
+void prepare_pdf_export()
+{
+    // A running job keeps its browser when it ends: nothing to start for the next one.
+    std::unique_lock lock(browser_job_lock(), std::try_to_lock);
+    if (!lock.owns_lock() || render_turned_off() || !find_print_bundle())
+        return;
+    if (auto browser = find_print_browser(false))
+        start_print_browser_ahead(*browser);
+}
+
 Result<void> render_via_browser(
     const std::vector<ExportItem>& items, const std::string& dest, const BrowserOptions& options)
 {

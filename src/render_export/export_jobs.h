@@ -52,6 +52,12 @@ struct BrowserOptions {
     bool export_date = false;
 };
 
+// Starts the print browser ahead of a PDF export when the browser road
+// would print it: TESSARINE_RENDER is not "0", the print bundle is here and a
+// browser is found (without starting the pinned build's download), and no
+// job is running. Returns at once; the browser starts on a thread of its own.
+void prepare_pdf_export();
+
 // The browser print road. Always takes a job number; refuses when
 // TESSARINE_RENDER is "0", when the job is already cancelled, when there is
 // nothing to export, without a print bundle or a browser. A failed copy of

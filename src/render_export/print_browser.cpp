@@ -10,10 +10,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -47,6 +49,21 @@ std::optional<KeptBrowser>& kept_slot()
     return slot;
 }
 
+// The browser being started ahead of a job, guarded by kept_lock(). A job
+// waits for it instead of starting a second browser, and a close ends it.
+struct AheadStart {
+    bool running = false;
+    int pid = 0; // from the moment it runs until its start ends
+    uint64_t round = 0; // a close ends every start begun before it
+    std::condition_variable ended; // told when a start ends, kept or not
+};
+
+AheadStart& ahead()
+{
+    static AheadStart state;
+    return state;
+}
+
 bool is_file(const fs::path& path)
 {
     std::error_code error;
@@ -72,15 +89,15 @@ std::optional<fs::path> on_path(const std::string& name)
 }
 
 // The clearing rule: the recorded cell names only the browser serving the running job.
-void clear_recorded(const PrintBrowser& browser)
+void clear_recorded(int pid)
 {
-    uint32_t pid = static_cast<uint32_t>(browser.pid);
-    export_jobs().browser_pid.compare_exchange_strong(pid, 0);
+    uint32_t recorded = static_cast<uint32_t>(pid);
+    export_jobs().browser_pid.compare_exchange_strong(recorded, 0);
 }
 
-void record(const PrintBrowser& browser)
+void record(int pid)
 {
-    export_jobs().browser_pid.exchange(static_cast<uint32_t>(browser.pid));
+    export_jobs().browser_pid.exchange(static_cast<uint32_t>(pid));
 }
 
 // Whether the child has ended, without reaping it: its process group is still to be killed.
@@ -112,6 +129,14 @@ bool same_executable(const fs::path& a, const fs::path& b)
     return left == right;
 }
 
+// Who hears of a browser while it starts: `started` gets its process id as
+// soon as it runs and may refuse it (it is then ended at once); `given_up`
+// when it failed to answer and is about to be ended.
+struct LaunchWatch {
+    std::function<bool(int)> started;
+    std::function<void(int)> given_up;
+};
+
 [[noreturn]] void reap_idle_browser()
 {
     while (true) {
@@ -126,33 +151,13 @@ bool same_executable(const fs::path& a, const fs::path& b)
     }
 }
 
-} // namespace
-
-fs::path browser_profile_folder()
+void start_reaper()
 {
-    return state::cache_dir("render") / "profile";
+    static std::once_flag reaper;
+    std::call_once(reaper, [] { std::thread(reap_idle_browser).detach(); });
 }
 
-std::optional<fs::path> find_print_browser()
-{
-    if (const char* named = std::getenv("TESSARINE_BROWSER"); named && *named && is_file(named))
-        return fs::path(named);
-    const PinnedBuild& pinned = pinned_build();
-    if (pinned.available()) {
-        fs::path installed = pinned_executable(pinned);
-        if (is_file(installed))
-            return installed;
-        if (!std::getenv("TESSARINE_NO_DOWNLOAD"))
-            start_pinned_download();
-    }
-    for (const char* name : { "chromium", "chromium-headless-shell", "google-chrome-stable", "google-chrome",
-             "microsoft-edge-stable", "microsoft-edge" })
-        if (auto found = on_path(name))
-            return found;
-    return std::nullopt;
-}
-
-Result<PrintBrowser> launch_headless_browser(const fs::path& exe)
+Result<PrintBrowser> start_browser(const fs::path& exe, const LaunchWatch& watch)
 {
     fs::path profile = browser_profile_folder();
     // Only the owner may look into the profile: it holds the pages being printed.
@@ -182,13 +187,15 @@ Result<PrintBrowser> launch_headless_browser(const fs::path& exe)
     replies_theirs.reset();
 
     PrintBrowser browser { *pid, std::make_shared<DevToolsPipe>(std::move(commands_ours), std::move(replies_ours)) };
-    // Recorded at once: a cancel while the browser starts kills it, and the wait below ends.
-    record(browser);
+    if (!watch.started(*pid)) {
+        platform::kill_group_and_reap(*pid);
+        return Error("browser start given up");
+    }
     auto version = browser.pipe->call(
         0, browser.pipe->next_id(), "Browser.getVersion", json::Value(json::Object()), {}, road_timings().launch_wait);
     if (version)
         return browser;
-    clear_recorded(browser);
+    watch.given_up(*pid);
     // A process closes its descriptors a moment before it counts as ended.
     auto deadline = Clock::now() + road_timings().close_wait;
     while (!has_ended(*pid) && Clock::now() < deadline)
@@ -199,11 +206,90 @@ Result<PrintBrowser> launch_headless_browser(const fs::path& exe)
     return Error(failure);
 }
 
+// The start ahead's thread: the browser goes into the kept slot unless a
+// close came meanwhile or a browser is kept already; a failure is dropped.
+void start_ahead(const fs::path& exe, uint64_t round)
+{
+    auto current = [round] { return ahead().round == round; };
+    auto launched = start_browser(exe,
+        { [&](int pid) {
+             std::scoped_lock lock(kept_lock());
+             if (!current())
+                 return false;
+             ahead().pid = pid;
+             return true;
+         },
+            [](int) {
+                std::scoped_lock lock(kept_lock());
+                ahead().pid = 0;
+            } });
+    std::unique_lock lock(kept_lock());
+    ahead().pid = 0;
+    bool kept = launched && current() && !kept_slot();
+    if (kept)
+        kept_slot() = KeptBrowser { *launched, exe, Clock::now() };
+    else if (launched) {
+        lock.unlock();
+        shutdown_print_browser(*launched);
+        lock.lock();
+    }
+    ahead().running = false;
+    lock.unlock();
+    ahead().ended.notify_all();
+    if (kept)
+        start_reaper();
+}
+
+} // namespace
+
+fs::path browser_profile_folder()
+{
+    return state::cache_dir("render") / "profile";
+}
+
+std::optional<fs::path> find_print_browser(bool may_download)
+{
+    if (const char* named = std::getenv("TESSARINE_BROWSER"); named && *named && is_file(named))
+        return fs::path(named);
+    const PinnedBuild& pinned = pinned_build();
+    if (pinned.available()) {
+        fs::path installed = pinned_executable(pinned);
+        if (is_file(installed))
+            return installed;
+        if (may_download && !std::getenv("TESSARINE_NO_DOWNLOAD"))
+            start_pinned_download();
+    }
+    for (const char* name : { "chromium", "chromium-headless-shell", "google-chrome-stable", "google-chrome",
+             "microsoft-edge-stable", "microsoft-edge" })
+        if (auto found = on_path(name))
+            return found;
+    return std::nullopt;
+}
+
+Result<PrintBrowser> launch_headless_browser(const fs::path& exe)
+{
+    // Recorded at once: a cancel while the browser starts kills it, and the wait for its answer ends.
+    return start_browser(exe,
+        { [](int pid) {
+             record(pid);
+             return true;
+         },
+            [](int pid) { clear_recorded(pid); } });
+}
+
 Result<PrintBrowser> obtain_print_browser(const fs::path& exe, uint64_t job)
 {
     std::optional<KeptBrowser> kept;
     {
-        std::scoped_lock lock(kept_lock());
+        std::unique_lock lock(kept_lock());
+        // A browser being started ahead is this job's: waited for rather than
+        // joined by a second one. Its start ends within the launch wait.
+        auto deadline = Clock::now() + road_timings().launch_wait + road_timings().close_wait;
+        while (ahead().running && Clock::now() < deadline) {
+            if (job != 0 && export_jobs().cancelled_job.load() == job)
+                return Error("export cancelled");
+            ahead().ended.wait_for(lock, std::chrono::milliseconds(100));
+        }
         kept = std::exchange(kept_slot(), std::nullopt);
     }
     if (kept) {
@@ -211,7 +297,7 @@ Result<PrintBrowser> obtain_print_browser(const fs::path& exe, uint64_t job)
             auto version = kept->browser.pipe->call(0, kept->browser.pipe->next_id(), "Browser.getVersion",
                 json::Value(json::Object()), {}, road_timings().reuse_check);
             if (version) {
-                record(kept->browser);
+                record(kept->browser.pid);
                 return kept->browser;
             }
         }
@@ -229,15 +315,35 @@ Result<PrintBrowser> obtain_print_browser(const fs::path& exe, uint64_t job)
 
 void keep_print_browser(PrintBrowser browser, const fs::path& exe)
 {
-    clear_recorded(browser);
+    clear_recorded(browser.pid);
     {
         std::scoped_lock lock(kept_lock());
         if (auto& slot = kept_slot())
             shutdown_print_browser(slot->browser);
         kept_slot() = KeptBrowser { browser, exe, Clock::now() };
     }
-    static std::once_flag reaper;
-    std::call_once(reaper, [] { std::thread(reap_idle_browser).detach(); });
+    start_reaper();
+}
+
+bool start_print_browser_ahead(const fs::path& exe)
+{
+    uint64_t round = 0;
+    {
+        std::scoped_lock lock(kept_lock());
+        if (kept_slot() || ahead().running)
+            return false;
+        ahead().running = true;
+        round = ahead().round;
+    }
+    try {
+        std::thread(start_ahead, exe, round).detach();
+        return true;
+    } catch (const std::system_error&) {
+        std::scoped_lock lock(kept_lock());
+        ahead().running = false;
+    }
+    ahead().ended.notify_all();
+    return false;
 }
 
 void kill_browser_process(uint32_t pid)
@@ -248,7 +354,7 @@ void kill_browser_process(uint32_t pid)
 
 void shutdown_print_browser(PrintBrowser& browser)
 {
-    clear_recorded(browser);
+    clear_recorded(browser.pid);
     if (browser.pid > 0 && browser.pipe) {
         auto pipe = browser.pipe;
         (void)pipe->send(pipe->next_id(), "Browser.close", json::Value(json::Object()));
@@ -265,7 +371,12 @@ void close_kept_browser()
 {
     // A job still running at exit loses its browser at once.
     kill_browser_process(export_jobs().browser_pid.load());
-    std::scoped_lock lock(kept_lock());
+    std::unique_lock lock(kept_lock());
+    // A browser being started ahead is killed, or refused if it has not run
+    // yet; either way its start ends within the close wait.
+    ++ahead().round;
+    kill_browser_process(static_cast<uint32_t>(ahead().pid));
+    ahead().ended.wait(lock, [] { return !ahead().running; });
     if (auto& slot = kept_slot()) {
         PrintBrowser browser = slot->browser;
         slot.reset();

@@ -20,15 +20,15 @@ TEST(CommandsCatalogue, HoldsEveryCommandOnceWithItsKind)
         EXPECT_LE(spec.name.size(), 25u) << spec.name;
         sync += spec.kind == CommandKind::Sync;
     }
-    // The 146 of the front end's screens, and ten more its API offers: the
+    // The 147 of the front end's screens, and ten more its API offers: the
     // Google sign-in page's five, assistant_focus, moodle_open_external and
     // the AI notebook's gnb_account, gnb_set_account, gnb_goto_list and
     // gnb_audio_choose, and the sync panel's git_sync_damaged and
     // git_sync_restore_synced.
-    EXPECT_EQ(specs.size(), 159u);
+    EXPECT_EQ(specs.size(), 160u);
     // uninstall_app deletes files, and the feedback exchanges wait for a server,
     // so they run on a worker like the asynchronous ones.
-    EXPECT_EQ(sync, 92u);
+    EXPECT_EQ(sync, 93u);
 }
 
 TEST(CommandsCatalogue, RegistryHasExactlyTheCatalogueCommands)

@@ -1,5 +1,6 @@
 // Launching the print browser: the DevTools pipe, browsers that fail, stale
-// browsers on our profile, and the pinned build's download.
+// browsers on our profile, the start ahead of a job, and the pinned build's
+// download.
 
 #include "print_fixture.h"
 #include "src/platform/app_handle.h"
@@ -7,6 +8,7 @@
 #include "src/render_export/pinned_browser.h"
 #include "src/render_export/print_server.h"
 
+#include <future>
 #include <openssl/sha.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -97,6 +99,169 @@ TEST_F(BrowserLaunch, ChromiumAnswersOnItsPipeInAPrivateProfileAndClosesWithTheK
     close_kept_browser();
     EXPECT_FALSE(process_alive(browser->pid));
     EXPECT_EQ(kept_browser_pid(), 0);
+}
+
+// Chromium behind a wrapper that writes its process id (which stays the
+// browser's) to a list of launches and holds until its gate file is there.
+class StartAhead : public BrowserLaunch {
+protected:
+    fs::path wrapper(bool gate_open)
+    {
+        if (gate_open)
+            write_file(m_gate, "");
+        return script("browser",
+            "echo $$ >> '" + m_launches.string() + "'\nwhile [ ! -e '" + m_gate.string()
+                + "' ]; do sleep 0.05; done\nexec " + kChromium + " \"$@\"");
+    }
+    std::vector<int> launches() const
+    {
+        std::vector<int> pids;
+        std::istringstream lines(read_file(m_launches));
+        for (int pid = 0; lines >> pid;)
+            pids.push_back(pid);
+        return pids;
+    }
+    // Polls until `done` holds or a minute has passed; answers whether it held.
+    template<typename Done>
+    static bool eventually(Done done)
+    {
+        auto deadline = Clock::now() + std::chrono::minutes(1);
+        while (!done()) {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    fs::path m_launches = m_folder / "launches";
+    fs::path m_gate = m_folder / "gate";
+};
+
+TEST_F(StartAhead, TheBrowserStartedAheadIsKeptAndServesTheNextJob)
+{
+    if (!fs::exists(kChromium))
+        GTEST_SKIP() << "Chromium is not installed (scripts/setup installs it)";
+    fs::path browser = wrapper(true);
+    ASSERT_TRUE(start_print_browser_ahead(browser));
+    // One start at a time, and none while a browser is kept.
+    EXPECT_FALSE(start_print_browser_ahead(browser));
+    ASSERT_TRUE(eventually([] { return kept_browser_pid() != 0; }));
+    int kept = kept_browser_pid();
+    EXPECT_EQ(launches(), std::vector<int> { kept });
+    EXPECT_EQ(export_jobs().browser_pid.load(), 0u) << "a browser started ahead serves no job yet";
+    EXPECT_FALSE(start_print_browser_ahead(browser));
+
+    auto obtained = obtain_print_browser(browser, 0);
+    ASSERT_TRUE(obtained) << obtained.error().text();
+    EXPECT_EQ(obtained->pid, kept);
+    EXPECT_EQ(export_jobs().browser_pid.load(), static_cast<uint32_t>(kept));
+    EXPECT_EQ(kept_browser_pid(), 0);
+    EXPECT_EQ(launches(), std::vector<int> { kept });
+    keep_print_browser(*obtained, browser);
+}
+
+TEST_F(StartAhead, AJobArrivingDuringTheStartWaitsForThatBrowser)
+{
+    if (!fs::exists(kChromium))
+        GTEST_SKIP() << "Chromium is not installed (scripts/setup installs it)";
+    fs::path browser = wrapper(false);
+    ASSERT_TRUE(start_print_browser_ahead(browser));
+    ASSERT_TRUE(eventually([&] { return launches().size() == 1; }));
+    auto job = std::async(std::launch::async, [&] { return obtain_print_browser(browser, 0); });
+    EXPECT_EQ(job.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    write_file(m_gate, "");
+    auto obtained = job.get();
+    ASSERT_TRUE(obtained) << obtained.error().text();
+    EXPECT_EQ(launches(), std::vector<int> { obtained->pid });
+    EXPECT_EQ(kept_browser_pid(), 0);
+    EXPECT_TRUE(process_alive(obtained->pid));
+    shutdown_print_browser(*obtained);
+}
+
+TEST_F(StartAhead, ClosingEndsABrowserStillStarting)
+{
+    fs::path browser = wrapper(false);
+    ASSERT_TRUE(start_print_browser_ahead(browser));
+    ASSERT_TRUE(eventually([&] { return launches().size() == 1; }));
+    int pid = launches().front();
+    auto started = Clock::now();
+    close_kept_browser();
+    EXPECT_LT(Clock::now() - started, road_timings().launch_wait);
+    EXPECT_FALSE(process_alive(pid));
+    EXPECT_EQ(kept_browser_pid(), 0);
+    // A start after the close is not refused.
+    EXPECT_TRUE(start_print_browser_ahead(script("quitter", "exit 0")));
+}
+
+TEST_F(StartAhead, AFailedStartIsDroppedAndTheJobLaunchesAsBefore)
+{
+    road_timings().cleanup_pause = std::chrono::milliseconds(50);
+    fs::path quitter = script("quitter", "echo $$ >> '" + m_launches.string() + "'\nexit 0");
+    ASSERT_TRUE(start_print_browser_ahead(quitter));
+    auto obtained = obtain_print_browser(quitter, 0);
+    ASSERT_FALSE(obtained);
+    EXPECT_EQ(obtained.error().text(), "browser exited before DevTools opened");
+    // The start ahead, then the job's launch and its retry.
+    EXPECT_EQ(launches().size(), 3u);
+    EXPECT_EQ(kept_browser_pid(), 0);
+}
+
+// prepare_pdf_export starts a browser only where the export would print
+// through one. A start it began shows as a second start being refused.
+TEST_F(StartAhead, PreparingAnExportStartsTheBrowserOnlyWhenTheBrowserRoadWouldPrint)
+{
+    if (!fs::exists(kChromium))
+        GTEST_SKIP() << "Chromium is not installed (scripts/setup installs it)";
+    fs::path bundle = m_folder / "bundle";
+    write_file(bundle / "print.html", "<!doctype html>");
+    fs::path empty = m_folder / "no-programs";
+    fs::create_directories(empty);
+    tn::testing::ScopedEnv dist("TESSARINE_PRINT_DIST", bundle.string());
+    fs::path browser = wrapper(true);
+    fs::path quitter = script("quitter", "exit 0");
+    struct Case {
+        const char* name;
+        const char* render;
+        bool has_browser;
+        bool job_running;
+        bool starts;
+    };
+    for (const Case& c : {
+             Case { "browser road", "1", true, false, true },
+             Case { "render turned off", "0", true, false, false },
+             Case { "no browser", "1", false, false, false },
+             Case { "a job is running", "1", true, true, false },
+         }) {
+        SCOPED_TRACE(c.name);
+        tn::testing::ScopedEnv render("TESSARINE_RENDER", c.render);
+        tn::testing::ScopedEnv named("TESSARINE_BROWSER", c.has_browser ? browser.string() : "");
+        // Without PATH's browsers; the wrapper's Chromium still needs PATH.
+        std::optional<tn::testing::ScopedEnv> path;
+        if (!c.has_browser)
+            path.emplace("PATH", empty.string());
+        std::promise<void> locked;
+        std::promise<void> release;
+        std::thread job;
+        if (c.job_running) {
+            job = std::thread([&] {
+                std::scoped_lock lock(browser_job_lock());
+                locked.set_value();
+                release.get_future().wait();
+            });
+            locked.get_future().wait();
+        }
+        prepare_pdf_export();
+        EXPECT_EQ(!start_print_browser_ahead(quitter), c.starts);
+        if (job.joinable()) {
+            release.set_value();
+            job.join();
+        }
+        if (c.starts)
+            EXPECT_TRUE(eventually([] { return kept_browser_pid() != 0; }));
+        close_kept_browser();
+    }
+    EXPECT_EQ(launches().size(), 1u);
 }
 
 class RecordingApp final : public platform::AppHandle {

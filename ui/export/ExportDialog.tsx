@@ -1,7 +1,7 @@
 // The export dialog: format, destination and options, then the runner. The
 // notebook shell opens it through useExportDialog's open().
 
-import { useCallback, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { Modal } from "../app/dialogs/Modal";
 import { fileName, joinPath } from "../common/paths";
 import {
@@ -95,6 +95,17 @@ function ExportDialog({
   const separate = request.multi && choices.separate;
   const dest = separate ? folder : folder ? joinPath(folder, `${name}.${ext}`) : "";
   const set = (patch: Partial<DialogChoices>) => setState({ ...state, choices: { ...choices, ...patch } });
+
+  // The print browser takes a moment to start: it starts while the choices
+  // are made, once an opening, as soon as PDF is the format.
+  const prepared = useRef(false);
+  const pdf = choices.format === "pdf";
+  const { services } = context;
+  useEffect(() => {
+    if (!pdf || prepared.current) return;
+    prepared.current = true;
+    void services.preparePdfExport().catch(() => {});
+  }, [pdf, services]);
 
   async function choose(): Promise<string | null> {
     if (separate) {

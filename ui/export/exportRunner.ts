@@ -25,6 +25,8 @@ export interface ExportServices {
   exportNote(args: ExportArgs): Promise<null>;
   exportNotesMerged(args: ExportMergedArgs): Promise<null>;
   cancelExport(): Promise<null>;
+  /** Starts the print browser ahead of a PDF export, where the export would use it. */
+  preparePdfExport(): Promise<null>;
   openExported(path: string): Promise<null>;
   pathsExist(paths: string[]): Promise<string[]>;
   revealPath(path: string): Promise<null>;

@@ -29,6 +29,7 @@ export function exportContext(w: ExportWiring): ExportContext {
       exportNote: (args) => api.exportNote(args),
       exportNotesMerged: (args) => api.exportNotesMerged(args),
       cancelExport: () => api.cancelExport(),
+      preparePdfExport: () => api.preparePdfExport(),
       openExported: (path) => api.openExported(path),
       pathsExist: (paths) => api.pathsExist(paths),
       revealPath: (path) => api.revealPath(path),

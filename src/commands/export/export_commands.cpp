@@ -1,6 +1,6 @@
 // The export commands: one note or several into a file (on the blocking
-// pool), the preview's page boxes, the study summary PDF, cancelling and
-// opening an exported file.
+// pool), the preview's page boxes, the study summary PDF, starting the print
+// browser ahead, cancelling and opening an exported file.
 
 #include "src/commands/blocking_pool.h"
 #include "src/commands/export/export_bodies.h"
@@ -52,6 +52,13 @@ Result<json::Value> cancel_export(CommandContext&)
     return json::Value();
 }
 
+// Asked when the export dialog opens, so that a PDF export finds its browser running.
+Result<json::Value> prepare_pdf_export(CommandContext&)
+{
+    render_export::prepare_pdf_export();
+    return json::Value();
+}
+
 Result<json::Value> open_exported_command(CommandContext& context)
 {
     TRY(open_exported(context.args.string("path")));
@@ -68,6 +75,7 @@ Result<void> register_export_commands(Registry& registry)
     TRY(registry.add("compute_pdf_pages", compute_pdf_pages_command));
     TRY(registry.add("write_summary_pdf", write_summary_pdf));
     TRY(registry.add("cancel_export", cancel_export));
+    TRY(registry.add("prepare_pdf_export", prepare_pdf_export));
     TRY(registry.add("open_exported", open_exported_command));
     return {};
 }

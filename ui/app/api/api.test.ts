@@ -48,14 +48,14 @@ beforeEach(() => {
 describe("command catalogue", () => {
   // uninstall_app and the four feedback exchanges wait on files or the
   // network, so they run on a worker like the asynchronous ones. Besides the
-  // screens' 146, the API offers the Google sign-in page's five commands,
+  // screens' 147, the API offers the Google sign-in page's five commands,
   // assistant_focus, moodle_open_external and the AI notebook's gnb_account,
   // gnb_set_account, gnb_goto_list and gnb_audio_choose, and the sync panel's
   // git_sync_damaged and git_sync_restore_synced.
-  it("holds 159 distinct commands, 92 synchronous and 67 asynchronous", () => {
-    expect(catalogue).toHaveLength(159);
-    expect(byName.size).toBe(159);
-    expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(92);
+  it("holds 160 distinct commands, 93 synchronous and 67 asynchronous", () => {
+    expect(catalogue).toHaveLength(160);
+    expect(byName.size).toBe(160);
+    expect(catalogue.filter((e) => e.kind === "sync")).toHaveLength(93);
     expect(catalogue.filter((e) => e.kind === "async")).toHaveLength(67);
   });
 

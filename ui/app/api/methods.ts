@@ -146,6 +146,7 @@ export const methodTable = {
   export_note: def<(args: ExportArgs) => null>("args"),
   export_notes_merged: def<(args: ExportMergedArgs) => null>("args"),
   cancel_export: def<() => null>(),
+  prepare_pdf_export: def<() => null>(),
   paths_exist: def<(paths: string[]) => string[]>("paths"),
   search_global: def<(query: string) => SearchHit[]>("query"),
 

@@ -1,4 +1,9 @@
-import { describe, expect, it, vi } from "vitest";
+// @vitest-environment jsdom
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { setCoverSender } from "../app/dialogs/coverNativeViews";
+import { buttonByText, click, render, type Rendered } from "../app/testing/render";
+import { useExportDialog, type ExportContext } from "./ExportDialog";
 import {
   destinationFromSaveAnswer,
   dragSelection,
@@ -36,6 +41,7 @@ function fakeServices(existing: string[] = [], confirm: "ok" | "alt" | null = "o
       return null;
     }),
     cancelExport: vi.fn(async () => null),
+    preparePdfExport: vi.fn(async () => null),
     openExported: vi.fn(async () => null),
     pathsExist: vi.fn(async (paths: string[]) => paths.filter((p) => existing.includes(p))),
     revealPath: vi.fn(async () => null),
@@ -145,6 +151,72 @@ describe("runner", () => {
       expect.any(Function),
     );
     expect(services.toast).toHaveBeenCalledWith("2 exported, 1 failed");
+  });
+});
+
+describe("the dialog", () => {
+  let shown: Rendered | null = null;
+  beforeEach(() => setCoverSender(() => Promise.resolve()));
+  afterEach(() => {
+    shown?.unmount();
+    shown = null;
+  });
+
+  function openDialog(storedFormat: "pdf" | "md", services: ExportServices) {
+    const stored = JSON.stringify({ format: storedFormat });
+    const context: ExportContext = {
+      services,
+      pickers: { saveFile: vi.fn(async () => null), pickFolder: vi.fn(async () => null) },
+      defaults,
+      notebookName: "Physics",
+      exportFolder: "/out",
+      displayTitle: () => undefined,
+      storage: { getItem: () => stored, setItem: vi.fn() },
+    };
+    let openIt = () => {};
+    function Host() {
+      const { open, dialog } = useExportDialog(context);
+      openIt = () => open({ paths: ["/n/a.note"], multi: false });
+      return <>{dialog}</>;
+    }
+    shown = render(<Host />);
+    const reopen = () => act(() => openIt());
+    reopen();
+    return { container: shown.container, reopen };
+  }
+
+  it("starts the print browser once an opening with PDF chosen", () => {
+    const { services } = fakeServices();
+    const { container, reopen } = openDialog("pdf", services);
+    expect(services.preparePdfExport).toHaveBeenCalledTimes(1);
+    click(buttonByText(container, "Markdown"));
+    click(buttonByText(container, "PDF"));
+    expect(services.preparePdfExport).toHaveBeenCalledTimes(1);
+    click(buttonByText(container, "Cancel"));
+    expect(container.querySelector("[role=dialog]")).toBeNull();
+    reopen();
+    expect(container.querySelector("[role=dialog]")).not.toBeNull();
+    expect(services.preparePdfExport).toHaveBeenCalledTimes(2);
+  });
+
+  it("starts it only once PDF is chosen when the dialog opens on Markdown", () => {
+    const { services } = fakeServices();
+    const { container } = openDialog("md", services);
+    expect(services.preparePdfExport).not.toHaveBeenCalled();
+    click(buttonByText(container, "PDF"));
+    click(buttonByText(container, "Markdown"));
+    click(buttonByText(container, "PDF"));
+    expect(services.preparePdfExport).toHaveBeenCalledTimes(1);
+  });
+
+  it("exports as usual when starting the browser failed", async () => {
+    const { services } = fakeServices();
+    services.preparePdfExport = vi.fn(async () => Promise.reject(new Error("no browser")));
+    const { container } = openDialog("pdf", services);
+    expect(services.preparePdfExport).toHaveBeenCalledTimes(1);
+    click(buttonByText(container, "Export"));
+    await vi.waitFor(() => expect(services.exportNote).toHaveBeenCalledTimes(1));
+    expect(services.exportNote).toHaveBeenCalledWith(expect.objectContaining({ dest: "/out/a.pdf" }));
   });
 });
 
