@@ -47,6 +47,8 @@ function(tn_embed_page_scripts out_var)
       DEPENDS tn-embed-frontend ${CMAKE_SOURCE_DIR}/page-scripts/${file}.js
       COMMENT "Compiling in page-scripts/${file}.js"
       VERBATIM)
+    # Every generated text names its bytes alike; it compiles alone.
+    set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     list(APPEND sources ${out})
   endforeach()
   set(${out_var} ${sources} PARENT_SCOPE)
