@@ -20,7 +20,7 @@ import {
   waitForAppFrame,
   writeSettings,
 } from "./harness.mjs";
-import { destText, makeNote, ok, openTab } from "./noteExports.mjs";
+import { browsersOf, destText, makeNote, ok, openTab } from "./noteExports.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const slides = join(here, "..", "..", "tests", "fixtures", "export", "lecture", "slides.pdf");
@@ -125,6 +125,9 @@ describe("a lecture note exported from the export dialog", () => {
     await openTab(driver, "File");
     await driver.findElement(By.css('[data-command="export"]')).click();
     await clickText(driver, ".export-card", "PDF");
+    // The dialog starts the print browser while the user picks the options,
+    // so the export finds it running.
+    await driver.wait(() => browsersOf(dirs).length > 0, 60000, "no print browser started with the dialog");
     const file = join(out, "Slides.pdf");
     assert.equal(await destText(driver), file);
     await clickText(driver, ".modal .btn.primary", "Export");

@@ -2,9 +2,26 @@
 // dialog they read.
 
 import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, tnInvoke, until } from "./harness.mjs";
+
+/** Process ids of the print browsers running on the test folders' print profile. */
+export function browsersOf(dirs) {
+  const marker = `--user-data-dir=${join(dirs.localAppData, "Tessarine", "cache", "render", "profile")}`;
+  const found = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    let args;
+    try {
+      args = readFileSync(`/proc/${name}/cmdline`, "latin1").split("\0");
+    } catch {
+      continue;
+    }
+    if (args.includes(marker)) found.push(Number(name));
+  }
+  return found;
+}
 
 export function ok(reply, what) {
   if ("err" in reply) throw new Error(`${what}: ${reply.err}`);

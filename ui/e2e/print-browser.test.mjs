@@ -6,9 +6,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { appEnv, binary, freshFolders, tnInvoke } from "./harness.mjs";
+import { browsersOf } from "./noteExports.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -34,23 +35,6 @@ function makeNote(dirs) {
   execFileSync("rm", ["-f", path]);
   execFileSync("zip", ["-q", "-X", path, "note.json"], { cwd: stage });
   return path;
-}
-
-/** Process ids of the browsers running on this test's print profile. */
-function browsersOf(dirs) {
-  const marker = `--user-data-dir=${join(dirs.localAppData, "Tessarine", "cache", "render", "profile")}`;
-  const found = [];
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    let args;
-    try {
-      args = readFileSync(`/proc/${name}/cmdline`, "latin1").split("\0");
-    } catch {
-      continue;
-    }
-    if (args.includes(marker)) found.push(Number(name));
-  }
-  return found;
 }
 
 async function waitUntil(what, check, ms) {
