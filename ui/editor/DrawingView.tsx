@@ -16,7 +16,7 @@ import type { Pt } from "./geometry/points";
 import type { ArrowItem, DrawingObject, ShapeItem, StrokeItem } from "./model";
 import { pagePaint } from "./tools/drawPrefs";
 
-function StrokeShape({ item, hit }: { item: StrokeItem; hit: boolean }) {
+export function StrokeShape({ item, hit }: { item: StrokeItem; hit: boolean }) {
   if (item.highlighter) {
     const d = highlighterOutline(strokeRuns(item), item.width);
     if (d)
@@ -84,7 +84,7 @@ function StrokeShape({ item, hit }: { item: StrokeItem; hit: boolean }) {
   );
 }
 
-function ShapeShape({ item }: { item: ShapeItem }) {
+export function ShapeShape({ item }: { item: ShapeItem }) {
   const { w, h } = item;
   const common = { fill: item.fill ?? "none", stroke: "currentColor", strokeWidth: item.width };
   switch (item.shape) {

@@ -3,13 +3,15 @@
 // preview. No selection, handles, camera or culling of its own.
 
 import { useEffect, useRef, useState, type CSSProperties } from "react";
-import { DrawingView } from "../DrawingView";
+import { ArrowShape, DrawingView, ShapeShape, StrokeShape } from "../DrawingView";
+import { elementExtent } from "../geometry/bounds";
 import { hiddenIds, isFold } from "../geometry/folds";
 import type { Rect } from "../geometry/points";
-import type { CanvasObject, GroupObject, MediaInfo, NotePayload } from "../model";
+import type { CanvasObject, DrawingObject, GroupObject, MediaInfo, NotePayload } from "../model";
 import { PdfView } from "../pdf/PdfView";
 import { mediaUrl } from "../../common/mediaUrl";
 import { blocksToMarkup } from "../richtext/markup";
+import { pagePaint } from "../tools/drawPrefs";
 import { slotsClipPath, type Slot } from "./clip";
 
 export interface OnlyFilter {
@@ -118,13 +120,79 @@ function StaticObject({
   }
 }
 
+/** Ink that can share one picture with its neighbours: everything drawn but highlighter strokes, which blend. */
+function sharesPicture(o: CanvasObject): o is DrawingObject {
+  if (o.type !== "drawing") return false;
+  const item = (o as DrawingObject).item;
+  return !(item.kind === "stroke" && item.highlighter);
+}
+
+/** Room around the ink's extent, as the editor's own drawing boxes keep. */
+const INK_MARGIN = 18;
+
+/**
+ * Pen strokes, shapes and arrows that follow one another in drawing order,
+ * drawn into one SVG in that order. A page of lecture notes holds dozens of
+ * strokes: one picture for them lays out and prints many times faster than a
+ * box and a picture each, and looks the same, since nothing else is drawn
+ * between them.
+ */
+function InkRun({ objects }: { objects: DrawingObject[] }) {
+  let left = Infinity,
+    top = Infinity,
+    right = -Infinity,
+    bottom = -Infinity;
+  for (const o of objects) {
+    const e = elementExtent(o.item);
+    left = Math.min(left, o.x + e.minX - INK_MARGIN);
+    top = Math.min(top, o.y + e.minY - INK_MARGIN);
+    right = Math.max(right, o.x + e.maxX + INK_MARGIN);
+    bottom = Math.max(bottom, o.y + e.maxY + INK_MARGIN);
+  }
+  const width = Math.max(12, right - left);
+  const height = Math.max(12, bottom - top);
+  return (
+    <svg
+      className="ink-run"
+      width={width}
+      height={height}
+      style={{ position: "absolute", left, top, zIndex: 2 + objects[0].z, overflow: "visible", pointerEvents: "none" }}
+    >
+      {objects.map((o) => (
+        <g
+          key={o.id}
+          data-oid={o.id}
+          transform={`translate(${o.x - left} ${o.y - top})`}
+          style={{ color: pagePaint(o.item.color) }}
+        >
+          {o.item.kind === "stroke" && <StrokeShape item={o.item} hit={false} />}
+          {o.item.kind === "shape" && <ShapeShape item={o.item} />}
+          {o.item.kind === "arrow" && <ArrowShape item={o.item} hit={false} />}
+        </g>
+      ))}
+    </svg>
+  );
+}
+
+// A note's objects in drawing order without the members of collapsed folds,
+// worked out once per objects array: the print page draws the same note on
+// each of its sheets, a few hundred for a lecture.
+const drawable = new WeakMap<readonly CanvasObject[], CanvasObject[]>();
+
+function drawableObjects(objects: readonly CanvasObject[]): CanvasObject[] {
+  let known = drawable.get(objects);
+  if (!known) {
+    const hidden = hiddenIds(objects);
+    known = staticOrder(objects).filter((o) => !hidden.has(o.id));
+    drawable.set(objects, known);
+  }
+  return known;
+}
+
 export function StaticNote({ note, view, only, stamp, mediaBase }: StaticNoteProps) {
   const canvas = note.doc.canvas as { objects?: CanvasObject[] } | undefined;
   const objects = Array.isArray(canvas?.objects) ? canvas.objects : [];
-  const hidden = hiddenIds(objects);
-  const shown = staticOrder(objects).filter(
-    (o) => !hidden.has(o.id) && (isFold(o) || !only || o.type === "pdf" || only.ids.has(o.id)),
-  );
+  const shown = drawableObjects(objects).filter((o) => isFold(o) || !only || o.type === "pdf" || only.ids.has(o.id));
   const clip = only && only.slots.length > 0 ? slotsClipPath(only.slots) : null;
   const draw = (o: CanvasObject) => (
     <StaticObject
@@ -136,9 +204,17 @@ export function StaticNote({ note, view, only, stamp, mediaBase }: StaticNotePro
       stamp={!!stamp?.has(o.id) && o.type === "pdf" && !(o.masks && o.masks.length)}
     />
   );
+  // Neighbouring ink in drawing order goes into one picture.
+  const items: (CanvasObject | DrawingObject[])[] = [];
+  for (const o of shown) {
+    const last = items[items.length - 1];
+    if (sharesPicture(o) && Array.isArray(last)) last.push(o);
+    else items.push(sharesPicture(o) ? [o] : o);
+  }
   return (
     <div className="static-note">
-      {shown.map((o) => {
+      {items.map((o) => {
+        if (Array.isArray(o)) return <InkRun key={o[0].id} objects={o} />;
         if (o.type !== "pdf" || !only) return draw(o);
         if (!clip) return null;
         return (
