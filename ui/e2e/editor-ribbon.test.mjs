@@ -102,9 +102,11 @@ describe("the Edit section", () => {
       .release()
       .perform();
     await driver.wait(async () => (await driver.findElements(By.css(".math-pop"))).length === 0, 5000);
+    // The second formula follows the first, where the caret was left.
     const second = (await shown()).tex;
     assert.equal(second.length, 2, JSON.stringify(second));
-    assert.ok(second.includes("v=at") && second.some((t) => t.startsWith("x")), JSON.stringify(second));
+    assert.equal(second[0], "v=at", JSON.stringify(second));
+    assert.match(second[1], /^x/, JSON.stringify(second));
   });
 
   test("math: Ctrl+M, a / b, Enter makes a fraction; Escape leaves none; an edit cancelled restores the TeX", async () => {

@@ -11,6 +11,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import {
   By,
+  clickFresh,
   clickText,
   existsSync,
   freshFolders,
@@ -29,7 +30,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 /** Pages of the lecture PDF the slow note shows: enough to take many seconds to export. */
 const LECTURE_PAGES = 1200;
 /** Pages of the shorter deck: an export that runs a few seconds, then finishes. */
-const DECK_PAGES = 90;
+const DECK_PAGES = 600;
 
 /** A notebook "Biology" on Home with three short notes and a lecture of many PDF pages. */
 function makeNotebook(dirs) {
@@ -133,15 +134,7 @@ async function exportPdf(driver, path, file) {
   await driver.executeScript("document.activeElement?.blur()");
   // The list may still be redrawing after the previous export's activity
   // changed: a row replaced under the click is looked up again.
-  await driver.wait(async () => {
-    try {
-      await driver.findElement(By.css(`.nl-row[data-path="${path}"]`)).click();
-      return true;
-    } catch (e) {
-      if (e.name === "StaleElementReferenceError") return false;
-      throw e;
-    }
-  }, 10000);
+  await clickFresh(driver, `.nl-row[data-path="${path}"]`, 10000);
   await driver.wait(until.elementLocated(By.css(".nb-canvas .pdf-obj")), 20000);
   await openTab(driver, "File");
   await driver.findElement(By.css('[data-command="export"]')).click();

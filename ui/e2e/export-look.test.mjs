@@ -10,6 +10,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import {
   By,
+  clickFresh,
   clickText,
   existsSync,
   freshFolders,
@@ -112,8 +113,8 @@ describe("a lecture note exported from the export dialog", () => {
     app = await startApp({ folders: dirs });
     const { driver } = app;
     await waitForAppFrame(driver);
-    await driver.wait(until.elementLocated(By.css(`[data-tile-path="${nb}"]`)), 15000).then((t) => t.click());
-    await driver.wait(until.elementLocated(By.css(`.nl-row[data-path="${note}"]`)), 20000).then((r) => r.click());
+    await clickFresh(driver, `[data-tile-path="${nb}"]`, 15000);
+    await clickFresh(driver, `.nl-row[data-path="${note}"]`, 20000);
     await driver.wait(until.elementLocated(By.css(".nb-canvas .pdf-obj")), 20000);
   });
   after(async () => {

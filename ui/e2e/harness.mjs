@@ -27,6 +27,18 @@ export function scaled(ms) {
 async function withScaledWaits(driver) {
   const wait = driver.wait.bind(driver);
   driver.wait = (condition, timeout, ...rest) => wait(condition, timeout ? scaled(timeout) : timeout, ...rest);
+  // The driver answers a lookup with "stale element" when the page replaces
+  // a match while the lookup runs; such a lookup is made again.
+  const findElements = driver.findElements.bind(driver);
+  driver.findElements = async (locator) => {
+    for (let attempt = 1; ; attempt++) {
+      try {
+        return await findElements(locator);
+      } catch (e) {
+        if (e.name !== "StaleElementReferenceError" || attempt >= 5) throw e;
+      }
+    }
+  };
   await driver.manage().setTimeouts({ script: scaled(30000), pageLoad: scaled(300000) });
   return driver;
 }
@@ -218,10 +230,30 @@ export { By, until, existsSync };
 /// Clicks the first element matching `css` whose text is `text`, once one shows.
 export async function clickText(driver, css, text, timeout = 15000) {
   const found = await driver.wait(async () => {
-    for (const el of await driver.findElements(By.css(css))) if ((await el.getText()).trim() === text) return el;
+    try {
+      for (const el of await driver.findElements(By.css(css))) if ((await el.getText()).trim() === text) return el;
+    } catch (e) {
+      if (e.name !== "StaleElementReferenceError") throw e;
+    }
     return null;
   }, timeout);
   await found.click();
+}
+
+/// Clicks the first element that `css` finds; when the page redraws it
+/// between the lookup and the click, it is looked up again.
+export async function clickFresh(driver, css, timeout = 15000) {
+  await driver.wait(async () => {
+    try {
+      const [el] = await driver.findElements(By.css(css));
+      if (!el) return false;
+      await el.click();
+      return true;
+    } catch (e) {
+      if (e.name === "StaleElementReferenceError") return false;
+      throw e;
+    }
+  }, timeout);
 }
 
 /// Runs one command through tn-invoke, beside the binary, with the test's

@@ -284,10 +284,22 @@ export function EditRibbon({ snapshot, onToast, markedId, onUpdate, center }: Ed
   }, [snapshot]);
 
   const closeMath = () => {
-    const content = math?.span.isConnected ? contentOf(math.span) : saved.current?.content;
+    const span = math?.span.isConnected ? math.span : null;
+    const content = span ? contentOf(span) : saved.current?.content;
     setMath(null);
     if (!content) return;
     content.focus({ preventScroll: true });
+    // Focus alone puts the caret at the window's start, where the next
+    // formula or word would go; writing goes on after this formula.
+    const selection = document.getSelection();
+    if (span && selection) {
+      const after = document.createRange();
+      after.setStartAfter(span);
+      after.collapse(true);
+      selection.removeAllRanges();
+      selection.addRange(after);
+      saved.current = saveSelection() ?? saved.current;
+    }
     content.dispatchEvent(new Event("input", { bubbles: true }));
   };
 
