@@ -65,8 +65,12 @@ export function pdfSize(o: Pick<PdfObject, "pages" | "aspects" | "layout" | "pag
   w: number;
   h: number;
 } {
-  const boxes = pdfBoxes(o);
-  if (boxes.length === 0) return { w: o.pageWidth, h: DEFAULT_ASPECT * o.pageWidth };
+  return boxesSize(pdfBoxes(o), o.pageWidth);
+}
+
+/** The size of an object laid out as `boxes`: their largest right and bottom edge. */
+export function boxesSize(boxes: readonly PageBox[], pageWidth: number): { w: number; h: number } {
+  if (boxes.length === 0) return { w: pageWidth, h: DEFAULT_ASPECT * pageWidth };
   let w = 0,
     h = 0;
   for (const b of boxes) {

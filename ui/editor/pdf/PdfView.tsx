@@ -6,7 +6,7 @@
 // start moves and resizes; the editor runs the operations (the callbacks).
 
 import { useEffect, useRef, useState, type CSSProperties } from "react";
-import { pdfBoxes, pdfSize, pageBoxes, type PageBox } from "../geometry/pdfLayout";
+import { boxesSize, pdfBoxes, pageBoxes, type PageBox } from "../geometry/pdfLayout";
 import type { Rect } from "../geometry/points";
 import type { PdfObject } from "../model";
 import { detectMasks } from "./detect";
@@ -50,6 +50,8 @@ export interface PdfViewProps {
   /** Presses on pages are the element's (the select tool); else they pass on. */
   pressable?: boolean;
   calls?: PdfCalls;
+  /** The object's page boxes (pdfBoxes) when the caller has them already. */
+  boxes?: readonly PageBox[];
 }
 
 /** Indexes of the pages to render for a view (all without one). */
@@ -120,6 +122,7 @@ export function PdfView({
   editable = true,
   pressable = false,
   calls,
+  boxes: given,
 }: PdfViewProps) {
   const [failed, setFailed] = useState(false);
   const [layers, setLayers] = useState<Map<number, Layers>>(() => new Map());
@@ -132,11 +135,11 @@ export function PdfView({
   const wasCustom = useRef<boolean | null>(null);
   const live = useRef({ obj, zoom, calls, chosen, pressable, editable, layers, drag, shift });
   live.current = { obj, zoom, calls, chosen, pressable, editable, layers, drag, shift };
-  const boxes = pdfBoxes(obj);
+  const boxes = given ?? pdfBoxes(obj);
   const shown = obj.pending ? [] : visiblePages(obj, boxes, view);
   const shownKey = shown.join(",");
   const pagesKey = obj.pages.join(",");
-  const s = pdfSize(obj);
+  const s = boxesSize(boxes, obj.pageWidth);
   const custom = customNumbering(obj);
   const masks = custom ? masksOf(obj) : [];
 
@@ -382,7 +385,7 @@ export function PdfView({
   }, [dragging]);
 
   // During an active drag the others are laid out in the new order.
-  let placed: PageBox[] = boxes;
+  let placed: readonly PageBox[] = boxes;
   if (drag?.active) {
     const order = reorderPages(obj, drag.index, drag.to);
     const pos = obj.pages.map((_, i) => i).filter((i) => i !== drag.index);

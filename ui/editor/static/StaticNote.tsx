@@ -6,8 +6,9 @@ import { useEffect, useRef, useState, type CSSProperties } from "react";
 import { ArrowShape, DrawingView, ShapeShape, StrokeShape } from "../DrawingView";
 import { elementExtent } from "../geometry/bounds";
 import { hiddenIds, isFold } from "../geometry/folds";
+import { pdfBoxes, type PageBox } from "../geometry/pdfLayout";
 import type { Rect } from "../geometry/points";
-import type { CanvasObject, DrawingObject, GroupObject, MediaInfo, NotePayload } from "../model";
+import type { CanvasObject, DrawingObject, GroupObject, MediaInfo, NotePayload, PdfObject } from "../model";
 import { PdfView } from "../pdf/PdfView";
 import { mediaUrl } from "../../common/mediaUrl";
 import { blocksToMarkup } from "../richtext/markup";
@@ -55,6 +56,19 @@ export function staticOrder(objects: readonly CanvasObject[]): CanvasObject[] {
     .map((o, i) => ({ o, i }))
     .sort((a, b) => (a.o.type === "pdf" ? 0 : 1) - (b.o.type === "pdf" ? 0 : 1) || a.o.z - b.o.z || a.i - b.i)
     .map((e) => e.o);
+}
+
+// A PDF object's page boxes, laid out once: every sheet of a printed
+// lecture shows a part of the same object.
+const laidOut = new WeakMap<PdfObject, PageBox[]>();
+
+function boxesOf(o: PdfObject): PageBox[] {
+  let boxes = laidOut.get(o);
+  if (!boxes) {
+    boxes = pdfBoxes(o);
+    laidOut.set(o, boxes);
+  }
+  return boxes;
 }
 
 function StaticObject({
@@ -107,7 +121,15 @@ function StaticObject({
     }
     case "pdf":
       return (
-        <PdfView obj={o} size={media?.[o.media]?.size ?? 0} zoom={1} view={view} stamp={stamp} mediaBase={mediaBase} />
+        <PdfView
+          obj={o}
+          size={media?.[o.media]?.size ?? 0}
+          zoom={1}
+          view={view}
+          stamp={stamp}
+          mediaBase={mediaBase}
+          boxes={boxesOf(o)}
+        />
       );
     case "file":
       return (
