@@ -58,18 +58,24 @@ export function staticOrder(objects: readonly CanvasObject[]): CanvasObject[] {
     .map((e) => e.o);
 }
 
-// A PDF object's page boxes, laid out once: every sheet of a printed
-// lecture shows a part of the same object.
-const laidOut = new WeakMap<PdfObject, PageBox[]>();
-
-function boxesOf(o: PdfObject): PageBox[] {
-  let boxes = laidOut.get(o);
-  if (!boxes) {
-    boxes = pdfBoxes(o);
-    laidOut.set(o, boxes);
-  }
-  return boxes;
+/**
+ * `compute` worked out once for each object it is given: the print page
+ * draws the same note on each of its sheets, a few hundred for a lecture.
+ */
+function oncePerObject<K extends object, V>(compute: (key: K) => V): (key: K) => V {
+  const known = new WeakMap<K, V>();
+  return (key) => {
+    let value = known.get(key);
+    if (value === undefined) {
+      value = compute(key);
+      known.set(key, value);
+    }
+    return value;
+  };
 }
+
+// A PDF object's page boxes: every sheet of a printed lecture shows a part of the same object.
+const boxesOf = oncePerObject((o: PdfObject): PageBox[] => pdfBoxes(o));
 
 function StaticObject({
   o,
@@ -196,20 +202,11 @@ function InkRun({ objects }: { objects: DrawingObject[] }) {
   );
 }
 
-// A note's objects in drawing order without the members of collapsed folds,
-// worked out once per objects array: the print page draws the same note on
-// each of its sheets, a few hundred for a lecture.
-const drawable = new WeakMap<readonly CanvasObject[], CanvasObject[]>();
-
-function drawableObjects(objects: readonly CanvasObject[]): CanvasObject[] {
-  let known = drawable.get(objects);
-  if (!known) {
-    const hidden = hiddenIds(objects);
-    known = staticOrder(objects).filter((o) => !hidden.has(o.id));
-    drawable.set(objects, known);
-  }
-  return known;
-}
+// A note's objects in drawing order without the members of collapsed folds.
+const drawableObjects = oncePerObject((objects: readonly CanvasObject[]): CanvasObject[] => {
+  const hidden = hiddenIds(objects);
+  return staticOrder(objects).filter((o) => !hidden.has(o.id));
+});
 
 export function StaticNote({ note, view, only, stamp, mediaBase }: StaticNoteProps) {
   const canvas = note.doc.canvas as { objects?: CanvasObject[] } | undefined;
