@@ -14,15 +14,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { eventually, startChatSites } from "./chatSites.mjs";
-import {
-  invokeFromPage,
-  recordEvents,
-  screenPoint,
-  seenEvents,
-  startApp,
-  waitForAppFrame,
-  xdotool,
-} from "./harness.mjs";
+import { invokeFromPage, recordEvents, seenEvents, startApp, waitForAppFrame, xdotool } from "./harness.mjs";
+import { screenPoint } from "./appWindow.mjs";
 
 const NOTEBOOK = "notebook.test";
 

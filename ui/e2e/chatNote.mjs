@@ -22,20 +22,33 @@ export function writeNote(dirs, path, text) {
   ok(tnInvoke(dirs, "save_note_info", { payload: { ...loaded, doc } }), "save_note_info");
 }
 
-export async function startOnNote({ notebook, title, text }) {
-  const sites = await startChatSites();
-  const dirs = freshFolders();
-  writeSettings(dirs, { autosave: false });
-  const book = join(dirs.userProfile, notebook);
-  mkdirSync(book, { recursive: true });
-  ok(tnInvoke(dirs, "add_to_home", { paths: [book], makeNotebook: true }), "add_to_home");
-  const note = join(book, title + ".note");
-  writeNote(dirs, note, text);
-  const app = await startApp({ folders: dirs });
-  const { driver } = app;
+/** From Home: the notebook's tile, then the note in its list, until the note's one text window shows. */
+export async function openNoteFromHome(driver, book, note) {
   await waitForAppFrame(driver);
   await driver.wait(until.elementLocated(By.css(`[data-tile-path="${book}"]`)), 15000).click();
   await driver.wait(until.elementLocated(By.css(`.nl-row[data-path="${note}"]`)), 20000).click();
   await driver.wait(() => driver.executeScript("return document.querySelectorAll('.text-window').length === 1"), 15000);
-  return { sites, app, dirs, book, note };
+}
+
+export async function startOnNote({ notebook, title, text }) {
+  const sites = await startChatSites();
+  let app = null;
+  try {
+    const dirs = freshFolders();
+    writeSettings(dirs, { autosave: false });
+    const book = join(dirs.userProfile, notebook);
+    mkdirSync(book, { recursive: true });
+    ok(tnInvoke(dirs, "add_to_home", { paths: [book], makeNotebook: true }), "add_to_home");
+    const note = join(book, title + ".note");
+    writeNote(dirs, note, text);
+    app = await startApp({ folders: dirs });
+    const { driver } = app;
+    await openNoteFromHome(driver, book, note);
+    return { sites, app, dirs, book, note };
+  } catch (e) {
+    // The caller's cleanup only starts once this returns.
+    await app?.stop();
+    await sites.stop();
+    throw e;
+  }
 }

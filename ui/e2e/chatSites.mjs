@@ -295,8 +295,14 @@ function answerGnb(gnb, method, path, body, response) {
   response.writeHead(404).end();
 }
 
+// The sites of this file's last start while they listen: the proxy's port is
+// fixed, and a test that failed before its cleanup must not take the next
+// test's port with it.
+let listening = null;
+
 /// Starts the proxy and the sites; `stop()` ends both.
 export async function startChatSites() {
+  if (listening) await listening.stop();
   const requests = [];
   const reports = [];
   // `signedIn` serves the course pages of moodleSite.mjs; `lecturePdf` and
@@ -392,16 +398,20 @@ export async function startChatSites() {
     proxy.once("error", fail);
     proxy.listen(PROXY_PORT, "127.0.0.1", done);
   });
-  return {
+  const sites = {
     requests,
     reports,
     options,
     stop: () =>
       new Promise((done) => {
+        if (listening === sites) listening = null;
+        if (!proxy.listening) return done();
         proxy.close(() => done());
         for (const socket of sockets) socket.destroy();
       }),
   };
+  listening = sites;
+  return sites;
 }
 
 /// Waits until `check()` gives a truthy value (at most `ms`).

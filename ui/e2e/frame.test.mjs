@@ -22,6 +22,7 @@ import {
   waitForFrame,
   scaled,
 } from "./harness.mjs";
+import { closeMainWindow, instanceWindows, mainWindow, waitForMainWindow } from "./appWindow.mjs";
 import { Key } from "selenium-webdriver";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -96,9 +97,7 @@ describe("the frame on a fresh start", () => {
     await driver.wait(async () => (await driver.findElements(By.css(".modal"))).length === 0, 5000);
 
     const address = await driver.getCurrentUrl();
-    const window = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Tessarine$"], { encoding: "utf8" })
-      .trim()
-      .split("\n")[0];
+    const window = mainWindow(app.dirs.appData).id;
     execFileSync("xdotool", ["mousemove", "--window", window, "200", "200", "click", "8"]);
     await sleep(500);
     assert.equal(await driver.getCurrentUrl(), address);
@@ -153,19 +152,10 @@ async function startPlain(dirs) {
   child.stdout.on("data", (d) => (output += d));
   child.stderr.on("data", (d) => (output += d));
   const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
-  const shown = await waitFor(() => {
-    const found = spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Tessarine$"], { encoding: "utf8" });
-    return found.status === 0 && found.stdout.trim() !== "";
-  }, 20000);
-  assert.ok(shown, "the window appears");
+  await waitForMainWindow(dirs.appData);
   // The page subscribes to the close request as soon as it runs.
   await sleep(2500);
   return { child, exited, output: () => output };
-}
-
-function visibleWindows() {
-  const found = spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Tessarine$"], { encoding: "utf8" });
-  return found.stdout.trim();
 }
 
 describe("closing the window through the window manager", () => {
@@ -181,8 +171,8 @@ describe("closing the window through the window manager", () => {
   test("ends the program with status 0 when the tray is off", async () => {
     writeSettings(dirs, { tray: false, update_on_exit: false });
     const app = await startPlain(dirs);
-    execFileSync("wmctrl", ["-c", "Tessarine"]);
-    const outcome = await Promise.race([app.exited, sleep(15000).then(() => null)]);
+    closeMainWindow(dirs.appData);
+    const outcome = await Promise.race([app.exited, sleep(scaled(15000)).then(() => null)]);
     assert.deepEqual(outcome, { code: 0, signal: null }, app.output());
   });
 
@@ -190,10 +180,10 @@ describe("closing the window through the window manager", () => {
     writeSettings(dirs, { tray: true, update_on_exit: false });
     const app = await startPlain(dirs);
     try {
-      execFileSync("wmctrl", ["-c", "Tessarine"]);
+      closeMainWindow(dirs.appData);
       const outcome = await Promise.race([app.exited, sleep(4000).then(() => null)]);
       assert.equal(outcome, null, "the program is still running");
-      assert.equal(visibleWindows(), "");
+      assert.deepEqual(instanceWindows(dirs.appData, "^Tessarine$"), []);
     } finally {
       app.child.kill("SIGTERM");
       await Promise.race([app.exited, sleep(5000)]);

@@ -13,7 +13,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { ok } from "./chatNote.mjs";
+import { ok, openNoteFromHome } from "./chatNote.mjs";
 import { eventually, startChatSites } from "./chatSites.mjs";
 import {
   By,
@@ -100,25 +100,34 @@ async function clickPanel(driver, label) {
 /** Opens the app on Home, then the notebook and its note, then the Gemini Notebook panel from the Study menu. */
 async function openPanel(sites, setup, { linked = false } = {}) {
   const app = await startApp({ folders: setup.dirs });
-  const { driver } = app;
-  await waitForAppFrame(driver);
-  await driver.wait(until.elementLocated(By.css(`[data-tile-path="${setup.book}"]`)), 15000).click();
-  await driver.wait(until.elementLocated(By.css(`.nl-row[data-path="${setup.note}"]`)), 20000).click();
-  await driver.wait(() => driver.executeScript("return document.querySelectorAll('.text-window').length === 1"), 15000);
-  await driver.findElement(By.css(".nb-study")).click();
-  await driver.wait(until.elementLocated(By.css('.study-menu [data-key="N"]')), 5000).click();
-  await driver.wait(until.elementLocated(By.css(".side-panel .gnb-panel")), 10000, "the AI notebook panel");
-  await eventually(() => sites.requests.find((r) => r.host === NOTEBOOK && r.path === "/"));
-  if (!linked) {
-    // The student opens the course's notebook in the pane and links it.
-    ok(await invokeFromPage(driver, "gnb_go", { url: `https://${NOTEBOOK}/notebook/phys1` }), "gnb_go");
-    await eventually(async () => (await invokeFromPage(driver, "gnb_state", {})).ok?.id === "phys1");
-    const link = await driver.wait(until.elementLocated(By.css(".side-panel .nb-link")), 10000, "the link button");
-    assert.equal(await link.getText(), "Link to Physics");
-    await link.click();
-    await waitStatus(driver, "Linked “Physics notebook”.");
+  try {
+    const { driver } = app;
+    await openNoteFromHome(driver, setup.book, setup.note);
+    await driver.findElement(By.css(".nb-study")).click();
+    await driver.wait(until.elementLocated(By.css('.study-menu [data-key="N"]')), 5000).click();
+    await driver.wait(until.elementLocated(By.css(".side-panel .gnb-panel")), 10000, "the AI notebook panel");
+    await eventually(() => sites.requests.find((r) => r.host === NOTEBOOK && r.path === "/"));
+    if (!linked) {
+      // The student opens the course's notebook in the pane and links it.
+      ok(await invokeFromPage(driver, "gnb_go", { url: `https://${NOTEBOOK}/notebook/phys1` }), "gnb_go");
+      // The notebook's page runs once it asks the site for its controls; a
+      // state read sent while the pane was still changing pages could wait
+      // for an answer the old page never gives.
+      await eventually(() => sites.requests.find((r) => r.path === "/gnb/control?notebook=phys1"));
+      await eventually(async () => (await invokeFromPage(driver, "gnb_state", {})).ok?.id === "phys1");
+      const link = await driver.wait(until.elementLocated(By.css(".side-panel .nb-link")), 10000, "the link button");
+      assert.equal(await link.getText(), "Link to Physics");
+      await link.click();
+      await waitStatus(driver, "Linked “Physics notebook”.");
+    }
+    return app;
+  } catch (e) {
+    // The test's own cleanup comes after this returns: end the instance and
+    // free the sites' port for the next test.
+    await app.stop();
+    await sites.stop();
+    throw e;
   }
-  return app;
 }
 
 async function selectNoteText(driver) {

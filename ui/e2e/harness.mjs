@@ -6,7 +6,7 @@ import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSyn
 import { createServer as createHttpServer } from "node:http";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { basename, dirname, join, resolve } from "node:path";
 import { Builder, By, until } from "selenium-webdriver";
 
 const repo = resolve(import.meta.dirname, "../..");
@@ -68,37 +68,91 @@ async function waitForDriver(url, process, deadline) {
   throw new Error("WebKitWebDriver did not start");
 }
 
-/// Ends the processes whose environment holds APPDATA=<appData>, waiting for
-/// them to go (at most 5 s, then SIGKILL).
-export async function endProcessesUsing(appData) {
+/// The processes (but this one) whose environment holds APPDATA=<appData>:
+/// the instance a test started with its folders, and what it started.
+export function processesUsing(appData) {
   const marker = `APPDATA=${appData}`;
-  const owners = () =>
-    readdirSync("/proc")
-      .filter((name) => /^\d+$/.test(name) && Number(name) !== process.pid)
-      .filter((pid) => {
-        try {
-          return readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(marker);
-        } catch {
-          return false;
-        }
-      })
-      .map(Number);
-  for (const pid of owners()) {
+  return readdirSync("/proc")
+    .filter((name) => /^\d+$/.test(name) && Number(name) !== process.pid)
+    .filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(marker);
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
+}
+
+/// The processes of the program itself (not its engine's helpers) that run
+/// with these folders.
+export function programsUsing(appData) {
+  const name = basename(binary).slice(0, 15);
+  return processesUsing(appData).filter((pid) => {
     try {
-      process.kill(pid, "SIGTERM");
+      return readFileSync(`/proc/${pid}/comm`, "utf8").trim() === name;
+    } catch {
+      return false;
+    }
+  });
+}
+
+function signal(pids, name) {
+  for (const pid of pids) {
+    try {
+      process.kill(pid, name);
     } catch {
       // already gone
     }
   }
-  const deadline = Date.now() + scaled(5000);
-  while (owners().length > 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
-  for (const pid of owners()) {
-    try {
-      process.kill(pid, "SIGKILL");
-    } catch {
-      // already gone
-    }
-  }
+}
+
+async function waitUntil(check, ms) {
+  const deadline = Date.now() + scaled(ms);
+  while (!check() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+}
+
+/// Ends the processes whose environment holds APPDATA=<appData>: the program
+/// first, as a close or a logout does, so that its engine's processes write
+/// what they hold (the page's local storage) as they end with it; then what
+/// is left, waiting for each to go (at most 5 s, then SIGKILL).
+export async function endProcessesUsing(appData) {
+  signal(programsUsing(appData), "SIGTERM");
+  await waitUntil(() => programsUsing(appData).length === 0, 5000);
+  signal(processesUsing(appData), "SIGTERM");
+  await waitUntil(() => processesUsing(appData).length === 0, 5000);
+  signal(processesUsing(appData), "SIGKILL");
+  live.delete(appData);
+}
+
+// The folders of every instance this file started and has not ended. A test
+// that fails before its own cleanup, or a file the runner stops at its time
+// limit, must not leave a window behind for the next file to find.
+const live = new Set();
+function endLeftovers() {
+  for (const appData of live) signal(processesUsing(appData), "SIGKILL");
+  live.clear();
+}
+process.on("exit", endLeftovers);
+for (const name of ["SIGTERM", "SIGINT"])
+  process.on(name, () => {
+    endLeftovers();
+    process.exit(128 + (name === "SIGTERM" ? 15 : 2));
+  });
+
+const instances = new WeakMap();
+
+/// The folders of the instance a driver of `startApp` drives.
+export function foldersOf(driver) {
+  const dirs = instances.get(driver);
+  if (!dirs) throw new Error("the driver is not one of startApp's");
+  return dirs;
+}
+
+/// Remembers an instance started with these folders, to be ended with this
+/// file if its test does not end it.
+export function trackInstance(appData) {
+  live.add(appData);
 }
 
 /// Starts Tessarine with fresh APPDATA, LOCALAPPDATA and USERPROFILE folders
@@ -115,6 +169,7 @@ export async function startApp({ folders, create = true } = {}) {
   };
   if (create)
     for (const dir of [dirs.appData, dirs.localAppData, dirs.userProfile]) mkdirSync(dir, { recursive: true });
+  trackInstance(dirs.appData);
 
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
@@ -148,6 +203,10 @@ export async function startApp({ folders, create = true } = {}) {
     } catch {
       // the application may already have ended
     }
+    // The program ends by itself once its driver lets go. Only then is the
+    // rest told to stop: a signal to the engine's own processes would cut
+    // short what they still write, such as the page's local storage.
+    await waitUntil(() => programsUsing(dirs.appData).length === 0, 10000);
     driverProcess.kill("SIGTERM");
     // The application is the driver's child and outlives it; end whatever
     // still runs with this test's folders, and let go of the driver's pipes.
@@ -157,6 +216,7 @@ export async function startApp({ folders, create = true } = {}) {
     if (!keepFolders) rmSync(dirs.root, { recursive: true, force: true });
   }
 
+  instances.set(driver, dirs);
   return { driver, dirs, stop, driverLog: () => driverLog };
 }
 
@@ -173,6 +233,7 @@ export async function waitForAppFrame(driver, timeout = 20000) {
 
 /// The environment a process of the test's instance runs with.
 export function appEnv(dirs) {
+  trackInstance(dirs.appData);
   return { ...process.env, APPDATA: dirs.appData, LOCALAPPDATA: dirs.localAppData, USERPROFILE: dirs.userProfile };
 }
 
@@ -347,15 +408,3 @@ export async function servePage(html) {
 }
 
 export const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
-
-/** The page's point (x, y) on the screen: the main window's client origin (from the X server) plus the point. */
-export async function screenPoint(driver, x, y) {
-  const [w, h] = await driver.executeScript("return [window.innerWidth, window.innerHeight]");
-  const shells = xdotool("search", "--onlyvisible", "--name", ".", "getwindowgeometry", "--shell", "%@");
-  const windows = shells
-    .split(/\n(?=WINDOW=)/)
-    .map((block) => Object.fromEntries(block.split("\n").map((l) => l.split("="))));
-  const main = windows.find((win) => Number(win.WIDTH) === w && Number(win.HEIGHT) === h);
-  if (!main) throw new Error(`no main window among ${shells}`);
-  return [Math.round(Number(main.X) + x), Math.round(Number(main.Y) + y)];
-}

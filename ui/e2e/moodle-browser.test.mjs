@@ -23,11 +23,11 @@ import {
   startApp,
   tnInvoke,
   until,
-  screenPoint,
   waitForAppFrame,
   writeSettings,
   xdotool,
 } from "./harness.mjs";
+import { screenPoint } from "./appWindow.mjs";
 import { CURRENT_SECTION, PORTAL_PAGE } from "./moodleSite.mjs";
 
 function ok(reply, what) {
@@ -60,14 +60,20 @@ async function lectureNotebook({ stayHome = false, settings = {} } = {}) {
   const notePath = ok(tnInvoke(dirs, "create_note", { notebookPath: nb }), "create_note").path;
   ok(tnInvoke(dirs, "add_to_home", { paths: [nb], makeNotebook: false }), "add_to_home");
   const app = await startApp({ folders: dirs });
-  const { driver } = app;
-  await waitForAppFrame(driver);
-  await recordEvents(driver);
-  const tile = await driver.wait(until.elementLocated(By.css(`[data-tile-path="${nb}"]`)), 15000, "the Home tile");
-  if (stayHome) return { app, dirs, nb, notePath, tile };
-  await tile.click();
-  await driver.wait(until.elementLocated(By.css(".canvas-wrap")), 20000, "the notebook with its note");
-  return { app, dirs, nb, notePath };
+  try {
+    const { driver } = app;
+    await waitForAppFrame(driver);
+    await recordEvents(driver);
+    const tile = await driver.wait(until.elementLocated(By.css(`[data-tile-path="${nb}"]`)), 15000, "the Home tile");
+    if (stayHome) return { app, dirs, nb, notePath, tile };
+    await tile.click();
+    await driver.wait(until.elementLocated(By.css(".canvas-wrap")), 20000, "the notebook with its note");
+    return { app, dirs, nb, notePath };
+  } catch (e) {
+    // The test's own cleanup only starts once this returns.
+    await app.stop();
+    throw e;
+  }
 }
 
 async function openDockedPane(driver) {

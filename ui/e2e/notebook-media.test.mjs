@@ -21,6 +21,7 @@ import { chmodSync, mkdirSync, readFileSync, writeFileSync, existsSync } from "n
 import { dirname, join } from "node:path";
 import { Key } from "selenium-webdriver";
 import { By, binary, freshFolders, startApp, tnInvoke, until, waitForAppFrame, writeSettings } from "./harness.mjs";
+import { mainWindow } from "./appWindow.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const GIF_PORT = Number(process.env.TN_E2E_GIF_PORT ?? 47399);
@@ -317,10 +318,7 @@ describe("media in the notebook shell", () => {
       await driver.executeScript(`window.__drops = [];
         const hub = window.__TESSARINE__, emit = hub.emit.bind(hub);
         hub.emit = (name, payload) => { if (name === "drag-drop") window.__drops.push(JSON.parse(payload)); return emit(name, payload); };`);
-      const [win] = xdo("search", "--name", "^Tessarine$").trim().split("\n");
-      const geometry = xdo("getwindowgeometry", "--shell", win);
-      const wx = Number(/X=(\d+)/.exec(geometry)[1]);
-      const wy = Number(/Y=(\d+)/.exec(geometry)[1]);
+      const { x: wx, y: wy } = mainWindow(app.dirs.appData);
       const r = await driver.executeScript(
         "const b = document.querySelector('.canvas-wrap').getBoundingClientRect(); return { x: b.left + b.width / 2, y: b.top + b.height / 2 };",
       );

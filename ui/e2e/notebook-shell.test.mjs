@@ -5,7 +5,7 @@
 
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, unlinkSync } from "node:fs";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
@@ -16,6 +16,7 @@ import {
   endProcessesUsing,
   freshFolders,
   invokeFromPage,
+  scaled,
   screenshot,
   startApp,
   tnInvoke,
@@ -23,6 +24,7 @@ import {
   waitForAppFrame,
   writeSettings,
 } from "./harness.mjs";
+import { closeMainWindow, mainWindow, waitForMainWindow } from "./appWindow.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -341,24 +343,12 @@ describe("closing the window with unsaved changes", () => {
     child.stdout.on("data", (d) => (output += d));
     child.stderr.on("data", (d) => (output += d));
     const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
-    let id = "";
-    for (let i = 0; i < 200 && !id; i++) {
-      const found = spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Tessarine$"], { encoding: "utf8" });
-      id = found.status === 0 ? found.stdout.trim().split("\n")[0] : "";
-      if (!id) await sleep(100);
-    }
-    assert.ok(id, "the window appears");
+    await waitForMainWindow(dirs.appData);
     await sleep(6000);
-    const geometry = spawnSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" }).stdout;
-    const g = Object.fromEntries(
-      geometry
-        .trim()
-        .split("\n")
-        .map((l) => l.split("=")),
-    );
-    const x = Number(g.X) + Math.round(Number(g.WIDTH) * 0.6);
-    const y = Number(g.Y) + Math.round(Number(g.HEIGHT) * 0.6);
-    execFileSync("xdotool", ["windowactivate", "--sync", id]);
+    const g = mainWindow(dirs.appData);
+    const x = g.x + Math.round(g.width * 0.6);
+    const y = g.y + Math.round(g.height * 0.6);
+    execFileSync("xdotool", ["windowactivate", "--sync", g.id]);
     execFileSync("xdotool", ["mousemove", String(x), String(y)]);
     await sleep(300);
     execFileSync("xdotool", ["key", "p"]);
@@ -370,8 +360,8 @@ describe("closing the window with unsaved changes", () => {
     }
     execFileSync("xdotool", ["mouseup", "1"]);
     await sleep(500);
-    execFileSync("wmctrl", ["-c", "Tessarine"]);
-    const outcome = await Promise.race([exited, sleep(20000).then(() => null)]);
+    closeMainWindow(dirs.appData);
+    const outcome = await Promise.race([exited, sleep(scaled(20000)).then(() => null)]);
     assert.deepEqual(outcome, { code: 0, signal: null }, output);
     const saved = book.notes.some((p) => drawings(p).length === 1);
     assert.ok(saved, "the stroke was saved before the program ended");

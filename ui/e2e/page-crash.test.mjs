@@ -9,7 +9,7 @@
 
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import {
@@ -25,6 +25,7 @@ import {
   waitForAppFrame,
   writeSettings as writeTestSettings,
 } from "./harness.mjs";
+import { closeMainWindow, waitForMainWindow } from "./appWindow.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -88,11 +89,7 @@ async function start(dirs, args = []) {
   };
   assert.ok(await waitFor(() => app.paints() > 0, 60000), `the page paints\n${stderr}`);
   app.startMs = Date.now() - started;
-  const shown = await waitFor(() => {
-    const found = spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Tessarine$"], { encoding: "utf8" });
-    return found.status === 0 && found.stdout.trim() !== "";
-  }, 20000);
-  assert.ok(shown, "the window appears");
+  await waitForMainWindow(dirs.appData);
   // The root view subscribes to the close request once its settings are read.
   await sleep(1500);
   return app;
@@ -127,7 +124,7 @@ describe("a page whose web process ends", () => {
       // 2. A close now runs the reloaded page's own close flow: with the
       // tray off the program ends at once, with status 0.
       await sleep(1500);
-      execFileSync("wmctrl", ["-c", "Tessarine"]);
+      closeMainWindow(dirs.appData);
       assert.ok(await waitFor(() => app.exit(), 20000), "the program ends after the close");
       assert.deepEqual(app.exit(), { code: 0, signal: null }, app.stderr());
       assert.doesNotMatch(app.stderr(), /did not take up the close request/, "the page took the close up itself");
@@ -140,7 +137,7 @@ describe("a page whose web process ends", () => {
       assert.ok(hung);
       process.kill(hung, "SIGSTOP");
       const closed = Date.now();
-      execFileSync("wmctrl", ["-c", "Tessarine"]);
+      closeMainWindow(dirs.appData);
       await sleep(2000);
       assert.equal(app.exit(), null, "the page gets a few seconds to take the close up");
       assert.ok(await waitFor(() => app.exit(), 30000), `the program ends (${Date.now() - closed} ms)`);
@@ -154,7 +151,7 @@ describe("a page whose web process ends", () => {
 
       // 4. The start after that works: its page paints and takes a close up.
       app = await start(dirs);
-      execFileSync("wmctrl", ["-c", "Tessarine"]);
+      closeMainWindow(dirs.appData);
       assert.ok(await waitFor(() => app.exit(), 20000));
       assert.deepEqual(app.exit(), { code: 0, signal: null });
       assert.doesNotMatch(app.stderr(), /did not take up the close request/);

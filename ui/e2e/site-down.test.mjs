@@ -10,18 +10,9 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { ok, writeNote } from "./chatNote.mjs";
+import { ok, openNoteFromHome, writeNote } from "./chatNote.mjs";
 import { startChatSites } from "./chatSites.mjs";
-import {
-  By,
-  freshFolders,
-  invokeFromPage,
-  startApp,
-  tnInvoke,
-  until,
-  waitForAppFrame,
-  writeSettings,
-} from "./harness.mjs";
+import { By, freshFolders, invokeFromPage, startApp, tnInvoke, until, writeSettings } from "./harness.mjs";
 
 const unreachable = (site) => `Couldn't reach ${site}. Check the connection, then try again.`;
 const text = (driver, css) =>
@@ -56,13 +47,7 @@ test("with the sites unreachable, each pane and a quick ask say so plainly and s
   let step = "the note from Home";
   try {
     const { driver } = app;
-    await waitForAppFrame(driver);
-    await driver.wait(until.elementLocated(By.css(`[data-tile-path="${book}"]`)), 15000).click();
-    await driver.wait(until.elementLocated(By.css(`.nl-row[data-path="${note}"]`)), 20000).click();
-    await driver.wait(
-      () => driver.executeScript("return document.querySelectorAll('.text-window').length === 1"),
-      15000,
-    );
+    await openNoteFromHome(driver, book, note);
 
     // A quick ask: its card says the site could not be reached.
     step = "a quick ask";
