@@ -13,7 +13,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { eventually, startChatSites } from "./chatSites.mjs";
+import { eventually, notebookPageRuns, startChatSites } from "./chatSites.mjs";
 import { invokeFromPage, recordEvents, seenEvents, startApp, waitForAppFrame } from "./harness.mjs";
 
 const NOTEBOOK = "notebook.test";
@@ -38,6 +38,7 @@ test("questions, answers, the Audio Overview dialog and a podcast download", asy
     await ok("assistant_show", { host: "notebook", x: 600, y: 80, w: 700, h: 700 });
     await eventually(() => sites.requests.find((r) => r.host === NOTEBOOK && r.path === "/"));
     await ok("gnb_go", { url: `https://${NOTEBOOK}/notebook/phys1` });
+    await notebookPageRuns(sites, "phys1");
     await eventually(async () => (await ok("gnb_state")).id === "phys1");
 
     // A question with quotes, a backslash and a line break arrives as typed.

@@ -13,7 +13,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, wr
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
-import { eventually, startChatSites } from "./chatSites.mjs";
+import { eventually, notebookPageRuns, startChatSites } from "./chatSites.mjs";
 import { invokeFromPage, recordEvents, seenEvents, startApp, waitForAppFrame, xdotool } from "./harness.mjs";
 import { screenPoint } from "./appWindow.mjs";
 
@@ -40,6 +40,7 @@ test("notes go to the AI notebook as PDF sources, once per version", async () =>
     await eventually(() => sites.requests.find((r) => r.host === NOTEBOOK && r.path === "/"));
     const go = await invokeFromPage(driver, "gnb_go", { url: `https://${NOTEBOOK}/notebook/phys1?x=1` });
     assert.deepEqual(go, { ok: null });
+    await notebookPageRuns(sites, "phys1");
     await eventually(async () => {
       const state = (await invokeFromPage(driver, "gnb_state", {})).ok;
       return state.id === "phys1" && state.title === "Physics notebook";

@@ -414,6 +414,13 @@ export async function startChatSites() {
   return sites;
 }
 
+/// Waits until the notebook page of `id` runs in the pane: its first request
+/// for its controls. A script call sent while the pane was still changing
+/// pages goes unanswered by the old page until the bridge's answer limit.
+export async function notebookPageRuns(sites, id) {
+  await eventually(() => sites.requests.find((r) => r.path === `/gnb/control?notebook=${id}`));
+}
+
 /// Waits until `check()` gives a truthy value (at most `ms`).
 export async function eventually(check, ms = 20000) {
   const end = Date.now() + scaled(ms);

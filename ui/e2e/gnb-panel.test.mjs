@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
 import { ok, openNoteFromHome } from "./chatNote.mjs";
-import { eventually, startChatSites } from "./chatSites.mjs";
+import { eventually, notebookPageRuns, startChatSites } from "./chatSites.mjs";
 import {
   By,
   freshFolders,
@@ -110,10 +110,7 @@ async function openPanel(sites, setup, { linked = false } = {}) {
     if (!linked) {
       // The student opens the course's notebook in the pane and links it.
       ok(await invokeFromPage(driver, "gnb_go", { url: `https://${NOTEBOOK}/notebook/phys1` }), "gnb_go");
-      // The notebook's page runs once it asks the site for its controls; a
-      // state read sent while the pane was still changing pages could wait
-      // for an answer the old page never gives.
-      await eventually(() => sites.requests.find((r) => r.path === "/gnb/control?notebook=phys1"));
+      await notebookPageRuns(sites, "phys1");
       await eventually(async () => (await invokeFromPage(driver, "gnb_state", {})).ok?.id === "phys1");
       const link = await driver.wait(until.elementLocated(By.css(".side-panel .nb-link")), 10000, "the link button");
       assert.equal(await link.getText(), "Link to Physics");
