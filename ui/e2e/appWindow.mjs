@@ -4,7 +4,7 @@
 // the processes that run with its own folders, never by the title alone.
 
 import { execFileSync, spawnSync } from "node:child_process";
-import { foldersOf, processesUsing, scaled } from "./harness.mjs";
+import { foldersOf, processesUsing, waitUntil } from "./harness.mjs";
 
 /** The visible top-level windows of the instance whose title matches `name`, with their place and size. */
 export function instanceWindows(appData, name = ".") {
@@ -32,13 +32,9 @@ export function mainWindow(appData) {
 
 /** Waits (at most `ms`, grown by the machine's slowdown) for the instance's main window. */
 export async function waitForMainWindow(appData, ms = 20000) {
-  const end = Date.now() + scaled(ms);
-  for (;;) {
-    const found = mainWindow(appData);
-    if (found) return found;
-    if (Date.now() > end) throw new Error("the window did not appear");
-    await new Promise((r) => setTimeout(r, 100));
-  }
+  const found = await waitUntil(() => mainWindow(appData), ms);
+  if (!found) throw new Error("the window did not appear");
+  return found;
 }
 
 /** Asks the window manager to close the instance's main window, as its close button does. */

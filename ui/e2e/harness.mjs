@@ -107,9 +107,15 @@ function signal(pids, name) {
   }
 }
 
-async function waitUntil(check, ms) {
+/// Checks every 50 ms until `check()` gives a truthy value or `ms` (grown by
+/// the machine's slowdown) have passed; resolves with its last value.
+export async function waitUntil(check, ms) {
   const deadline = Date.now() + scaled(ms);
-  while (!check() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+  for (;;) {
+    const value = check();
+    if (value || Date.now() >= deadline) return value;
+    await new Promise((r) => setTimeout(r, 50));
+  }
 }
 
 /// Ends the processes whose environment holds APPDATA=<appData>: the program
@@ -151,7 +157,7 @@ export function foldersOf(driver) {
 
 /// Remembers an instance started with these folders, to be ended with this
 /// file if its test does not end it.
-export function trackInstance(appData) {
+function trackInstance(appData) {
   live.add(appData);
 }
 
